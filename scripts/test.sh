@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds the project and runs every test, from a fresh Debian 12 machine:
+#   scripts/test.sh            all stages
+#   scripts/test.sh full asan  only the named stages
+# Stages:
+#   core  the widget-free core library alone, with its tests (checks the layer boundary)
+#   full  everything with -Werror, all tests
+#   asan  AddressSanitizer + UBSan over all tests (clang)
+#   tsan  ThreadSanitizer over the tests labelled "threaded" (clang)
+#   fuzz  libFuzzer targets: replay the seed corpus, then a short fixed-time run of each target
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/install-deps.sh
+
+stages=("$@")
+[ ${#stages[@]} -eq 0 ] && stages=(core full asan tsan fuzz)
+jobs=$(nproc)
+fuzz_seconds=${MORLIX_FUZZ_SECONDS:-30}
+export CCACHE_DIR=${CCACHE_DIR:-$root/.cache/ccache}
+
+configure_and_build() { # dir, cmake options...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_ctest() { # dir, ctest options...
+  local dir=$1
+  shift
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+}
+
+stage_core() {
+  echo "== core library alone"
+  configure_and_build build-core -DCMAKE_BUILD_TYPE=Debug -DMORLIX_CORE_ONLY=ON -DMORLIX_WERROR=ON
+  run_ctest build-core
+}
+
+stage_full() {
+  echo "== full build and tests"
+  configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORLIX_WERROR=ON
+  run_ctest build
+}
+
+stage_asan() {
+  echo "== AddressSanitizer + UBSan"
+  configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DMORLIX_SANITIZE=address
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
+    run_ctest build-asan
+}
+
+stage_tsan() {
+  echo "== ThreadSanitizer"
+  configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DMORLIX_SANITIZE=thread
+  TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+    run_ctest build-tsan -L threaded
+}
+
+stage_fuzz() {
+  echo "== fuzz targets (${fuzz_seconds}s each)"
+  configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DMORLIX_CORE_ONLY=ON \
+    -DMORLIX_FUZZ=ON -DMORLIX_SANITIZE=address
+  local target
+  for target in build-fuzz/fuzz/fuzz_*; do
+    [ -x "$target" ] || continue
+    local name
+    name=$(basename "$target")
+    local corpus=fuzz/corpus/${name#fuzz_}
+    local work
+    work=$(mktemp -d)
+    echo "-- $name"
+    "$target" -runs=0 "$corpus"
+    ASAN_OPTIONS=detect_leaks=1 "$target" -max_total_time="$fuzz_seconds" -timeout=25 -rss_limit_mb=2560 \
+      -artifact_prefix="$work/" "$work" "$corpus" 2>&1 | tail -n 3
+    rm -rf "$work"
+  done
+}
+
+for stage in "${stages[@]}"; do
+  "stage_$stage"
+done
+echo "All stages passed: ${stages[*]}"

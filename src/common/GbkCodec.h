@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace morlix {
+
+// The one conversion between the GBK bytes of wire texts and files and the QString shown to users.
+// Bytes that are not valid GBK decode to private-use characters; nothing is reported.
+QString fromGbk(QByteArrayView bytes);
+QByteArray toGbk(QStringView text);
+
+} // namespace morlix

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace morlix {
+
+// A value or a readable error text. Parsers and other operations that can fail return it.
+template <typename T> class [[nodiscard]] Result
+{
+public:
+    Result(T value) : m_value(std::move(value)) {}
+    static Result failure(QString error)
+    {
+        Result r;
+        r.m_error = std::move(error);
+        return r;
+    }
+
+    bool ok() const { return m_value.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const T& value() const& { return *m_value; }
+    T&& value() && { return std::move(*m_value); }
+    const T& operator*() const& { return *m_value; }
+    const T* operator->() const { return &*m_value; }
+    const QString& error() const { return m_error; }
+
+private:
+    Result() = default;
+    std::optional<T> m_value;
+    QString m_error;
+};
+
+// The outcome of an operation that yields no value.
+class [[nodiscard]] Status
+{
+public:
+    static Status success() { return Status(); }
+    static Status failure(QString error)
+    {
+        Status s;
+        s.m_failed = true;
+        s.m_error = std::move(error);
+        return s;
+    }
+    bool ok() const { return !m_failed; }
+    explicit operator bool() const { return ok(); }
+    const QString& error() const { return m_error; }
+
+private:
+    Status() = default;
+    bool m_failed = false;
+    QString m_error;
+};
+
+} // namespace morlix
