@@ -1,0 +1,74 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "common/Result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace morlix::server {
+
+// One listed security as the code list and the order rules see it. Texts are GBK bytes.
+struct SecurityInfo
+{
+    QByteArray code;   // six digits
+    QByteArray name;   // GBK, as listed ("浦发银行", "ST...", "N...")
+    QByteArray pinyin; // initials of the name, upper case ("PFYH")
+    char market = 0;   // '1' Shanghai, '2' Shenzhen (as the client's code rules give)
+    char kind = 0;     // kind letter of the client's code rules ('A', 'B', 'C', 'E', 'F', 'Z', ...)
+};
+
+struct MarketOptions
+{
+    // Keep the market open around the clock (demos); by default it follows the exchange day.
+    bool alwaysOpen = false;
+};
+
+// The simulated market and every account's money, holdings, orders and deals, kept in the shared
+// SQLite database. All texts in and out are GBK bytes; replies are the payloads that follow "0:",
+// and a failed Result carries the readable text that follows "1:".
+class Market
+{
+public:
+    Market(QSqlDatabase db, const Clock& clock, MarketOptions options);
+
+    // Creates or upgrades this module's tables. Called inside the server's schema migration.
+    [[nodiscard]] Status migrate();
+    // Lists the securities and opens the book on first start.
+    [[nodiscard]] Status seedIfEmpty();
+    [[nodiscard]] Status openAccount(qint64 accountId, double initialCapital);
+
+    QList<SecurityInfo> securities() const;
+
+    // "money.dll": "available,total".
+    Result<QByteArray> moneyReply(qint64 accountId);
+    // "stocks.dll": "code,name,sellable,cost" records joined by "|".
+    Result<QByteArray> stocksReply(qint64 accountId);
+    // Second segment of "userinfo.dll": the 13 fund figures, comma-separated.
+    Result<QByteArray> fundFigures(qint64 accountId);
+    // Third segment of "userinfo.dll": holdings rows of 13 items joined by ";".
+    Result<QByteArray> holdingsRows(qint64 accountId);
+    // "wt.dll": the order message (seven comma fields, eight for a cancel). Returns the text shown
+    // to the user on success.
+    Result<QByteArray> placeOrder(qint64 accountId, const QByteArray& message);
+    // "entrust.dll" with type "0" or "1".
+    Result<QByteArray> entrustReply(qint64 accountId, const QByteArray& type);
+    // "deal.dll".
+    Result<QByteArray> dealReply(qint64 accountId);
+    // "BinStock.dll": one record per requested code in request order.
+    QByteArray quoteReply(const QList<QByteArray>& codes, const QByteArray& fields);
+
+    // Moves prices and matches resting orders; the server calls it on a timer.
+    void step();
+    // Admin and tests: move to the next trading day (T+1 release, daily figures).
+    [[nodiscard]] Status advanceDay();
+
+private:
+    QSqlDatabase m_db;
+    const Clock& m_clock;
+    MarketOptions m_options;
+};
+
+} // namespace morlix::server
