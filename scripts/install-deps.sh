@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite
   libcurl4-openssl-dev nettle-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils imagemagick fonts-droid-fallback
+  xvfb xauth x11-utils imagemagick fonts-droid-fallback curl
 )
 
 missing=()
