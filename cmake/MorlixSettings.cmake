@@ -21,6 +21,10 @@ elseif(MORLIX_SANITIZE STREQUAL "thread")
 elseif(MORLIX_SANITIZE)
   message(FATAL_ERROR "MORLIX_SANITIZE must be address, thread or empty")
 endif()
+if(MORLIX_FUZZ)
+  # Coverage feedback for the whole core, not only the fuzz entry points.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # morlix_add_test(NAME name SOURCES ... LIBS ...): one test executable per subsystem,
 # run by CTest with the offscreen platform so forms need no display.

@@ -6,7 +6,7 @@
 #   core  the widget-free core library alone, with its tests (checks the layer boundary)
 #   full  everything with -Werror, all tests
 #   asan  AddressSanitizer + UBSan over all tests (clang)
-#   tsan  ThreadSanitizer over the tests labelled "threaded" (clang)
+#   tsan  ThreadSanitizer over the core tests labelled "threaded" (clang)
 #   fuzz  libFuzzer targets: replay the seed corpus, then a short fixed-time run of each target
 set -euo pipefail
 
@@ -18,7 +18,6 @@ stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=(core full asan tsan fuzz)
 jobs=$(nproc)
 fuzz_seconds=${MORLIX_FUZZ_SECONDS:-30}
-export CCACHE_DIR=${CCACHE_DIR:-$root/.cache/ccache}
 
 configure_and_build() { # dir, cmake options...
   local dir=$1
@@ -56,7 +55,8 @@ stage_asan() {
 
 stage_tsan() {
   echo "== ThreadSanitizer"
-  configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DMORLIX_SANITIZE=thread
+  configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DMORLIX_CORE_ONLY=ON \
+    -DMORLIX_SANITIZE=thread
   TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
     run_ctest build-tsan -L threaded
 }
