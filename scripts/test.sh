@@ -19,11 +19,11 @@ stages=("$@")
 jobs=$(nproc)
 fuzz_seconds=${MORLIX_FUZZ_SECONDS:-30}
 
-configure_and_build() { # dir, cmake options...
+configure_and_build() { # dir, cmake options... (MORLIX_TARGET narrows the build to one target)
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" ${MORLIX_TARGET:+--target "$MORLIX_TARGET"}
 }
 
 run_ctest() { # dir, ctest options...
@@ -63,7 +63,7 @@ stage_tsan() {
 
 stage_fuzz() {
   echo "== fuzz targets (${fuzz_seconds}s each)"
-  configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DMORLIX_CORE_ONLY=ON \
+  MORLIX_TARGET=morlix_fuzzers configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DMORLIX_CORE_ONLY=ON \
     -DMORLIX_FUZZ=ON -DMORLIX_SANITIZE=address
   local target
   for target in build-fuzz/fuzz/fuzz_*; do
