@@ -1,0 +1,79 @@
+#pragma once
+
+#include "service/FormFields.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTime>
+
+#include <functional>
+
+class QObject;
+
+namespace morlix {
+
+class Clock;
+class TokenKeyTable;
+
+// What every request to an application server needs besides its address and fields.
+struct ServiceRequestContext
+{
+    const Clock& clock;
+    const TokenKeyTable& keys;
+    // The account identifier sealed, with the time text, in the cookie token.
+    QString userId;
+};
+
+// The outcome of one request as the HTTP client reports it.
+struct ServiceReply
+{
+    // 0 when the transfer ran to its end; otherwise a transport error code.
+    quint16 errorCode = 0;
+    // Status code of the last status line received; 404 when the host could not be resolved or
+    // reached (the reason text then says which), 0 when no status line arrived.
+    int statusCode = 0;
+    QString reasonText;
+    QByteArray body;
+    // Set when the request could not be sent at all (for example, no token keys were read); the
+    // text names the problem and CheckRequestDone returns it as its message.
+    QString localFailure;
+};
+
+// Transport error codes of our own, for failures that happen before any transfer starts. Codes
+// reported by the transfer itself are libcurl's (always below these).
+enum ServiceErrorCode : quint16 {
+    ServiceErrorNoTokenKeys = 1000,
+    ServiceErrorTokenFailed = 1001,
+    ServiceErrorSetup = 1002,
+};
+
+struct RequestCheck
+{
+    bool ok = false;
+    QString message;
+};
+
+using ServiceReplyHandler = std::function<void(const ServiceReply&)>;
+
+// Sends an HTTP/1.0 POST of `fields` (percent-encoded GBK) + "&time=" + the time text to `url`,
+// with the cookie token of ctx.userId + the same time text, and returns at once. `onDone` is called
+// exactly once, on the thread of `owner`, through that thread's event loop (never from inside this
+// call) - unless `owner` is destroyed first, in which case it is never called and the request's
+// objects are released all the same. Must be called on the thread of `owner`. Any number of
+// requests may be in flight; each completes independently.
+void PostServiceRequest(const ServiceRequestContext& ctx, const QString& url, const FormFields& fields,
+                        QObject* owner, ServiceReplyHandler onDone);
+
+// ok when the transfer succeeded with status 200; otherwise the communication-failure message with
+// the error code, status code and reason text (or the local failure's own text).
+[[nodiscard]] RequestCheck CheckRequestDone(const ServiceReply& reply);
+// The whole reply body as text (GBK decoded).
+[[nodiscard]] QString StreamToText(const ServiceReply& reply);
+// When `text` is longer than two characters: removes the first two and returns whether they were
+// "0:". Otherwise leaves `text` as it is and returns false.
+[[nodiscard]] bool SplitReplyStatus(QString& text);
+
+// The "hhnns" time text: two-digit hours and minutes, then seconds without a leading zero.
+[[nodiscard]] QByteArray ServiceTimeText(const QTime& time);
+
+} // namespace morlix
