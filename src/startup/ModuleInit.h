@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace morlix {
+
+class GlobalShare;
+
+// The first phase of start-up, before any window exists: UrlList from config.ini [URL] (every
+// name=value line) and the token key table from [Token]. A missing or unreadable file, or a missing
+// section, leaves UrlList empty and is not reported here; the key table then carries its own error,
+// which every use of the cipher reports.
+void initialiseModules(GlobalShare& share, const QString& configIniPath);
+
+} // namespace morlix
