@@ -1,0 +1,15 @@
+#include "service/CurlGlobal.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace morlix {
+
+void ensureCurlGlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace morlix

@@ -1,0 +1,144 @@
+#include "service/ServiceRequest.h"
+
+#include "common/Clock.h"
+#include "common/GbkCodec.h"
+#include "service/ServiceTransport.h"
+#include "service/TokenCipher.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <memory>
+#include <mutex>
+
+namespace morlix {
+
+namespace {
+
+// Receives one request's completion on the owner's thread. It is a child of the owner, so it dies
+// with it: a completion that arrives after that is dropped, and one already queued is removed
+// with the relay's pending events.
+class ServiceReplyRelay final : public QObject
+{
+public:
+    // Shared with the transport thread, which may only post to the relay while it is alive.
+    struct Guard
+    {
+        std::mutex mutex;
+        ServiceReplyRelay* relay = nullptr;
+    };
+
+    ServiceReplyRelay(QObject* owner, ServiceReplyHandler onDone)
+        : QObject(owner), m_onDone(std::move(onDone)), m_guard(std::make_shared<Guard>())
+    {
+        m_guard->relay = this;
+    }
+
+    ~ServiceReplyRelay() override
+    {
+        const std::lock_guard lock(m_guard->mutex);
+        m_guard->relay = nullptr;
+    }
+
+    Q_DISABLE_COPY_MOVE(ServiceReplyRelay)
+
+    std::shared_ptr<Guard> guard() const { return m_guard; }
+
+    // Safe from any thread.
+    static void post(const std::shared_ptr<Guard>& guard, ServiceReply reply)
+    {
+        const std::lock_guard lock(guard->mutex);
+        ServiceReplyRelay* relay = guard->relay;
+        if (relay == nullptr)
+            return;
+        QMetaObject::invokeMethod(
+            relay, [relay, reply = std::move(reply)] { relay->deliver(reply); }, Qt::QueuedConnection);
+    }
+
+private:
+    // The handler may destroy the owner, and with it this relay: nothing is touched after it.
+    void deliver(const ServiceReply& reply)
+    {
+        ServiceReplyHandler handler = std::move(m_onDone);
+        m_onDone = nullptr;
+        deleteLater();
+        if (handler)
+            handler(reply);
+    }
+
+    ServiceReplyHandler m_onDone;
+    std::shared_ptr<Guard> m_guard;
+};
+
+QString communicationFailure(const ServiceReply& reply)
+{
+    return QStringLiteral("与服务器通讯失败，请重新尝试本次操作!\r\n错误代码:") +
+           QString::number(reply.errorCode) + QStringLiteral("\r\n状态代码:") +
+           QString::number(reply.statusCode) + QStringLiteral("\r\n错误信息:") + reply.reasonText +
+           QStringLiteral("\r\n如果多次失败，请与客户人员联系！");
+}
+
+QByteArray twoDigits(int value)
+{
+    return QByteArray::number(value).rightJustified(2, '0');
+}
+
+} // namespace
+
+QByteArray ServiceTimeText(const QTime& time)
+{
+    return twoDigits(time.hour()) + twoDigits(time.minute()) + QByteArray::number(time.second());
+}
+
+void PostServiceRequest(const ServiceRequestContext& ctx, const QString& url, const FormFields& fields,
+                        QObject* owner, ServiceReplyHandler onDone)
+{
+    Q_ASSERT(owner != nullptr);
+    Q_ASSERT(owner->thread() == QThread::currentThread());
+    if (owner == nullptr)
+        return;
+    auto* relay = new ServiceReplyRelay(owner, std::move(onDone));
+    const std::shared_ptr<ServiceReplyRelay::Guard> guard = relay->guard();
+
+    const QByteArray timeText = ServiceTimeText(ctx.clock.now().time());
+    Result<QByteArray> cookie = EncryptToken(ctx.keys, toGbk(ctx.userId) + timeText);
+    if (!cookie) {
+        ServiceReply failed;
+        failed.errorCode = ctx.keys.isValid() ? ServiceErrorTokenFailed : ServiceErrorNoTokenKeys;
+        failed.localFailure = cookie.error();
+        ServiceReplyRelay::post(guard, std::move(failed));
+        return;
+    }
+
+    ServiceTransport::Post post;
+    post.url = url.toUtf8();
+    post.body = encodeFormFields(fields) + "&time=" + timeText;
+    post.cookie = std::move(cookie).value();
+    post.complete = [guard](ServiceReply reply) { ServiceReplyRelay::post(guard, std::move(reply)); };
+    ServiceTransport::instance().start(std::move(post));
+}
+
+RequestCheck CheckRequestDone(const ServiceReply& reply)
+{
+    if (!reply.localFailure.isEmpty())
+        return {false, reply.localFailure};
+    if (reply.errorCode == 0 && reply.statusCode == 200)
+        return {true, {}};
+    return {false, communicationFailure(reply)};
+}
+
+QString StreamToText(const ServiceReply& reply)
+{
+    return fromGbk(reply.body);
+}
+
+bool SplitReplyStatus(QString& text)
+{
+    if (text.size() <= 2)
+        return false;
+    const bool success = text.startsWith(QStringLiteral("0:"));
+    text.remove(0, 2);
+    return success;
+}
+
+} // namespace morlix

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "service/ServiceRequest.h"
+
+#include <QByteArray>
+
+#include <curl/curl.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace morlix {
+
+// The one worker thread that carries every application-server POST. It runs a libcurl multi
+// handle, so any number of requests are in flight at once; a new request wakes it at once.
+// Each request's objects are released when it completes; requests still running when the
+// transport is destroyed (program end) are dropped without completing.
+class ServiceTransport
+{
+public:
+    struct Post
+    {
+        QByteArray url;
+        QByteArray body;
+        QByteArray cookie;
+        // Called once on the transport thread with the outcome.
+        std::function<void(ServiceReply)> complete;
+    };
+
+    ServiceTransport();
+    ~ServiceTransport();
+    ServiceTransport(const ServiceTransport&) = delete;
+    ServiceTransport& operator=(const ServiceTransport&) = delete;
+
+    // The transport of the process, started on first use.
+    static ServiceTransport& instance();
+
+    void start(Post post);
+
+private:
+    struct Transfer;
+    void run();
+    void addPending();
+    void finishDone();
+
+    CURLM* m_multi = nullptr;
+    std::mutex m_mutex;
+    std::vector<Post> m_pending;
+    bool m_stop = false;
+    std::vector<std::unique_ptr<Transfer>> m_active;
+    std::thread m_thread;
+};
+
+} // namespace morlix

@@ -1,0 +1,221 @@
+#include "support/TestHttpServer.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <chrono>
+
+namespace morlix::test {
+
+// Lives on the server thread: accepts connections, reads each request whole and answers it.
+class TestHttpConnections final : public QObject
+{
+public:
+    explicit TestHttpConnections(TestHttpServer& owner) : m_owner(owner) {}
+    Q_DISABLE_COPY_MOVE(TestHttpConnections)
+
+    quint16 listen()
+    {
+        m_server = new QTcpServer(this);
+        connect(m_server, &QTcpServer::newConnection, this, &TestHttpConnections::accept);
+        if (!m_server->listen(QHostAddress::LocalHost, 0))
+            return 0;
+        return m_server->serverPort();
+    }
+
+    void releaseStalls()
+    {
+        const QList<QPointer<QTcpSocket>> stalled = std::exchange(m_stalled, {});
+        for (const QPointer<QTcpSocket>& socket : stalled) {
+            if (socket)
+                socket->disconnectFromHost();
+        }
+    }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    void readFrom(QTcpSocket* socket)
+    {
+        QByteArray& buffer = m_buffers[socket];
+        buffer.append(socket->readAll());
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        qsizetype bodyLength = 0;
+        const QList<QByteArray> lines = buffer.first(headerEnd).split('\n');
+        for (const QByteArray& line : lines) {
+            if (line.toLower().startsWith("content-length:"))
+                bodyLength = line.mid(15).trimmed().toLongLong();
+        }
+        if (buffer.size() < headerEnd + 4 + bodyLength)
+            return;
+        const QByteArray raw = buffer.first(headerEnd + 4 + bodyLength);
+        m_buffers.remove(socket);
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        m_owner.recordRequest(raw);
+
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        QByteArray path = requestLine.value(1);
+        if (const qsizetype query = path.indexOf('?'); query >= 0)
+            path.truncate(query);
+        answer(socket, m_owner.routeFor(path));
+    }
+
+    void answer(QTcpSocket* socket, const TestHttpServer::Route& route)
+    {
+        using Fault = TestHttpServer::Fault;
+        if (route.fault == Fault::DropConnection) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        if (route.fault == Fault::Stall) {
+            m_stalled.append(socket);
+            return;
+        }
+        QByteArray head = "HTTP/1.0 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
+        for (const auto& [name, value] : route.headers)
+            head += name + ": " + value + "\r\n";
+        if (route.fault != Fault::CloseDelimited)
+            head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        const bool half = route.fault == Fault::CutShort || route.fault == Fault::StallMidBody;
+        socket->write(head + (half ? route.body.first(route.body.size() / 2) : route.body));
+        if (route.fault == Fault::StallMidBody) {
+            m_stalled.append(socket);
+            return;
+        }
+        socket->disconnectFromHost();
+    }
+
+    TestHttpServer& m_owner;
+    QTcpServer* m_server = nullptr;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<QPointer<QTcpSocket>> m_stalled;
+};
+
+TestHttpServer::TestHttpServer() : m_thread(std::make_unique<QThread>())
+{
+    // The server thread's event loop needs an application object; a test without one gets one here.
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "morlix-test";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication* const app = new QCoreApplication(argc, argv);
+        Q_UNUSED(app);
+    }
+    m_connections = new TestHttpConnections(*this);
+    m_connections->moveToThread(m_thread.get());
+    m_thread->start();
+    QMetaObject::invokeMethod(
+        m_connections, [this] { m_port = m_connections->listen(); }, Qt::BlockingQueuedConnection);
+}
+
+TestHttpServer::~TestHttpServer()
+{
+    QMetaObject::invokeMethod(
+        m_connections, [this] { delete m_connections; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+}
+
+TestHttpServer::Route TestHttpServer::Route::ok(QByteArray body)
+{
+    Route route;
+    route.body = std::move(body);
+    return route;
+}
+
+TestHttpServer::Route TestHttpServer::Route::faulty(Fault fault, QByteArray body)
+{
+    Route route = ok(std::move(body));
+    route.fault = fault;
+    return route;
+}
+
+TestHttpServer::Route TestHttpServer::Route::redirect(QByteArray location)
+{
+    Route route;
+    route.status = 302;
+    route.reason = "Found";
+    route.headers = {{"Location", std::move(location)}};
+    return route;
+}
+
+QString TestHttpServer::url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+void TestHttpServer::setRoute(const QByteArray& path, Route route)
+{
+    const std::lock_guard lock(m_mutex);
+    m_routes.insert(path, std::move(route));
+}
+
+void TestHttpServer::setRedirectChain(const QByteArray& path, int hops, Route last)
+{
+    QByteArray from = path;
+    for (int hop = 1; hop <= hops; ++hop) {
+        const QByteArray to = path + '/' + QByteArray::number(hop);
+        setRoute(from, Route::redirect(to));
+        from = to;
+    }
+    setRoute(from, std::move(last));
+}
+
+QList<QByteArray> TestHttpServer::requests() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+bool TestHttpServer::waitForRequests(int count, int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_received.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return m_requests.size() >= count; });
+}
+
+void TestHttpServer::releaseStalls()
+{
+    QMetaObject::invokeMethod(
+        m_connections, [this] { m_connections->releaseStalls(); }, Qt::BlockingQueuedConnection);
+}
+
+TestHttpServer::Route TestHttpServer::routeFor(const QByteArray& path) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_routes.constFind(path);
+    if (found != m_routes.cend())
+        return *found;
+    Route missing;
+    missing.status = 404;
+    missing.reason = "Not Found";
+    missing.body = "<html><body>no such page</body></html>";
+    return missing;
+}
+
+void TestHttpServer::recordRequest(const QByteArray& raw)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_requests.append(raw);
+    }
+    m_received.notify_all();
+}
+
+} // namespace morlix::test

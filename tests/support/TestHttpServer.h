@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+class QThread;
+
+namespace morlix::test {
+
+class TestHttpConnections;
+
+// A small HTTP server on 127.0.0.1 for staging faults. It runs on its own thread, so a test may
+// block in a download while the server answers. Paths are matched without the query. It makes a
+// QCoreApplication when the test has none.
+class TestHttpServer
+{
+public:
+    enum class Fault {
+        None,
+        // Closes the connection as soon as the request is read; sends nothing.
+        DropConnection,
+        // States the full Content-Length, sends half of the body, closes.
+        CutShort,
+        // Sends nothing and keeps the connection open until releaseStalls() or the server ends.
+        Stall,
+        // Sends the headers and the first half of the body, then holds the connection open.
+        StallMidBody,
+        // No Content-Length: the body ends when the server closes the connection.
+        CloseDelimited,
+    };
+
+    struct Route
+    {
+        int status = 200;
+        QByteArray reason = "OK";
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        Fault fault = Fault::None;
+
+        static Route ok(QByteArray body);
+        static Route faulty(Fault fault, QByteArray body = {});
+        static Route redirect(QByteArray location);
+    };
+
+    TestHttpServer();
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>" + path.
+    QString url(const QString& path) const;
+
+    void setRoute(const QByteArray& path, Route route);
+    // path -> path/1 -> ... -> path/<hops> answering `last`: a chain of `hops` redirects.
+    void setRedirectChain(const QByteArray& path, int hops, Route last);
+    // Unknown paths answer 404 "Not Found" with a small page.
+
+    // Raw bytes of every request received, in order of arrival.
+    QList<QByteArray> requests() const;
+    // Blocks until at least `count` requests were received; false after `timeoutMs`.
+    bool waitForRequests(int count, int timeoutMs) const;
+    // Ends every stalled connection (closing it).
+    void releaseStalls();
+
+    // Used by the connection handler on the server thread.
+    Route routeFor(const QByteArray& path) const;
+    void recordRequest(const QByteArray& raw);
+
+private:
+    quint16 m_port = 0;
+    std::unique_ptr<QThread> m_thread;
+    TestHttpConnections* m_connections = nullptr;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_received;
+    QHash<QByteArray, Route> m_routes;
+    QList<QByteArray> m_requests;
+};
+
+} // namespace morlix::test
