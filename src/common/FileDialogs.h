@@ -9,7 +9,8 @@ class FileDialogs
 {
 public:
     virtual ~FileDialogs() = default;
-    virtual QString chooseFileToOpen(const QString& caption, const QString& startPath, const QString& filter) = 0;
+    virtual QString chooseFileToOpen(const QString& caption, const QString& startPath,
+                                     const QString& filter) = 0;
 };
 
 } // namespace morlix

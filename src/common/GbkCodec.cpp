@@ -7,10 +7,19 @@ namespace morlix {
 
 QString fromGbk(QByteArrayView bytes)
 {
-    // Decoders keep state between calls, so each conversion gets its own.
     QStringDecoder decoder("GBK");
     Q_ASSERT(decoder.isValid());
-    return decoder.decode(bytes);
+    if (bytes.isEmpty() || static_cast<unsigned char>(bytes.back()) < 0x81) {
+        return decoder.decode(bytes);
+    }
+    // The decoder holds back a lead byte at the end, waiting for its trail byte. A text cut in the
+    // middle of a character must still show that something was there: a final NUL ends the
+    // character as a replacement mark and is then taken off again.
+    QByteArray terminated = bytes.toByteArray();
+    terminated.append('\0');
+    QString text = decoder.decode(terminated);
+    text.chop(1);
+    return text;
 }
 
 QByteArray toGbk(QStringView text)

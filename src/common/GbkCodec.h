@@ -6,7 +6,8 @@
 namespace morlix {
 
 // The one conversion between the GBK bytes of wire texts and files and the QString shown to users.
-// Bytes that are not valid GBK decode to private-use characters; nothing is reported.
+// Bytes that are not valid GBK decode to private-use or replacement characters (also a lead byte cut
+// off at the end); nothing is reported.
 QString fromGbk(QByteArrayView bytes);
 QByteArray toGbk(QStringView text);
 
