@@ -4,7 +4,8 @@
 
 namespace morlix {
 
-// File-open dialog. An empty result means the user cancelled.
+// File-open dialog. An empty result means the user cancelled. The filter is in Qt's form, entries
+// separated by ";;": "交易软件(*.exe);;所有文件(*)".
 class FileDialogs
 {
 public:

@@ -15,6 +15,9 @@ public:
     virtual bool start(const QString& program, const QStringList& arguments, WindowShow show) = 0;
 };
 
+// Starts the program with QProcess::startDetached: no shell, the child outlives this process, its
+// working folder is ours. WindowShow::Hidden has no meaning for an X11 program started detached (a
+// program decides itself whether it maps a window), so it is accepted and ignored.
 class DetachedProgramStarter final : public ProgramStarter
 {
 public:
