@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "4E6F772069732074", "3FA40E8A984D4815"},
         DesVector{"SumWrapsModulo256", QByteArray("\xFF\x45\x67\x89\xAB\xCD\xEF\x01\x24"), "4E6F772069732074",
                   "3FA40E8A984D4815"},
+        // Key block 00 61 62 63 64 65 00 00, checked against another DES implementation.
+        DesVector{"FiveCharacterKeyText", QByteArray("abcde"), "68656C6C6F000000", "80A3F7AAD95FBBA2"},
         DesVector{"EmptyKeyTextIsZeroWeakKey", QByteArray(), "0000000000000000", "8CA64DE9C1B123A7"},
         DesVector{"WeakKey0101010101010101", QByteArray(8, '\x01'), "8000000000000000", "95F8A5E5DD31D900"}),
     [](const ::testing::TestParamInfo<DesVector>& row) { return std::string(row.param.name); });
