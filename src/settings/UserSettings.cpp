@@ -2,6 +2,7 @@
 
 #include "common/GbkCodec.h"
 #include "service/TokenCipher.h"
+#include "startup/GlobalShare.h"
 
 #include <QDir>
 
@@ -110,6 +111,40 @@ QString shortCutToText(ShortCut value)
 bool isAcceptedHotKey(ShortCut value)
 {
     return value == 0 || (value >= shortcut::F1 && value <= shortcut::F12);
+}
+
+ProgramOptions programOptionsOf(const GlobalShare& share)
+{
+    ProgramOptions o;
+    o.tradeProgramPath = share.TradeProgramPath;
+    o.quoteProgramPath = share.QuoteProgramPath;
+    o.confirmOrders = share.ConfirmOrders;
+    o.hotKeys = {share.HotKeyBuy,      share.HotKeySale,         share.HotKeyUnlist,
+                 share.HotKeyUserInfo, share.HotKeyTodayEntrust, share.HotKeyTodayDeal};
+    o.needSound = share.NeedSound;
+    o.soundFile = share.SoundFile;
+    return o;
+}
+
+void applyProgramOptions(GlobalShare& share, const ProgramOptions& options)
+{
+    share.TradeProgramPath = options.tradeProgramPath;
+    share.QuoteProgramPath = options.quoteProgramPath;
+    share.ConfirmOrders = options.confirmOrders;
+    share.HotKeyBuy = options.hotKeys.buy;
+    share.HotKeySale = options.hotKeys.sale;
+    share.HotKeyUnlist = options.hotKeys.unlist;
+    share.HotKeyUserInfo = options.hotKeys.userInfo;
+    share.HotKeyTodayEntrust = options.hotKeys.todayEntrust;
+    share.HotKeyTodayDeal = options.hotKeys.todayDeal;
+    share.NeedSound = options.needSound;
+    share.SoundFile = options.soundFile;
+}
+
+void applyTrackTiming(GlobalShare& share, const TrackTiming& timing)
+{
+    share.HeartbeatInterval = timing.heartbeatIntervalMs;
+    share.NoHeartbeatTimeout = timing.noHeartbeatTimeoutMs;
 }
 
 QString defaultSoundFile(const QString& programFolder)

@@ -8,6 +8,7 @@
 
 namespace morlix {
 
+class GlobalShare;
 class TokenKeyTable;
 
 // A keyboard shortcut as the settings file and the main window know it: the virtual-key code in the
@@ -65,6 +66,11 @@ struct TrackTiming
     int heartbeatIntervalMs = 60000;
     int noHeartbeatTimeoutMs = 180000;
 };
+
+// The options as the shared state holds them, and the way back.
+ProgramOptions programOptionsOf(const GlobalShare& share);
+void applyProgramOptions(GlobalShare& share, const ProgramOptions& options);
+void applyTrackTiming(GlobalShare& share, const TrackTiming& timing);
 
 // The login window's own fields.
 struct LoginFields
