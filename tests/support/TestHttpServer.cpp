@@ -162,8 +162,13 @@ QString TestHttpServer::url(const QString& path) const
 
 void TestHttpServer::setRoute(const QByteArray& path, Route route)
 {
+    setRouteSequence(path, {std::move(route)});
+}
+
+void TestHttpServer::setRouteSequence(const QByteArray& path, QList<Route> routes)
+{
     const std::lock_guard lock(m_mutex);
-    m_routes.insert(path, std::move(route));
+    m_routes.insert(path, std::move(routes));
 }
 
 void TestHttpServer::setRedirectChain(const QByteArray& path, int hops, Route last)
@@ -196,12 +201,12 @@ void TestHttpServer::releaseStalls()
         m_connections, [this] { m_connections->releaseStalls(); }, Qt::BlockingQueuedConnection);
 }
 
-TestHttpServer::Route TestHttpServer::routeFor(const QByteArray& path) const
+TestHttpServer::Route TestHttpServer::routeFor(const QByteArray& path)
 {
     const std::lock_guard lock(m_mutex);
-    const auto found = m_routes.constFind(path);
-    if (found != m_routes.cend())
-        return *found;
+    const auto found = m_routes.find(path);
+    if (found != m_routes.end() && !found->isEmpty())
+        return found->size() > 1 ? found->takeFirst() : found->constFirst();
     Route missing;
     missing.status = 404;
     missing.reason = "Not Found";

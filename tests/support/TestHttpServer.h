@@ -59,6 +59,8 @@ public:
     QString url(const QString& path) const;
 
     void setRoute(const QByteArray& path, Route route);
+    // Each request to `path` takes the next route of `routes`; the last one stays.
+    void setRouteSequence(const QByteArray& path, QList<Route> routes);
     // path -> path/1 -> ... -> path/<hops> answering `last`: a chain of `hops` redirects.
     void setRedirectChain(const QByteArray& path, int hops, Route last);
     // Unknown paths answer 404 "Not Found" with a small page.
@@ -71,7 +73,7 @@ public:
     void releaseStalls();
 
     // Used by the connection handler on the server thread.
-    Route routeFor(const QByteArray& path) const;
+    Route routeFor(const QByteArray& path);
     void recordRequest(const QByteArray& raw);
 
 private:
@@ -80,7 +82,7 @@ private:
     TestHttpConnections* m_connections = nullptr;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_received;
-    QHash<QByteArray, Route> m_routes;
+    QHash<QByteArray, QList<Route>> m_routes;
     QList<QByteArray> m_requests;
 };
 

@@ -1,0 +1,36 @@
+#include "webcontent/WorkerThread.h"
+
+#include "webcontent/vurHTTP.h"
+
+namespace morlix {
+
+void WorkerThread::cancel()
+{
+    const std::lock_guard lock(m_mutex);
+    m_canceled = true;
+    if (m_downloader != nullptr)
+        m_downloader->Cancel();
+}
+
+bool WorkerThread::isCanceled() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_canceled;
+}
+
+bool WorkerThread::beginDownload(TzypHTTP& downloader)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_canceled)
+        return false;
+    m_downloader = &downloader;
+    return true;
+}
+
+void WorkerThread::endDownload()
+{
+    const std::lock_guard lock(m_mutex);
+    m_downloader = nullptr;
+}
+
+} // namespace morlix

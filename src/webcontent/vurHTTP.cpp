@@ -1,0 +1,217 @@
+#include "webcontent/vurHTTP.h"
+
+#include "service/CurlGlobal.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileDevice>
+
+#include <curl/curl.h>
+
+namespace morlix {
+
+namespace {
+
+constexpr long maxRedirects = 5;
+// How long one wait for the connection lasts when nothing happens; Cancel wakes it at once.
+constexpr int idleWaitMs = 1000;
+
+void emptyStream(QIODevice& stream)
+{
+    if (auto* buffer = qobject_cast<QBuffer*>(&stream))
+        buffer->buffer().clear();
+    else if (auto* file = qobject_cast<QFileDevice*>(&stream))
+        file->resize(0);
+    if (!stream.isSequential())
+        stream.seek(0);
+}
+
+} // namespace
+
+// One download's libcurl state; closes each handle exactly once, when it goes.
+struct TzypHTTP::Transfer
+{
+    QIODevice& stream;
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    bool added = false;
+    bool writeFailed = false;
+    // Set once the final reply's headers are in: later errors are failures of the read.
+    bool headersDone = false;
+    bool inRedirect = false;
+
+    explicit Transfer(QIODevice& target) : stream(target) {}
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    ~Transfer()
+    {
+        if (added)
+            curl_multi_remove_handle(multi, easy);
+        if (easy != nullptr)
+            curl_easy_cleanup(easy);
+        if (multi != nullptr)
+            curl_multi_cleanup(multi);
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* self)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        const auto bytes = static_cast<qint64>(size * count);
+        if (t->stream.write(data, bytes) != bytes) {
+            t->writeFailed = true;
+            return 0;
+        }
+        return static_cast<size_t>(bytes);
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        const size_t bytes = size * count;
+        const QByteArrayView line(data, static_cast<qsizetype>(bytes));
+        if (line.startsWith("HTTP/")) {
+            const QByteArrayView status = line.sliced(line.indexOf(' ') + 1).first(1);
+            t->inRedirect = status == "3" || status == "1";
+        } else if (line.trimmed().isEmpty() && !t->inRedirect) {
+            t->headersDone = true;
+        }
+        return bytes;
+    }
+};
+
+TzypHTTP::TzypHTTP(quint8 accessKind) : m_accessKind(accessKind)
+{
+    ensureCurlGlobalInit();
+}
+
+TzypHTTP::~TzypHTTP() = default;
+
+QString TzypHTTP::LastError() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lastError;
+}
+
+void TzypHTTP::Cancel()
+{
+    const std::lock_guard lock(m_mutex);
+    m_canceled = true;
+    m_lastError = QStringLiteral("User canceled.");
+    if (m_running != nullptr)
+        curl_multi_wakeup(static_cast<CURLM*>(m_running));
+}
+
+void TzypHTTP::fail(const char* step, int code)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_canceled)
+        m_lastError =
+            QString::fromLatin1(step) + QStringLiteral(" function fails, the Error code is %1").arg(code);
+}
+
+bool TzypHTTP::Download(const QString& url, QIODevice& stream)
+{
+    m_canceled = false;
+    if (!url.startsWith(u"http://", Qt::CaseInsensitive) &&
+        !url.startsWith(u"https://", Qt::CaseInsensitive)) {
+        fail("InternetOpenURL()", CURLE_UNSUPPORTED_PROTOCOL);
+        return false;
+    }
+    Transfer t(stream);
+    t.easy = curl_easy_init();
+    t.multi = curl_multi_init();
+    if (t.easy == nullptr || t.multi == nullptr) {
+        fail("InternetOpen()", CURLE_FAILED_INIT);
+        return false;
+    }
+
+    const QByteArray address = url.toUtf8();
+    const bool direct = m_accessKind == 0 || m_accessKind == 3;
+    CURLcode setup = CURLE_OK;
+    const auto set = [&](CURLoption option, auto value) {
+        if (setup == CURLE_OK)
+            setup = curl_easy_setopt(t.easy, option, value);
+    };
+    set(CURLOPT_URL, address.constData());
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_HTTPGET, 1L);
+    set(CURLOPT_USERAGENT, "vurHTTP");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, maxRedirects);
+    set(CURLOPT_BUFFERSIZE, long{ReadSize});
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    set(CURLOPT_WRITEDATA, &t);
+    set(CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    set(CURLOPT_HEADERDATA, &t);
+    if (direct)
+        set(CURLOPT_PROXY, "");
+    if (setup != CURLE_OK) {
+        fail("InternetOpenURL()", setup);
+        return false;
+    }
+    emptyStream(stream);
+    if (curl_multi_add_handle(t.multi, t.easy) != CURLM_OK) {
+        fail("InternetOpen()", CURLE_FAILED_INIT);
+        return false;
+    }
+    t.added = true;
+
+    {
+        const std::lock_guard lock(m_mutex);
+        m_running = t.multi;
+    }
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        if (m_canceled)
+            break;
+        int running = 0;
+        curl_multi_perform(t.multi, &running);
+        if (running == 0) {
+            int left = 0;
+            while (const CURLMsg* message = curl_multi_info_read(t.multi, &left)) {
+                if (message->msg == CURLMSG_DONE)
+                    result = message->data.result;
+            }
+            break;
+        }
+        curl_multi_poll(t.multi, nullptr, 0, idleWaitMs, nullptr);
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_running = nullptr;
+    }
+
+    if (m_canceled)
+        return false;
+    if (result != CURLE_OK) {
+        fail(t.headersDone ? "InternetReadFile()" : "InternetOpenURL()", result);
+        return false;
+    }
+    return true;
+}
+
+Result<bool> TzypHTTP::DownloadToFile(const QString& url, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Result<bool>::failure(
+            QStringLiteral("Cannot create file %1: %2").arg(path, file.errorString()));
+    const bool ok = Download(url, file);
+    file.close();
+    return ok;
+}
+
+TzypHTTP::TextDownload TzypHTTP::DownloadToText(const QString& url)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TextDownload got;
+    got.ok = Download(url, buffer);
+    got.text = buffer.data();
+    return got;
+}
+
+} // namespace morlix

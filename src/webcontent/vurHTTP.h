@@ -1,0 +1,69 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+
+class QIODevice;
+
+namespace morlix {
+
+// The blocking downloader: one HTTP GET (http and https only, redirects included) whose whole body
+// goes into a stream, a file or a text. It runs on a worker thread; Cancel may be called from any
+// other thread and makes a running download return false within milliseconds, even on a
+// connection that sends nothing.
+class TzypHTTP
+{
+public:
+    // Largest piece written to the stream at once.
+    static constexpr qsizetype ReadSize = 10240;
+
+    // accessKind: 0 direct; 1 and 2 the system's proxy settings (the proxy environment variables);
+    // 3 a named proxy, which with no name given is a direct connection. Every user passes 1.
+    explicit TzypHTTP(quint8 accessKind = 1);
+    ~TzypHTTP();
+    TzypHTTP(const TzypHTTP&) = delete;
+    TzypHTTP& operator=(const TzypHTTP&) = delete;
+
+    // Fetches `url` into `stream` (open for writing; emptied and rewound first). True when the
+    // whole body arrived and the download was not cancelled. The status code is not looked at: an
+    // error page is delivered as content. A transfer that breaks part-way (a transport error after
+    // the headers, or fewer bytes than the stated Content-Length) is false with LastError saying
+    // so; a body ended by the server closing an HTTP/1.0 connection is complete.
+    [[nodiscard]] bool Download(const QString& url, QIODevice& stream);
+    // Creates (or replaces) the file at `path` and downloads into it. The value is the result of
+    // Download; a file that cannot be created is a failure with the reason, and no download runs.
+    [[nodiscard]] Result<bool> DownloadToFile(const QString& url, const QString& path);
+
+    struct TextDownload
+    {
+        bool ok = false;
+        // The bytes received, also when ok is false.
+        QByteArray text;
+    };
+    [[nodiscard]] TextDownload DownloadToText(const QString& url);
+
+    // Stops a running download (it returns false) and sets LastError to "User canceled.". A
+    // Cancel before Download starts has no effect on it.
+    void Cancel();
+    bool Canceled() const { return m_canceled.load(); }
+    // Text of the last failure; empty on a new object and not cleared by a later success.
+    QString LastError() const;
+
+private:
+    struct Transfer;
+    void fail(const char* step, int code);
+
+    const quint8 m_accessKind;
+    std::atomic<bool> m_canceled{false};
+    mutable std::mutex m_mutex;
+    QString m_lastError;
+    // The multi handle of the running download, for Cancel to wake it; null between downloads.
+    void* m_running = nullptr;
+};
+
+} // namespace morlix

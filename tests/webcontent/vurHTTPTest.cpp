@@ -1,0 +1,246 @@
+#include "webcontent/vurHTTP.h"
+
+#include "support/TestHttpServer.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QHostAddress>
+#include <QIODevice>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace morlix::test {
+namespace {
+
+using Route = TestHttpServer::Route;
+using Fault = TestHttpServer::Fault;
+
+// A stream that keeps the size of every write and lets another thread wait for the first one.
+class RecordingDevice final : public QIODevice
+{
+public:
+    RecordingDevice() { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+
+    QList<qint64> writes;
+    QByteArray data;
+
+    void waitForData()
+    {
+        std::unique_lock lock(m_mutex);
+        m_wrote.wait(lock, [this] { return m_any; });
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* bytes, qint64 size) override
+    {
+        writes.append(size);
+        data.append(bytes, size);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_any = true;
+        }
+        m_wrote.notify_all();
+        return size;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wrote;
+    bool m_any = false;
+};
+
+QByteArray pattern(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>('a' + i % 23);
+    return bytes;
+}
+
+QString closedPortUrl()
+{
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    return QStringLiteral("http://127.0.0.1:%1/x").arg(probe.serverPort());
+}
+
+class Downloader : public ::testing::Test
+{
+protected:
+    QString url(const char* path) const { return m_server.url(QString::fromLatin1(path)); }
+
+    TestHttpServer m_server;
+    TzypHTTP m_http{0};
+};
+
+TEST_F(Downloader, DeliversTheWholeBodyInReadsOfAtMost10240Bytes)
+{
+    const QByteArray body = pattern(25000);
+    m_server.setRoute("/big", Route::ok(body));
+    RecordingDevice stream;
+    EXPECT_TRUE(m_http.Download(url("/big"), stream));
+    EXPECT_EQ(stream.data, body);
+    EXPECT_GE(stream.writes.size(), 3);
+    for (const qint64 size : stream.writes)
+        EXPECT_LE(size, TzypHTTP::ReadSize);
+    EXPECT_TRUE(m_http.LastError().isEmpty());
+
+    const QByteArray request = m_server.requests().constFirst();
+    EXPECT_TRUE(request.startsWith("GET /big HTTP/1.1\r\n"));
+    EXPECT_TRUE(request.contains("\r\nUser-Agent: vurHTTP\r\n"));
+}
+
+TEST_F(Downloader, EmptiesAndRewindsTheStreamFirst)
+{
+    m_server.setRoute("/short", Route::ok("new"));
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    buffer.write("old content that is longer");
+    EXPECT_TRUE(m_http.Download(url("/short"), buffer));
+    EXPECT_EQ(buffer.data(), "new");
+}
+
+TEST_F(Downloader, CompleteRepliesAreContentWhateverTheStatus)
+{
+    const QByteArray closeDelimited = pattern(30000);
+    m_server.setRoute("/empty", Route::ok({}));
+    m_server.setRoute("/http10", Route::faulty(Fault::CloseDelimited, closeDelimited));
+    m_server.setRedirectChain("/five", 5, Route::ok("after five"));
+
+    struct Case
+    {
+        const char* path;
+        QByteArray text;
+    };
+    const Case cases[] = {
+        {"/empty", {}},
+        {"/missing", "<html><body>no such page</body></html>"},
+        {"/http10", closeDelimited},
+        {"/five", "after five"},
+    };
+    for (const Case& c : cases) {
+        const TzypHTTP::TextDownload got = m_http.DownloadToText(url(c.path));
+        EXPECT_TRUE(got.ok) << c.path << ": " << m_http.LastError().toStdString();
+        EXPECT_EQ(got.text, c.text) << c.path;
+    }
+    EXPECT_TRUE(m_http.LastError().isEmpty());
+}
+
+TEST_F(Downloader, FailuresNameTheStepAndTheErrorCode)
+{
+    m_server.setRoute("/drop", Route::faulty(Fault::DropConnection));
+    m_server.setRoute("/cut", Route::faulty(Fault::CutShort, pattern(20000)));
+    m_server.setRedirectChain("/six", 6, Route::ok("never"));
+    m_server.setRoute("/to-file", Route::redirect("file:///etc/hostname"));
+
+    struct Case
+    {
+        QString url;
+        QString error;
+        qsizetype textSize;
+    };
+    const QString open = QStringLiteral("InternetOpenURL() function fails, the Error code is %1");
+    const QString read = QStringLiteral("InternetReadFile() function fails, the Error code is %1");
+    const Case cases[] = {
+        {closedPortUrl(), open.arg(7), 0},
+        {QStringLiteral("http://no-such-host.invalid/x"), open.arg(6), 0},
+        {url("/drop"), open.arg(52), 0},
+        {url("/cut"), read.arg(18), 10000},
+        {url("/six"), open.arg(47), 0},
+        {QStringLiteral("file:///etc/hostname"), open.arg(1), 0},
+        {QStringLiteral("ftp://127.0.0.1:%1/x").arg(m_server.port()), open.arg(1), 0},
+        {url("/to-file"), open.arg(1), 0},
+    };
+    for (const Case& c : cases) {
+        const TzypHTTP::TextDownload got = m_http.DownloadToText(c.url);
+        EXPECT_FALSE(got.ok) << c.url.toStdString();
+        EXPECT_EQ(m_http.LastError(), c.error) << c.url.toStdString();
+        EXPECT_EQ(got.text.size(), c.textSize) << c.url.toStdString();
+    }
+}
+
+TEST_F(Downloader, LastErrorOutlivesALaterSuccess)
+{
+    m_server.setRoute("/ok", Route::ok("fine"));
+    EXPECT_FALSE(m_http.DownloadToText(closedPortUrl()).ok);
+    const QString error = m_http.LastError();
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(m_http.DownloadToText(url("/ok")).ok);
+    EXPECT_EQ(m_http.LastError(), error);
+}
+
+TEST_F(Downloader, CancelFromAnotherThreadEndsADownloadOnASilentConnection)
+{
+    m_server.setRoute("/stall", Route::faulty(Fault::Stall));
+    std::thread canceller([this] {
+        EXPECT_TRUE(m_server.waitForRequests(1, 10000));
+        m_http.Cancel();
+    });
+    const TzypHTTP::TextDownload got = m_http.DownloadToText(url("/stall"));
+    canceller.join();
+    EXPECT_FALSE(got.ok);
+    EXPECT_TRUE(got.text.isEmpty());
+    EXPECT_TRUE(m_http.Canceled());
+    EXPECT_EQ(m_http.LastError(), QStringLiteral("User canceled."));
+}
+
+TEST_F(Downloader, CancelDuringTheReadKeepsTheBytesReadSoFar)
+{
+    m_server.setRoute("/half", Route::faulty(Fault::StallMidBody, pattern(8000)));
+    RecordingDevice stream;
+    std::thread canceller([&] {
+        stream.waitForData();
+        m_http.Cancel();
+    });
+    EXPECT_FALSE(m_http.Download(url("/half"), stream));
+    canceller.join();
+    EXPECT_EQ(stream.data, pattern(4000));
+    EXPECT_EQ(m_http.LastError(), QStringLiteral("User canceled."));
+}
+
+TEST_F(Downloader, CancelBeforeDownloadHasNoEffectOnIt)
+{
+    m_server.setRoute("/ok", Route::ok("fine"));
+    m_http.Cancel();
+    const TzypHTTP::TextDownload got = m_http.DownloadToText(url("/ok"));
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.text, "fine");
+    EXPECT_FALSE(m_http.Canceled());
+    EXPECT_EQ(m_http.LastError(), QStringLiteral("User canceled."));
+}
+
+TEST_F(Downloader, DownloadToFileReplacesTheFileOrReportsThatItCannotBeCreated)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    m_server.setRoute("/config.ini", Route::ok("[server]\r\n"));
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older and longer file");
+    }
+    const Result<bool> done = m_http.DownloadToFile(url("/config.ini"), path);
+    ASSERT_TRUE(done.ok());
+    EXPECT_TRUE(*done);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "[server]\r\n");
+
+    const Result<bool> refused =
+        m_http.DownloadToFile(url("/config.ini"), dir.filePath(QStringLiteral("no/dir/x")));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("no/dir/x")));
+    EXPECT_EQ(m_server.requests().size(), 1);
+}
+
+} // namespace
+} // namespace morlix::test
