@@ -4,10 +4,7 @@
 
 namespace morlix {
 
-GlobalShare::GlobalShare(const QString& programFolder)
-    : SoundFile(programFolder + QStringLiteral("/Sounds/msg.wav"))
-{
-}
+GlobalShare::GlobalShare(const QString& programFolder) : SoundFile(defaultSoundFile(programFolder)) {}
 
 void GlobalShare::setNoticeLines(QStringList lines)
 {

@@ -2,6 +2,7 @@
 
 #include "service/TokenCipher.h"
 #include "settings/MorlixServers.h"
+#include "settings/UserSettings.h"
 #include "startup/UserInfoUnit.h"
 
 #include <QMutex>
@@ -19,11 +20,6 @@ namespace morlix {
 class GlobalShare final
 {
 public:
-    // Windows virtual-key codes, as shortcuts are stored in the user settings file: the key in the low
-    // byte, modifier flags above it.
-    static constexpr quint16 VkF1 = 0x70;
-    static constexpr quint16 functionKey(int n) { return static_cast<quint16>(VkF1 + n - 1); }
-
     // programFolder is the folder of the program file; the default sound file lies below it.
     explicit GlobalShare(const QString& programFolder);
     Q_DISABLE_COPY_MOVE(GlobalShare)
@@ -51,12 +47,13 @@ public:
     QString TradeProgramPath;
     QString QuoteProgramPath;
     bool ConfirmOrders = true;
-    quint16 HotKeyBuy = functionKey(2);
-    quint16 HotKeySale = functionKey(3);
-    quint16 HotKeyUnlist = functionKey(8);
-    quint16 HotKeyUserInfo = functionKey(4);
-    quint16 HotKeyTodayEntrust = functionKey(7);
-    quint16 HotKeyTodayDeal = functionKey(6);
+    // Windows virtual-key codes with modifier flags, as the user settings file stores them.
+    ShortCut HotKeyBuy = shortcut::fKey(2);
+    ShortCut HotKeySale = shortcut::fKey(3);
+    ShortCut HotKeyUnlist = shortcut::fKey(8);
+    ShortCut HotKeyUserInfo = shortcut::fKey(4);
+    ShortCut HotKeyTodayEntrust = shortcut::fKey(7);
+    ShortCut HotKeyTodayDeal = shortcut::fKey(6);
     int QuoteInterval = 6000;
     bool NeedSound = true;
     QString SoundFile;
