@@ -1,0 +1,112 @@
+#include "ContestServer.h"
+
+#include "ServerClock.h"
+#include "http/ApplicationEndpoints.h"
+#include "http/ContestHttpServer.h"
+#include "http/DownloadEndpoints.h"
+#include "market/Market.h"
+#include "store/Database.h"
+#include "store/DemoSeed.h"
+#include "store/SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace morlix::server {
+
+namespace {
+
+constexpr int marketStepMs = 2000;
+
+} // namespace
+
+QString databasePath(const QString& dataDir)
+{
+    return QDir(dataDir).filePath(QStringLiteral("contest.db"));
+}
+
+QString noticePath(const QString& dataDir)
+{
+    return QDir(dataDir).filePath(QStringLiteral("pmd.txt"));
+}
+
+Status ensureDataDir(const QString& dataDir)
+{
+    QDir dir(dataDir);
+    if (dir.exists())
+        return Status::success();
+    if (!dir.mkpath(QStringLiteral(".")))
+        return Status::failure(QStringLiteral("Cannot create the data folder %1").arg(dataDir));
+    QFile::setPermissions(dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return Status::success();
+}
+
+ContestServer::ContestServer() = default;
+ContestServer::~ContestServer() = default;
+
+Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions& options, const Clock* clock)
+{
+    using Started = Result<std::unique_ptr<ContestServer>>;
+    if (Status s = ensureDataDir(options.dataDir); !s)
+        return Started::failure(s.error());
+    std::unique_ptr<ContestServer> server(new ContestServer());
+
+    Result<std::unique_ptr<Database>> database = Database::open(databasePath(options.dataDir));
+    if (!database)
+        return Started::failure(database.error());
+    server->m_database = std::move(database).value();
+    const QSqlDatabase db = server->m_database->handle();
+    if (!clock) {
+        server->m_ownClock = std::make_unique<ServerClock>(db);
+        clock = server->m_ownClock.get();
+    }
+
+    MarketOptions marketOptions;
+    marketOptions.alwaysOpen = options.alwaysOpen;
+    server->m_market = std::make_unique<Market>(db, *clock, marketOptions);
+    if (Status s = server->m_market->migrate(); !s)
+        return Started::failure(QStringLiteral("Market tables: %1").arg(s.error()));
+    if (Status s = server->m_market->seedIfEmpty(); !s)
+        return Started::failure(QStringLiteral("Market seed: %1").arg(s.error()));
+    if (Status s = seedDemoData(db, *server->m_market); !s)
+        return Started::failure(QStringLiteral("Demo data: %1").arg(s.error()));
+
+    Result<std::array<QByteArray, 10>> keys = SettingsStore(db).tokenKeys();
+    if (!keys)
+        return Started::failure(keys.error());
+    const NoticeFile notice(noticePath(options.dataDir));
+    if (Status s = notice.createIfMissing(); !s)
+        return Started::failure(s.error());
+
+    server->m_endpoints =
+        std::make_unique<ApplicationEndpoints>(db, *server->m_market, *clock, TokenKeyTable::fromKeys(*keys));
+    DownloadEndpoints::Setup setup;
+    setup.fallbackHost =
+        options.listen.isEqual(QHostAddress::AnyIPv4) || options.listen.isEqual(QHostAddress::Any)
+            ? QStringLiteral("127.0.0.1")
+            : options.listen.toString();
+    if (options.listen.protocol() == QAbstractSocket::IPv6Protocol &&
+        setup.fallbackHost != QStringLiteral("127.0.0.1"))
+        setup.fallbackHost = u'[' + setup.fallbackHost + u']';
+    setup.trackPort = options.trackPort;
+    setup.noticePath = noticePath(options.dataDir);
+    setup.tokenKeys = *keys;
+    server->m_downloads = std::make_unique<DownloadEndpoints>(db, *server->m_market, *clock, setup);
+
+    server->m_http = std::make_unique<ContestHttpServer>(db, *server->m_endpoints, *server->m_downloads,
+                                                         *server->m_market);
+    server->m_httpPort = server->m_http->listen(options.listen, options.httpPort);
+    if (server->m_httpPort == 0)
+        return Started::failure(QStringLiteral("Cannot listen on %1 port %2")
+                                    .arg(options.listen.toString())
+                                    .arg(options.httpPort));
+    server->m_downloads->setHttpPort(server->m_httpPort);
+
+    Market* market = server->m_market.get();
+    server->m_marketTimer.setInterval(marketStepMs);
+    QObject::connect(&server->m_marketTimer, &QTimer::timeout, server.get(), [market] { market->step(); });
+    server->m_marketTimer.start();
+    return server;
+}
+
+} // namespace morlix::server

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ServerOptions.h"
+#include "common/Result.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+namespace morlix {
+class Clock;
+}
+
+namespace morlix::server {
+
+class ApplicationEndpoints;
+class ContestHttpServer;
+class Database;
+class DownloadEndpoints;
+class Market;
+class ServerClock;
+
+// The whole service in one object: data folder, market, HTTP routes and the market's timer.
+class ContestServer final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ContestServer)
+
+public:
+    ~ContestServer() override;
+
+    // Opens or creates the data folder, seeds it on first start and listens. `clock` overrides the
+    // data folder's clock (tests); the server does not own it.
+    static Result<std::unique_ptr<ContestServer>> start(const ServerOptions& options,
+                                                        const Clock* clock = nullptr);
+
+    quint16 httpPort() const { return m_httpPort; }
+
+private:
+    ContestServer();
+
+    std::unique_ptr<Database> m_database;
+    std::unique_ptr<ServerClock> m_ownClock;
+    std::unique_ptr<Market> m_market;
+    std::unique_ptr<ApplicationEndpoints> m_endpoints;
+    std::unique_ptr<DownloadEndpoints> m_downloads;
+    std::unique_ptr<ContestHttpServer> m_http;
+    QTimer m_marketTimer;
+    quint16 m_httpPort = 0;
+};
+
+// The data folder's database file and notice file.
+QString databasePath(const QString& dataDir);
+QString noticePath(const QString& dataDir);
+// Creates the data folder (owner-only) when it does not exist.
+[[nodiscard]] Status ensureDataDir(const QString& dataDir);
+
+} // namespace morlix::server

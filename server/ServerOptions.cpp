@@ -1,0 +1,92 @@
+#include "ServerOptions.h"
+
+#include <QDir>
+
+namespace morlix::server {
+
+namespace {
+
+Result<quint16> portOf(const QString& option, const QString& text)
+{
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value > 65535)
+        return Result<quint16>::failure(
+            QStringLiteral("%1 needs a port number from 0 to 65535, not \"%2\"").arg(option, text));
+    return static_cast<quint16>(value);
+}
+
+} // namespace
+
+QString ServerOptions::defaultDataDir()
+{
+    const QString home = QDir::homePath();
+    return home + QStringLiteral("/.local/share/morlix-contest-server");
+}
+
+QString ServerOptions::helpText()
+{
+    return QStringLiteral(
+        "Usage: morlix-contest-server [options]\n"
+        "       morlix-contest-server admin COMMAND ... [--data DIR]\n"
+        "\n"
+        "Runs the contest service: application sites, quotes, config.ini, code list and notice.\n"
+        "\n"
+        "Options:\n"
+        "  --data DIR        data folder (default ~/.local/share/morlix-contest-server)\n"
+        "  --listen ADDR     address to listen on (default 127.0.0.1)\n"
+        "  --http-port N     HTTP port (default 8960; 0 picks a free port)\n"
+        "  --track-port N    tracking port announced in config.ini (default 8961)\n"
+        "  --always-open     keep the market open around the clock\n"
+        "  --help            show this text\n"
+        "\n"
+        "Admin commands (they work on the data folder, also while the server runs):\n"
+        "  add-account NAME PASSWORD [--vip] [--nick NICKNAME]\n"
+        "  set-password NAME PASSWORD\n"
+        "  blacklist NAME | unblacklist NAME\n"
+        "  grant-tracking NAME | revoke-tracking NAME\n"
+        "  make-expert NAME | unmake-expert NAME\n"
+        "  advance-day\n"
+        "  set-clock \"yyyy-MM-dd hh:mm:ss\" | set-clock now\n");
+}
+
+Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
+{
+    ServerOptions options;
+    options.dataDir = defaultDataDir();
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& option = arguments[i];
+        if (option == QStringLiteral("--help") || option == QStringLiteral("-h")) {
+            options.showHelp = true;
+            continue;
+        }
+        if (option == QStringLiteral("--always-open")) {
+            options.alwaysOpen = true;
+            continue;
+        }
+        const bool takesValue = option == QStringLiteral("--data") || option == QStringLiteral("--listen") ||
+                                option == QStringLiteral("--http-port") ||
+                                option == QStringLiteral("--track-port");
+        if (!takesValue)
+            return Result<ServerOptions>::failure(
+                QStringLiteral("Unknown option \"%1\"; see --help").arg(option));
+        if (i + 1 >= arguments.size())
+            return Result<ServerOptions>::failure(QStringLiteral("%1 needs a value").arg(option));
+        const QString value = arguments[++i];
+        if (option == QStringLiteral("--data")) {
+            options.dataDir = value;
+        } else if (option == QStringLiteral("--listen")) {
+            if (!options.listen.setAddress(value))
+                return Result<ServerOptions>::failure(
+                    QStringLiteral("--listen needs an IP address, not \"%1\"").arg(value));
+        } else {
+            Result<quint16> port = portOf(option, value);
+            if (!port)
+                return Result<ServerOptions>::failure(port.error());
+            (option == QStringLiteral("--http-port") ? options.httpPort : options.trackPort) = *port;
+        }
+    }
+    return options;
+}
+
+} // namespace morlix::server

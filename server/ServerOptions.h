@@ -1,0 +1,26 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+namespace morlix::server {
+
+struct ServerOptions
+{
+    QString dataDir;
+    QHostAddress listen = QHostAddress(QHostAddress::LocalHost);
+    quint16 httpPort = 8960; // 0 picks a free port
+    quint16 trackPort = 8961;
+    bool alwaysOpen = false;
+    bool showHelp = false;
+
+    static QString defaultDataDir();
+    static QString helpText();
+    // Reads the options of the serving command (arguments without the program name).
+    static Result<ServerOptions> parse(const QStringList& arguments);
+};
+
+} // namespace morlix::server

@@ -1,0 +1,139 @@
+#include "admin/AdminCommands.h"
+
+#include "ContestServer.h"
+#include "ServerClock.h"
+#include "ServerOptions.h"
+#include "common/GbkCodec.h"
+#include "market/Market.h"
+#include "store/AccountStore.h"
+#include "store/Database.h"
+#include "store/DemoSeed.h"
+#include "store/SettingsStore.h"
+
+#include <QDateTime>
+
+namespace morlix::server {
+
+namespace {
+
+struct AdminArguments
+{
+    QString dataDir = ServerOptions::defaultDataDir();
+    bool vip = false;
+    QString nickName;
+    QStringList words; // the command and its positional values
+};
+
+Result<AdminArguments> parseArguments(const QStringList& arguments)
+{
+    AdminArguments parsed;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& word = arguments[i];
+        if (word == QStringLiteral("--vip")) {
+            parsed.vip = true;
+        } else if (word == QStringLiteral("--data") || word == QStringLiteral("--nick")) {
+            if (i + 1 >= arguments.size())
+                return Result<AdminArguments>::failure(QStringLiteral("%1 needs a value").arg(word));
+            (word == QStringLiteral("--data") ? parsed.dataDir : parsed.nickName) = arguments[++i];
+        } else if (word.startsWith(QStringLiteral("--"))) {
+            return Result<AdminArguments>::failure(QStringLiteral("Unknown option \"%1\"").arg(word));
+        } else {
+            parsed.words.append(word);
+        }
+    }
+    if (parsed.words.isEmpty())
+        return Result<AdminArguments>::failure(QStringLiteral("No admin command given; see --help"));
+    return parsed;
+}
+
+Status expectValues(const AdminArguments& args, qsizetype count, const QString& usage)
+{
+    if (args.words.size() != count + 1)
+        return Status::failure(QStringLiteral("Usage: admin %1").arg(usage));
+    return Status::success();
+}
+
+Result<QString> flagCommand(QSqlDatabase db, const AdminArguments& args, AccountStore::Flag flag, bool on)
+{
+    if (Status s = expectValues(args, 1, args.words[0] + QStringLiteral(" NAME")); !s)
+        return Result<QString>::failure(s.error());
+    if (Status s = AccountStore(db).setFlag(args.words[1], flag, on); !s)
+        return Result<QString>::failure(s.error());
+    return QStringLiteral("%1: done for %2").arg(args.words[0], args.words[1]);
+}
+
+} // namespace
+
+Result<QString> runAdminCommand(const QStringList& arguments)
+{
+    Result<AdminArguments> parsed = parseArguments(arguments);
+    if (!parsed)
+        return Result<QString>::failure(parsed.error());
+    const AdminArguments& args = *parsed;
+    const QString& command = args.words[0];
+
+    if (Status s = ensureDataDir(args.dataDir); !s)
+        return Result<QString>::failure(s.error());
+    Result<std::unique_ptr<Database>> database = Database::open(databasePath(args.dataDir));
+    if (!database)
+        return Result<QString>::failure(database.error());
+    const QSqlDatabase db = (*database)->handle();
+    ServerClock clock(db);
+    Market market(db, clock, MarketOptions{});
+    if (Status s = market.migrate(); !s)
+        return Result<QString>::failure(s.error());
+
+    if (command == QStringLiteral("add-account")) {
+        if (Status s =
+                expectValues(args, 2, QStringLiteral("add-account NAME PASSWORD [--vip] [--nick NICKNAME]"));
+            !s)
+            return Result<QString>::failure(s.error());
+        if (Status s = addAccount(db, market, args.words[1], toGbk(args.words[2]), args.vip, args.nickName);
+            !s)
+            return Result<QString>::failure(s.error());
+        return QStringLiteral("Account %1 opened in the %2 contest")
+            .arg(args.words[1], args.vip ? QStringLiteral("prize") : QStringLiteral("free"));
+    }
+    if (command == QStringLiteral("set-password")) {
+        if (Status s = expectValues(args, 2, QStringLiteral("set-password NAME PASSWORD")); !s)
+            return Result<QString>::failure(s.error());
+        if (Status s = AccountStore(db).setPassword(args.words[1], toGbk(args.words[2])); !s)
+            return Result<QString>::failure(s.error());
+        return QStringLiteral("Password of %1 changed").arg(args.words[1]);
+    }
+    if (command == QStringLiteral("blacklist") || command == QStringLiteral("unblacklist"))
+        return flagCommand(db, args, AccountStore::Flag::Blacklisted, command == QStringLiteral("blacklist"));
+    if (command == QStringLiteral("grant-tracking") || command == QStringLiteral("revoke-tracking"))
+        return flagCommand(db, args, AccountStore::Flag::Tracking,
+                           command == QStringLiteral("grant-tracking"));
+    if (command == QStringLiteral("make-expert") || command == QStringLiteral("unmake-expert"))
+        return flagCommand(db, args, AccountStore::Flag::Expert, command == QStringLiteral("make-expert"));
+    if (command == QStringLiteral("advance-day")) {
+        if (Status s = expectValues(args, 0, QStringLiteral("advance-day")); !s)
+            return Result<QString>::failure(s.error());
+        if (Status s = market.advanceDay(); !s)
+            return Result<QString>::failure(s.error());
+        return QStringLiteral("The market moved to the next trading day");
+    }
+    if (command == QStringLiteral("set-clock")) {
+        if (Status s = expectValues(args, 1, QStringLiteral("set-clock \"yyyy-MM-dd hh:mm:ss\" | now")); !s)
+            return Result<QString>::failure(s.error());
+        qint64 offset = 0;
+        if (args.words[1] != QStringLiteral("now")) {
+            const QDateTime target =
+                QDateTime::fromString(args.words[1], QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+            if (!target.isValid())
+                return Result<QString>::failure(
+                    QStringLiteral("set-clock needs \"yyyy-MM-dd hh:mm:ss\" or now"));
+            offset = QDateTime::currentDateTime().msecsTo(target);
+        }
+        if (Status s = SettingsStore(db).setClockOffsetMs(offset); !s)
+            return Result<QString>::failure(s.error());
+        return QStringLiteral("The server clock now reads %1")
+            .arg(QDateTime::currentDateTime().addMSecs(offset).toString(
+                QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
+    return Result<QString>::failure(QStringLiteral("Unknown admin command \"%1\"; see --help").arg(command));
+}
+
+} // namespace morlix::server

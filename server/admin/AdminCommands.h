@@ -1,0 +1,15 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace morlix::server {
+
+// "morlix-contest-server admin COMMAND ..." : changes the data folder directly. A running server
+// reads accounts, flags and the clock offset from the database on every request, so it sees the
+// change at once. Returns the text to print on success.
+Result<QString> runAdminCommand(const QStringList& arguments);
+
+} // namespace morlix::server

@@ -1,0 +1,193 @@
+#include "http/ApplicationEndpoints.h"
+
+#include "Contests.h"
+#include "common/GbkCodec.h"
+#include "http/Envelope.h"
+#include "http/FormFields.h"
+#include "market/Market.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+namespace morlix::server {
+
+namespace {
+
+const QByteArray loginEndpoint = QByteArrayLiteral("login.dll");
+
+bool isTimeText(const QByteArray& text)
+{
+    // "hhnns": two-digit hours and minutes, then seconds without a leading zero.
+    static const QRegularExpression pattern(
+        QStringLiteral("^([01][0-9]|2[0-3])[0-5][0-9]([0-9]|[1-5][0-9])$"));
+    return pattern.match(QString::fromLatin1(text)).hasMatch();
+}
+
+QString missingField(const char* name)
+{
+    return QStringLiteral("请求缺少参数“%1”。").arg(QString::fromLatin1(name));
+}
+
+} // namespace
+
+QByteArray accountKey(const Account& account)
+{
+    return QByteArray::number(contestOf(account.vip).gameId) + 'X' + QByteArray::number(account.digitalId);
+}
+
+ApplicationEndpoints::ApplicationEndpoints(QSqlDatabase db, Market& market, const Clock& clock,
+                                           TokenKeyTable keys)
+    : m_accounts(db), m_sessions(db), m_sites(db), m_market(market), m_clock(clock), m_keys(std::move(keys))
+{
+}
+
+bool ApplicationEndpoints::isEndpoint(const QByteArray& name)
+{
+    static const QByteArray names[] = {loginEndpoint,
+                                       QByteArrayLiteral("userinfo.dll"),
+                                       QByteArrayLiteral("money.dll"),
+                                       QByteArrayLiteral("stocks.dll"),
+                                       QByteArrayLiteral("wt.dll"),
+                                       QByteArrayLiteral("entrust.dll"),
+                                       QByteArrayLiteral("deal.dll")};
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+QByteArray ApplicationEndpoints::handle(const SiteRef& site, const QByteArray& endpoint,
+                                        const QByteArray& body, const QByteArray& cookie)
+{
+    const FormFields fields = FormFields::parse(body);
+    const std::optional<QByteArray> userId = fields.value("userid");
+    if (!userId || userId->isEmpty())
+        return refusalReply(missingField("userid"));
+    if (const QString refusal = checkToken(fields, cookie); !refusal.isEmpty())
+        return refusalReply(refusal);
+    if (endpoint == loginEndpoint)
+        return login(site, fields);
+    return accountRequest(site, endpoint, fields, *userId);
+}
+
+QString ApplicationEndpoints::checkToken(const FormFields& fields, const QByteArray& cookie) const
+{
+    const std::optional<QByteArray> time = fields.value("time");
+    if (!time || !isTimeText(*time))
+        return QStringLiteral("请求的时间参数无效。");
+    const QByteArray token = cookie.trimmed();
+    if (token.isEmpty())
+        return QStringLiteral("请求缺少身份令牌，请使用客户端登录。");
+    Result<QByteArray> text = DecryptToken(m_keys, token);
+    if (!text || *text != fields.value("userid").value_or(QByteArray()) + *time)
+        return QStringLiteral("身份令牌无效，请使用最新的客户端和配置文件。");
+    return {};
+}
+
+QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fields)
+{
+    const QByteArray userName = *fields.value("userid");
+    const std::optional<QByteArray> pass = fields.value("pass");
+    if (!pass || pass->isEmpty())
+        return refusalReply(missingField("pass"));
+    const std::optional<QByteArray> webIdText = fields.value("webid");
+    bool numeric = false;
+    const int webId = webIdText ? webIdText->toInt(&numeric) : 0;
+    if (!numeric)
+        return refusalReply(missingField("webid"));
+    const bool vipLogin = fields.value("vip").value_or(QByteArray()) == "1";
+    if (vipLogin != site.vip)
+        return refusalReply(site.vip ? QStringLiteral("有奖比赛请点击“登录有奖比赛”。")
+                                     : QStringLiteral("有奖比赛请登录有奖比赛服务器。"));
+    // The prize site serves every listed site; a listed site serves only itself.
+    if (!m_sites.findById(webId) || (!site.vip && webId != site.id))
+        return refusalReply(QStringLiteral("服务器编号%1不正确，请更新配置文件。").arg(webId));
+
+    Result<QByteArray> password = DecryptToken(m_keys, *pass);
+    if (!password)
+        return refusalReply(QStringLiteral("密码格式不正确。"));
+    Result<Account> account = m_accounts.verify(fromGbk(userName), *password);
+    if (!account)
+        return refusalReply(account.error());
+    if (account->vip != vipLogin)
+        return refusalReply(vipLogin ? QStringLiteral("您尚未报名有奖比赛，请登录免费比赛。")
+                                     : QStringLiteral("您参加的是有奖比赛，请点击“登录有奖比赛”。"));
+    if (Status s = m_sessions.recordSignIn(account->id, site.id, m_clock.now()); !s)
+        return refusalReply(QStringLiteral("登录失败，请稍后再试。"));
+
+    const Contest& contest = contestOf(account->vip);
+    QJsonObject reply;
+    reply.insert(QStringLiteral("digitalid"), account->digitalId);
+    reply.insert(QStringLiteral("userName"), account->name);
+    reply.insert(QStringLiteral("webId"), webId);
+    reply.insert(QStringLiteral("groupId"), account->teamId);
+    reply.insert(QStringLiteral("nickName"), account->nickName);
+    reply.insert(QStringLiteral("serviceId"), account->vip ? QStringLiteral("vip") : QStringLiteral("free"));
+    reply.insert(QStringLiteral("currentGameId"), contest.gameId);
+    const QString json = QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+    return successReply(toGbk(json));
+}
+
+std::optional<Account> ApplicationEndpoints::accountOfKey(const QByteArray& key) const
+{
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,9})X([0-9]{1,10})$"));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(key));
+    if (!match.hasMatch())
+        return std::nullopt;
+    std::optional<Account> account = m_accounts.findByDigitalId(match.captured(2).toLongLong());
+    if (!account || contestOf(account->vip).gameId != match.captured(1).toInt())
+        return std::nullopt;
+    return account;
+}
+
+QByteArray ApplicationEndpoints::accountRequest(const SiteRef& site, const QByteArray& endpoint,
+                                                const FormFields& fields, const QByteArray& userId)
+{
+    const std::optional<Account> account = accountOfKey(userId);
+    if (!account)
+        return refusalReply(QStringLiteral("账户不存在，请重新登录。"));
+    const std::optional<int> sessionSite = m_sessions.activeSite(account->id, m_clock.now());
+    if (!sessionSite)
+        return refusalReply(QStringLiteral("登录已过期，请重新登录。"));
+    if (account->vip != site.vip)
+        return refusalReply(QStringLiteral("请在登录时所选的服务器上操作。"));
+
+    Result<QByteArray> payload = QByteArray();
+    if (endpoint == "userinfo.dll") {
+        return userInfo(*account);
+    } else if (endpoint == "money.dll") {
+        payload = m_market.moneyReply(account->id);
+    } else if (endpoint == "stocks.dll") {
+        payload = m_market.stocksReply(account->id);
+    } else if (endpoint == "wt.dll") {
+        const QByteArray message = fields.value("msg").value_or(QByteArray());
+        if (message.isEmpty())
+            return refusalReply(missingField("msg"));
+        payload = m_market.placeOrder(account->id, message);
+    } else if (endpoint == "entrust.dll") {
+        const QByteArray type = fields.value("type").value_or(QByteArray());
+        if (type != "0" && type != "1")
+            return refusalReply(QStringLiteral("委托列表类型应为0或1。"));
+        payload = m_market.entrustReply(account->id, type);
+    } else if (endpoint == "deal.dll") {
+        payload = m_market.dealReply(account->id);
+    } else {
+        return refusalReply(QStringLiteral("未知的服务。"));
+    }
+    return payload ? successReply(*payload) : refusalReply(payload.error());
+}
+
+QByteArray ApplicationEndpoints::userInfo(const Account& account)
+{
+    const Contest& contest = contestOf(account.vip);
+    Result<QByteArray> funds = m_market.fundFigures(account.id);
+    if (!funds)
+        return refusalReply(funds.error());
+    Result<QByteArray> holdings = m_market.holdingsRows(account.id);
+    if (!holdings)
+        return refusalReply(holdings.error());
+    const QByteArray first = QByteArray::number(account.teamId) + ',' + toGbk(contest.name) + ',' +
+                             contest.permittedKinds.toLatin1() + ',' +
+                             QByteArray::number(contest.initialCapital, 'f', 2);
+    return successReply(first + '|' + *funds + '|' + *holdings);
+}
+
+} // namespace morlix::server

@@ -1,0 +1,141 @@
+#include "http/ContestHttpServer.h"
+
+#include "http/ApplicationEndpoints.h"
+#include "http/DownloadEndpoints.h"
+#include "http/Envelope.h"
+#include "market/Market.h"
+#include "site/ConfigIniWriter.h"
+#include "store/SiteStore.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QUrlQuery>
+
+#include <exception>
+
+namespace morlix::server {
+
+namespace {
+
+const QByteArray gbkText = QByteArrayLiteral("text/plain; charset=GBK");
+
+} // namespace
+
+struct ContestHttpServer::Reply
+{
+    QByteArray body;
+    QByteArray mimeType = gbkText;
+    QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok;
+
+    static Reply notFound()
+    {
+        return {QByteArrayLiteral("Not found"), gbkText, QHttpServerResponder::StatusCode::NotFound};
+    }
+    static Reply wrongMethod()
+    {
+        return {QByteArrayLiteral("Method not allowed"), gbkText,
+                QHttpServerResponder::StatusCode::MethodNotAllowed};
+    }
+};
+
+ContestHttpServer::ContestHttpServer(QSqlDatabase db, ApplicationEndpoints& endpoints,
+                                     DownloadEndpoints& downloads, Market& market, QObject* parent)
+    : QAbstractHttpServer(parent), m_db(std::move(db)), m_endpoints(endpoints), m_downloads(downloads),
+      m_market(market)
+{
+}
+
+bool ContestHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    Reply reply;
+    try {
+        reply = route(request);
+    } catch (const std::exception& error) {
+        reply = Reply{
+            refusalReply(QStringLiteral("服务器内部错误：%1").arg(QString::fromLocal8Bit(error.what())))};
+    } catch (...) {
+        reply = Reply{refusalReply(QStringLiteral("服务器内部错误。"))};
+    }
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.write(reply.body, reply.mimeType, reply.status);
+    return true;
+}
+
+void ContestHttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+{
+    const Reply reply = Reply::notFound();
+    makeResponder(request, socket).write(reply.body, reply.mimeType, reply.status);
+}
+
+ContestHttpServer::Reply ContestHttpServer::route(const QHttpServerRequest& request)
+{
+    const QStringList parts = request.url().path().split(u'/', Qt::SkipEmptyParts);
+    const bool get = request.method() == QHttpServerRequest::Method::Get;
+    if (parts.isEmpty())
+        return Reply::notFound();
+
+    if (parts.size() == 1 &&
+        (parts[0] == QStringLiteral("config.ini") || parts[0] == QStringLiteral("ajax.xml"))) {
+        if (!get)
+            return Reply::wrongMethod();
+        if (parts[0] == QStringLiteral("config.ini"))
+            return {m_downloads.configIni(request.value("Host"))};
+        return {m_downloads.codeList(), QByteArrayLiteral("text/xml; charset=utf-8")};
+    }
+    if (parts == QStringList{ServedPaths::vipSite(), QStringLiteral("cq"), QStringLiteral("pmd.txt")}) {
+        if (!get)
+            return Reply::wrongMethod();
+        Result<QByteArray> notice = m_downloads.notice(request.value("Host"));
+        return notice ? Reply{*notice} : Reply::notFound();
+    }
+    if (parts.size() == 2 && parts[1] == QStringLiteral("BinStock.dll")) {
+        for (int n = 1; n <= ServedPaths::quoteSiteCount; ++n) {
+            if (parts[0] != ServedPaths::quoteSite(n))
+                continue;
+            if (!get)
+                return Reply::wrongMethod();
+            const QUrlQuery query(request.url());
+            const QByteArray stock =
+                query.queryItemValue(QStringLiteral("stock"), QUrl::FullyDecoded).toLatin1();
+            const QByteArray fields =
+                query.queryItemValue(QStringLiteral("field"), QUrl::FullyDecoded).toLatin1();
+            QList<QByteArray> codes;
+            for (const QByteArray& code : stock.split(',')) {
+                if (!code.isEmpty())
+                    codes.append(code);
+            }
+            return {m_market.quoteReply(codes, fields)};
+        }
+        return Reply::notFound();
+    }
+    return siteRequest(request, parts[0], parts.mid(1));
+}
+
+ContestHttpServer::Reply ContestHttpServer::siteRequest(const QHttpServerRequest& request,
+                                                        const QString& sitePath, const QStringList& rest)
+{
+    SiteRef site;
+    if (sitePath == SiteStore::vipSitePath()) {
+        site = SiteRef{SiteStore::vipSiteId, true};
+    } else if (std::optional<Site> listed = SiteStore(m_db).findByPath(sitePath)) {
+        site = SiteRef{listed->id, false};
+    } else {
+        return Reply::notFound();
+    }
+
+    if (rest == QStringList{QStringLiteral("client"), QStringLiteral("online.asp")}) {
+        if (request.method() != QHttpServerRequest::Method::Get)
+            return Reply::wrongMethod();
+        return {m_downloads.onlineCount(site.id)};
+    }
+    if (rest.size() != 2 || rest[0] != QStringLiteral("dll"))
+        return Reply::notFound();
+    const QByteArray endpoint = rest[1].toLatin1();
+    if (!ApplicationEndpoints::isEndpoint(endpoint))
+        return Reply::notFound();
+    if (request.method() != QHttpServerRequest::Method::Post)
+        return {refusalReply(QStringLiteral("请使用POST方式提交请求。"))};
+    return {m_endpoints.handle(site, endpoint, request.body(), request.value("Cookie"))};
+}
+
+} // namespace morlix::server

@@ -1,0 +1,54 @@
+#include "ContestServer.h"
+#include "ServerOptions.h"
+#include "admin/AdminCommands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char* argv[])
+{
+    using namespace morlix::server;
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    if (!arguments.isEmpty() && arguments.first() == QStringLiteral("admin")) {
+        arguments.removeFirst();
+        if (arguments.contains(QStringLiteral("--help"))) {
+            out << ServerOptions::helpText();
+            return 0;
+        }
+        const morlix::Result<QString> done = runAdminCommand(arguments);
+        if (!done) {
+            err << done.error() << '\n';
+            return 1;
+        }
+        out << *done << '\n';
+        return 0;
+    }
+
+    const morlix::Result<ServerOptions> options = ServerOptions::parse(arguments);
+    if (!options) {
+        err << options.error() << '\n';
+        return 2;
+    }
+    if (options->showHelp) {
+        out << ServerOptions::helpText();
+        return 0;
+    }
+    morlix::Result<std::unique_ptr<ContestServer>> server = ContestServer::start(*options);
+    if (!server) {
+        err << server.error() << '\n';
+        return 1;
+    }
+    const QString host = options->listen.protocol() == QAbstractSocket::IPv6Protocol
+                             ? u'[' + options->listen.toString() + u']'
+                             : options->listen.toString();
+    out << QStringLiteral("morlix-contest-server listening on http://%1:%2/ (data folder %3)")
+               .arg(host)
+               .arg((*server)->httpPort())
+               .arg(options->dataDir)
+        << Qt::endl;
+    return app.exec();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "store/SiteStore.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+
+namespace morlix::server {
+
+// What the client's config.ini must point at: this server, seen from the client.
+struct ConfigIniInput
+{
+    QString baseUrl; // "http://host:port/", ends with "/"
+    QString trackHost;
+    int trackPort = 0;
+    QList<Site> sites;
+    std::array<QByteArray, 10> tokenKeys;
+};
+
+// Paths under the base address that the server serves.
+struct ServedPaths
+{
+    static QString quoteSite(int number) { return QStringLiteral("hq%1").arg(number); }
+    static constexpr int quoteSiteCount = 2;
+    static QString vipSite() { return QStringLiteral("vipsite"); }
+    static QString community() { return QStringLiteral("community"); }
+};
+
+// The client's config.ini: GBK, CRLF line ends, no byte-order mark, first line ";Morlix client config".
+QByteArray writeConfigIni(const ConfigIniInput& input);
+
+} // namespace morlix::server

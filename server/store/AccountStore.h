@@ -1,0 +1,54 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+namespace morlix::server {
+
+struct Account
+{
+    qint64 id = 0;
+    QString name;
+    QString nickName;
+    bool vip = false;
+    qint64 digitalId = 0;
+    int teamId = 1;
+    bool blacklisted = false;
+    bool tracking = false;
+    bool expert = false;
+};
+
+// Contestants, their passwords and their flags. Read on every request, so that changes made by the
+// admin command reach the running server at once.
+class AccountStore
+{
+public:
+    explicit AccountStore(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    enum class Flag { Blacklisted, Tracking, Expert };
+
+    // `password` is the GBK bytes the client sends; names are unique.
+    [[nodiscard]] Result<Account> create(const QString& name, const QByteArray& password, bool vip,
+                                         const QString& nickName = {});
+    [[nodiscard]] Status setPassword(const QString& name, const QByteArray& password);
+    [[nodiscard]] Status setFlag(const QString& name, Flag flag, bool on);
+
+    // The account when the password is right; the same refusal for an unknown name and a wrong password.
+    [[nodiscard]] Result<Account> verify(const QString& name, const QByteArray& password) const;
+
+    std::optional<Account> findByName(const QString& name) const;
+    std::optional<Account> findByDigitalId(qint64 digitalId) const;
+    int count() const;
+
+private:
+    std::optional<Account> findBy(const QString& column, const QVariant& value) const;
+
+    QSqlDatabase m_db;
+};
+
+} // namespace morlix::server

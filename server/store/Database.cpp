@@ -1,0 +1,133 @@
+#include "store/Database.h"
+
+#include "store/SqlHelpers.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace morlix::server {
+
+namespace {
+
+// Each step takes the schema from version (index) to version (index + 1). Steps are never edited
+// once released; a change of layout is a new step.
+const char* const schemaSteps[] = {
+    R"sql(
+CREATE TABLE settings (
+  key   TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+CREATE TABLE sites (
+  id   INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  path TEXT NOT NULL UNIQUE
+);
+CREATE TABLE accounts (
+  id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  name        TEXT NOT NULL UNIQUE,
+  nick_name   TEXT NOT NULL DEFAULT '',
+  salt        BLOB NOT NULL,
+  hash        BLOB NOT NULL,
+  iterations  INTEGER NOT NULL,
+  vip         INTEGER NOT NULL DEFAULT 0,
+  digital_id  INTEGER NOT NULL UNIQUE,
+  team_id     INTEGER NOT NULL DEFAULT 1,
+  blacklisted INTEGER NOT NULL DEFAULT 0,
+  tracking    INTEGER NOT NULL DEFAULT 0,
+  expert      INTEGER NOT NULL DEFAULT 0,
+  created_at  TEXT NOT NULL
+);
+CREATE TABLE sessions (
+  account_id   INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+  site_id      INTEGER NOT NULL,
+  signed_in_ms INTEGER NOT NULL
+);
+CREATE INDEX sessions_by_time ON sessions(signed_in_ms);
+)sql",
+};
+
+static_assert(std::size(schemaSteps) == Database::currentSchemaVersion);
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("morlix-server-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+Status runScript(QSqlDatabase& db, const QString& script)
+{
+    for (const QString& statement : script.split(u';', Qt::SkipEmptyParts)) {
+        if (statement.trimmed().isEmpty())
+            continue;
+        QSqlQuery query(db);
+        if (!query.exec(statement))
+            return Status::failure(query.lastError().text());
+    }
+    return Status::success();
+}
+
+} // namespace
+
+Database::~Database()
+{
+    const QString name = m_db.connectionName();
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+}
+
+Result<std::unique_ptr<Database>> Database::open(const QString& path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nextConnectionName());
+    db.setDatabaseName(path);
+    // Another process (the admin command) may hold the write lock for a moment.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    std::unique_ptr<Database> database(new Database(db));
+    if (!db.open())
+        return Result<std::unique_ptr<Database>>::failure(
+            QStringLiteral("Cannot open database %1: %2").arg(path, db.lastError().text()));
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"}) {
+        QSqlQuery query(db);
+        if (!query.exec(QString::fromLatin1(pragma)))
+            return Result<std::unique_ptr<Database>>::failure(query.lastError().text());
+    }
+    if (Status migrated = database->migrate(); !migrated)
+        return Result<std::unique_ptr<Database>>::failure(migrated.error());
+    return database;
+}
+
+int Database::schemaVersion() const
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
+
+Status Database::migrate()
+{
+    const int version = schemaVersion();
+    if (version < 0)
+        return Status::failure(QStringLiteral("Cannot read the schema version"));
+    if (version > currentSchemaVersion)
+        return Status::failure(
+            QStringLiteral("The data folder was written by a newer server (schema %1, this "
+                           "server knows %2)")
+                .arg(version)
+                .arg(currentSchemaVersion));
+    for (int step = version; step < currentSchemaVersion; ++step) {
+        SqlTransaction transaction(m_db);
+        if (Status s = runScript(m_db, QString::fromUtf8(schemaSteps[step])); !s)
+            return Status::failure(QStringLiteral("Schema step %1 failed: %2").arg(step + 1).arg(s.error()));
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("PRAGMA user_version=%1").arg(step + 1)))
+            return Status::failure(query.lastError().text());
+        if (Status s = transaction.commit(); !s)
+            return s;
+    }
+    return Status::success();
+}
+
+} // namespace morlix::server

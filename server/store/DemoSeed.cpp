@@ -1,0 +1,59 @@
+#include "store/DemoSeed.h"
+
+#include "Contests.h"
+#include "market/Market.h"
+#include "store/AccountStore.h"
+#include "store/SiteStore.h"
+
+namespace morlix::server {
+
+Status addAccount(QSqlDatabase db, Market& market, const QString& name, const QByteArray& password, bool vip,
+                  const QString& nickName)
+{
+    Result<Account> account = AccountStore(db).create(name, password, vip, nickName);
+    if (!account)
+        return Status::failure(account.error());
+    return market.openAccount(account->id, contestOf(vip).initialCapital);
+}
+
+Status seedDemoData(QSqlDatabase db, Market& market)
+{
+    SiteStore sites(db);
+    if (sites.sites().isEmpty()) {
+        const Site seeded[] = {
+            {1, QStringLiteral("禾岚网北京服务器"), QStringLiteral("site1")},
+            {2, QStringLiteral("禾岚网上海服务器"), QStringLiteral("site2")},
+            {3, QStringLiteral("禾岚网深圳服务器"), QStringLiteral("site3")},
+        };
+        for (const Site& site : seeded) {
+            if (Status s = sites.add(site); !s)
+                return s;
+        }
+    }
+    if (AccountStore(db).count() > 0)
+        return Status::success();
+    const QByteArray demoPassword = QByteArrayLiteral("demo123");
+    struct DemoAccount
+    {
+        QString name;
+        bool vip;
+        QString nickName;
+        bool expert;
+    };
+    const DemoAccount accounts[] = {
+        {QStringLiteral("demo"), false, QStringLiteral("演示用户"), false},
+        {QStringLiteral("vipdemo"), true, QStringLiteral("有奖演示"), false},
+        {QStringLiteral("expert"), false, QStringLiteral("股市高手"), true},
+    };
+    for (const DemoAccount& demo : accounts) {
+        if (Status s = addAccount(db, market, demo.name, demoPassword, demo.vip, demo.nickName); !s)
+            return s;
+        if (demo.expert) {
+            if (Status s = AccountStore(db).setFlag(demo.name, AccountStore::Flag::Expert, true); !s)
+                return s;
+        }
+    }
+    return Status::success();
+}
+
+} // namespace morlix::server

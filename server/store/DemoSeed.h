@@ -1,0 +1,19 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QSqlDatabase>
+
+namespace morlix::server {
+
+class Market;
+
+// First start of a data folder: three application sites and the demo accounts (each with its money in
+// the market). Runs only on an empty folder, so an operator's changes are never overwritten.
+[[nodiscard]] Status seedDemoData(QSqlDatabase db, Market& market);
+
+// Opens an account and its money in its contest.
+[[nodiscard]] Status addAccount(QSqlDatabase db, Market& market, const QString& name,
+                                const QByteArray& password, bool vip, const QString& nickName = {});
+
+} // namespace morlix::server

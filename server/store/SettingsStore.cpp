@@ -1,0 +1,94 @@
+#include "store/SettingsStore.h"
+
+#include "store/SqlHelpers.h"
+
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace morlix::server {
+
+namespace {
+
+const QString tokenKeysName = QStringLiteral("token_keys");
+const QString clockOffsetName = QStringLiteral("clock_offset_ms");
+constexpr int keyLength = 5;
+
+QByteArray randomKey()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray key;
+    for (int i = 0; i < keyLength; ++i)
+        key.append(alphabet[QRandomGenerator::system()->bounded(int(sizeof alphabet - 1))]);
+    return key;
+}
+
+bool isKey(const QString& text)
+{
+    if (text.size() != keyLength)
+        return false;
+    for (QChar c : text) {
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> SettingsStore::value(const QString& key) const
+{
+    auto found = runPrepared(m_db, QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
+    if (!found)
+        return std::nullopt;
+    QSqlQuery query = std::move(found).value();
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toString();
+}
+
+Status SettingsStore::setValue(const QString& key, const QString& value)
+{
+    auto stored = runPrepared(m_db,
+                              QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) ON "
+                                             "CONFLICT(key) DO UPDATE SET value = excluded.value"),
+                              {key, value});
+    return stored ? Status::success() : Status::failure(stored.error());
+}
+
+Result<std::array<QByteArray, 10>> SettingsStore::tokenKeys()
+{
+    std::array<QByteArray, 10> keys;
+    if (std::optional<QString> stored = value(tokenKeysName)) {
+        const QStringList parts = stored->split(u',');
+        if (parts.size() != int(keys.size()))
+            return Result<std::array<QByteArray, 10>>::failure(
+                QStringLiteral("The stored token keys are damaged"));
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (!isKey(parts[int(i)]))
+                return Result<std::array<QByteArray, 10>>::failure(
+                    QStringLiteral("The stored token keys are damaged"));
+            keys[i] = parts[int(i)].toLatin1();
+        }
+        return keys;
+    }
+    QStringList parts;
+    for (QByteArray& key : keys) {
+        key = randomKey();
+        parts.append(QString::fromLatin1(key));
+    }
+    if (Status s = setValue(tokenKeysName, parts.join(u',')); !s)
+        return Result<std::array<QByteArray, 10>>::failure(s.error());
+    return keys;
+}
+
+qint64 SettingsStore::clockOffsetMs() const
+{
+    return value(clockOffsetName).value_or(QString()).toLongLong();
+}
+
+Status SettingsStore::setClockOffsetMs(qint64 offset)
+{
+    return setValue(clockOffsetName, QString::number(offset));
+}
+
+} // namespace morlix::server

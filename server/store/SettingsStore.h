@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace morlix::server {
+
+// Small named values of the data folder: the token keys and the clock offset of test runs.
+class SettingsStore
+{
+public:
+    explicit SettingsStore(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    std::optional<QString> value(const QString& key) const;
+    [[nodiscard]] Status setValue(const QString& key, const QString& value);
+
+    // The ten token keys; drawn at random the first time and kept for the life of the data folder.
+    [[nodiscard]] Result<std::array<QByteArray, 10>> tokenKeys();
+
+    // Milliseconds added to the system clock (admin "set-clock"); 0 when never set.
+    qint64 clockOffsetMs() const;
+    [[nodiscard]] Status setClockOffsetMs(qint64 offset);
+
+private:
+    QSqlDatabase m_db;
+};
+
+} // namespace morlix::server

@@ -1,0 +1,48 @@
+#include "store/SiteStore.h"
+
+#include "store/SqlHelpers.h"
+
+namespace morlix::server {
+
+Status SiteStore::add(const Site& site)
+{
+    if (site.id == vipSiteId || site.path == vipSitePath())
+        return Status::failure(QStringLiteral("Site id %1 and path \"%2\" belong to the prize contest")
+                                   .arg(vipSiteId)
+                                   .arg(vipSitePath()));
+    auto added = runPrepared(m_db, QStringLiteral("INSERT INTO sites (id, name, path) VALUES (?, ?, ?)"),
+                             {site.id, site.name, site.path});
+    return added ? Status::success() : Status::failure(added.error());
+}
+
+QList<Site> SiteStore::sites() const
+{
+    QList<Site> result;
+    auto found = runPrepared(m_db, QStringLiteral("SELECT id, name, path FROM sites ORDER BY id"), {});
+    if (!found)
+        return result;
+    QSqlQuery query = std::move(found).value();
+    while (query.next())
+        result.append(Site{query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
+    return result;
+}
+
+std::optional<Site> SiteStore::findByPath(const QString& path) const
+{
+    for (const Site& site : sites()) {
+        if (site.path == path)
+            return site;
+    }
+    return std::nullopt;
+}
+
+std::optional<Site> SiteStore::findById(int id) const
+{
+    for (const Site& site : sites()) {
+        if (site.id == id)
+            return site;
+    }
+    return std::nullopt;
+}
+
+} // namespace morlix::server
