@@ -8,7 +8,10 @@ namespace morlix::test {
 class FakeClock final : public Clock
 {
 public:
-    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 12, 15), QTime(10, 0))) : m_now(std::move(start)) {}
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 12, 15), QTime(10, 0)))
+        : m_now(std::move(start))
+    {
+    }
     QDateTime now() const override { return m_now; }
     qint64 tickMs() const override { return m_tick; }
     void set(const QDateTime& when) { m_now = when; }
