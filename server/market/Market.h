@@ -4,11 +4,16 @@
 #include "common/Result.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+
 namespace morlix::server {
+
+struct SecurityQuote;
 
 // One listed security as the code list and the order rules see it. Texts are GBK bytes.
 struct SecurityInfo
@@ -16,28 +21,36 @@ struct SecurityInfo
     QByteArray code;   // six digits
     QByteArray name;   // GBK, as listed ("浦发银行", "ST...", "N...")
     QByteArray pinyin; // initials of the name, upper case ("PFYH")
-    char market = 0;   // '1' Shanghai, '2' Shenzhen (as the client's code rules give)
-    char kind = 0;     // kind letter of the client's code rules ('A', 'B', 'C', 'E', 'F', 'Z', ...)
+    char market = 0;   // market digit of the quote code: '1' Shanghai, '0' Shenzhen
+    char kind = 0;     // kind letter of the client's code rules ('A', 'B', 'C', 'E', 'F', 'I', 'Z')
 };
 
 struct MarketOptions
 {
     // Keep the market open around the clock (demos); by default it follows the exchange day.
     bool alwaysOpen = false;
+    // Seed of the price walk; 0 takes one from the clock. Tests fix it to replay the same prices.
+    quint64 seed = 0;
 };
 
 // The simulated market and every account's money, holdings, orders and deals, kept in the shared
 // SQLite database. All texts in and out are GBK bytes; replies are the payloads that follow "0:",
-// and a failed Result carries the readable text that follows "1:".
+// and a failed Result carries the readable text that follows "1:". Every order and its deals are
+// written in one transaction, so a restart loses none of them. Use it from the thread that owns the
+// database connection.
 class Market
 {
 public:
     Market(QSqlDatabase db, const Clock& clock, MarketOptions options);
+    ~Market();
+    Market(const Market&) = delete;
+    Market& operator=(const Market&) = delete;
 
     // Creates or upgrades this module's tables. Called inside the server's schema migration.
     [[nodiscard]] Status migrate();
-    // Lists the securities and opens the book on first start.
+    // Lists the securities and opens the book on first start; on later starts loads the day's quotes.
     [[nodiscard]] Status seedIfEmpty();
+    // Gives a new account its capital; an account that already exists keeps what it has.
     [[nodiscard]] Status openAccount(qint64 accountId, double initialCapital);
 
     QList<SecurityInfo> securities() const;
@@ -60,15 +73,32 @@ public:
     // "BinStock.dll": one record per requested code in request order.
     QByteArray quoteReply(const QList<QByteArray>& codes, const QByteArray& fields);
 
-    // Moves prices and matches resting orders; the server calls it on a timer.
+    // Moves prices and matches resting orders while the market is open; the server calls it on a
+    // timer. On the first call of a new trading day it rolls the day first.
     void step();
     // Admin and tests: move to the next trading day (T+1 release, daily figures).
     [[nodiscard]] Status advanceDay();
 
 private:
+    struct State;
+    struct Order;
+
+    [[nodiscard]] Status ensureLoaded();
+    [[nodiscard]] Status load();
+    [[nodiscard]] Status persistQuote(const SecurityQuote& quote);
+    [[nodiscard]] Status persistQuotes();
+    [[nodiscard]] Status matchResting();
+    [[nodiscard]] Status fill(const Order& order, qint64 dealPrice);
+    [[nodiscard]] Status rollDay(const QDate& newDay);
+    [[nodiscard]] Status expireRestingOrders();
+    [[nodiscard]] Status rollAccounts(const QDate& oldDay, const QDate& newDay);
+    Result<QByteArray> cancelOrder(qint64 accountId, const QList<QByteArray>& fields);
+    bool matchingOpen() const;
+
     QSqlDatabase m_db;
     const Clock& m_clock;
     MarketOptions m_options;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace morlix::server

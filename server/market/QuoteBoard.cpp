@@ -1,0 +1,241 @@
+#include "QuoteBoard.h"
+
+#include <algorithm>
+
+namespace morlix::server {
+
+namespace {
+
+quint64 mix(quint64 x)
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb3fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+// Volume shown at one book level: depends only on the quote's state, so repeated requests between
+// two moves answer the same book.
+qint64 levelVolume(const SecurityQuote& quote, int level)
+{
+    const quint64 key = qHash(quote.info.code) ^ (quote.version * 0x9e3779b97f4a7c15ULL) ^ quint64(level);
+    return static_cast<qint64>(mix(key) % 300 + 1) * 100;
+}
+
+quint64 below(std::mt19937_64& random, quint64 bound)
+{
+    return random() % bound;
+}
+
+void appendVolume(QByteArray& out, qint64 volume)
+{
+    out.append(QByteArray::number(volume));
+}
+
+} // namespace
+
+QByteArray defaultQuoteFields()
+{
+    return QByteArrayLiteral("(zdf),zx,(rzd),bj1,sj1,cjl,cje,jkp,zsp,sj5,sl5,sj4,sl4,sj3,sl3,sj2,sl2,sj1,sl1,"
+                             "bj1,bl1,bj2,bl2,bj3,bl3,bj4,bl4,bj5,bl5");
+}
+
+void QuoteBoard::clear()
+{
+    m_quotes.clear();
+    m_index.clear();
+}
+
+void QuoteBoard::add(SecurityQuote quote)
+{
+    quote.limits = limitPricesOf(quote.info.kind, quote.info.name, quote.prevClose);
+    const qsizetype position = m_quotes.size();
+    m_index.insert(quote.info.code, position);
+    m_index.insert(quoteCodeOf(quote.info.code), position);
+    m_quotes.append(std::move(quote));
+}
+
+const SecurityQuote* QuoteBoard::find(QByteArrayView code) const
+{
+    if (code.size() != 6)
+        return nullptr;
+    const auto it = m_index.constFind(code.toByteArray());
+    return it == m_index.cend() ? nullptr : &m_quotes[*it];
+}
+
+SecurityQuote* QuoteBoard::find(QByteArrayView code)
+{
+    return const_cast<SecurityQuote*>(std::as_const(*this).find(code));
+}
+
+const SecurityQuote* QuoteBoard::findRequested(QByteArrayView requested) const
+{
+    if (requested.size() != 6 && requested.size() != 7)
+        return nullptr;
+    const auto it = m_index.constFind(requested.toByteArray());
+    return it == m_index.cend() ? nullptr : &m_quotes[*it];
+}
+
+Book QuoteBoard::bookOf(const SecurityQuote& quote)
+{
+    Book book;
+    if (!quote.tradable())
+        return book;
+    const Mils reference = quote.reference();
+    const Mils tick = quote.tick();
+    for (int k = 0; k < 5; ++k) {
+        const Mils ask = reference + (k + 1) * tick;
+        if (!quote.limits.limited || ask <= quote.limits.upper)
+            book.asks[k] = {ask, levelVolume(quote, k)};
+        const Mils bid = reference - k * tick;
+        if (bid > 0 && (!quote.limits.limited || bid >= quote.limits.lower))
+            book.bids[k] = {bid, levelVolume(quote, k + 5)};
+    }
+    return book;
+}
+
+void QuoteBoard::move(SecurityQuote& quote, std::mt19937_64& random)
+{
+    const Mils tick = quote.tick();
+    const Mils reference = quote.reference();
+    const bool index = quote.info.kind == 'I';
+    if (!quote.traded && !index && below(random, 2) != 0)
+        return;
+    if (quote.traded && below(random, 5) < 2)
+        return;
+    // Typical move of a few tenths of a percent, at least one tick.
+    const qint64 reach = std::max<qint64>(1, reference * 3 / 1000 / tick);
+    const qint64 delta = static_cast<qint64>(below(random, static_cast<quint64>(2 * reach + 1))) - reach;
+    Mils price = reference + delta * tick;
+    if (quote.limits.limited) {
+        price = std::clamp(price, quote.limits.lower, quote.limits.upper);
+    } else {
+        const Mils floor = std::max(tick, quote.prevClose / 2 - quote.prevClose / 2 % tick);
+        price = std::clamp(price, floor, std::max(floor, quote.prevClose * 2));
+    }
+    const qint64 lots = static_cast<qint64>(below(random, 50) + 1);
+    recordTrade(quote, price, index ? lots * 1'000'000 : lots * 100);
+}
+
+void QuoteBoard::walk(std::mt19937_64& random)
+{
+    for (SecurityQuote& quote : m_quotes) {
+        if (quote.suspended)
+            continue;
+        move(quote, random);
+    }
+}
+
+void QuoteBoard::recordTrade(SecurityQuote& quote, Mils price, qint64 quantity)
+{
+    if (!quote.traded) {
+        quote.traded = true;
+        quote.open = price;
+        quote.high = price;
+        quote.low = price;
+    }
+    quote.last = price;
+    quote.high = std::max(quote.high, price);
+    quote.low = std::min(quote.low, price);
+    quote.volume += quantity;
+    quote.turnover += static_cast<double>(quantity) * static_cast<double>(price) / 1000.0;
+    ++quote.version;
+}
+
+void QuoteBoard::rollDay()
+{
+    for (SecurityQuote& quote : m_quotes) {
+        if (quote.traded)
+            quote.prevClose = quote.last;
+        quote.open = quote.last = quote.high = quote.low = 0;
+        quote.volume = 0;
+        quote.turnover = 0.0;
+        quote.traded = false;
+        quote.limits = limitPricesOf(quote.info.kind, quote.info.name, quote.prevClose);
+        ++quote.version;
+    }
+}
+
+QByteArray QuoteBoard::renderRecord(const SecurityQuote& quote, const QList<QByteArray>& fieldNames)
+{
+    const int decimals = quote.decimals();
+    const Book book = bookOf(quote);
+    QByteArray out;
+    out.reserve(256);
+    out.append(quote.info.code);
+    out.append(',');
+    out.append(quote.info.name);
+    for (const QByteArray& field : fieldNames) {
+        out.append(',');
+        if (field == "zx") {
+            out.append(quote.traded ? priceText(quote.last, decimals) : QByteArrayLiteral("0.000"));
+        } else if (field == "zsp") {
+            out.append(priceText(quote.prevClose, decimals));
+        } else if (field == "jkp") {
+            out.append(priceText(quote.open, decimals));
+        } else if (field == "zgj") {
+            out.append(priceText(quote.high, decimals));
+        } else if (field == "zdj") {
+            out.append(priceText(quote.low, decimals));
+        } else if (field == "cjl") {
+            appendVolume(out, quote.volume);
+        } else if (field == "cje") {
+            out.append(amountText(quote.turnover));
+        } else if (field == "zdf") {
+            const double change = quote.traded && quote.prevClose > 0
+                                      ? static_cast<double>(quote.last - quote.prevClose) * 100.0 /
+                                            static_cast<double>(quote.prevClose)
+                                      : 0.0;
+            out.append(amountText(change));
+        } else if (field == "rzd") {
+            out.append(priceText(quote.traded ? quote.last - quote.prevClose : 0, decimals));
+        } else if (field.size() == 3 && (field[0] == 'b' || field[0] == 's') &&
+                   (field[1] == 'j' || field[1] == 'l') && field[2] >= '1' && field[2] <= '5') {
+            const BookLevel& level = (field[0] == 'b' ? book.bids : book.asks)[field[2] - '1'];
+            if (field[1] == 'j')
+                out.append(priceText(level.price, decimals));
+            else
+                appendVolume(out, level.volume);
+        }
+    }
+    return out;
+}
+
+QByteArray QuoteBoard::reply(const QList<QByteArray>& codes, const QByteArray& fields)
+{
+    const QByteArray& fieldText = fields.isEmpty() ? defaultQuoteFields() : fields;
+    if (fieldText != m_parsedFieldsText) {
+        m_parsedFieldsText = fieldText;
+        m_parsedFields.clear();
+        for (QByteArray name : fieldText.split(',')) {
+            name.replace('(', QByteArray()).replace(')', QByteArray());
+            m_parsedFields.append(name.trimmed().toLower());
+        }
+    }
+    QByteArray out;
+    out.reserve(codes.size() * 200);
+    bool first = true;
+    for (const QByteArray& requested : codes) {
+        const QByteArray code = requested.trimmed();
+        if (code.isEmpty())
+            continue;
+        if (!first)
+            out.append(';');
+        first = false;
+        const SecurityQuote* found = findRequested(code);
+        if (!found)
+            continue;
+        auto& quote = const_cast<SecurityQuote&>(*found);
+        if (quote.cachedVersion != quote.version || quote.cachedFields != m_parsedFieldsText) {
+            quote.cachedRecord = renderRecord(quote, m_parsedFields);
+            quote.cachedFields = m_parsedFieldsText;
+            quote.cachedVersion = quote.version;
+        }
+        out.append(quote.cachedRecord);
+    }
+    return out;
+}
+
+} // namespace morlix::server

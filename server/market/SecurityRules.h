@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace morlix::server {
+
+// Prices travel inside the market as whole thousandths of a yuan ("mils"), so that two-decimal and
+// three-decimal securities share one integer arithmetic and limit prices compare exactly.
+using Mils = qint64;
+
+// The kind letter that the client derives from a code alone: 'A', 'B', 'Z', 'I', 'F', 'C', 'E', or 0
+// for a code the client does not classify.
+char kindLetterOfCode(QByteArrayView code);
+// True for Shanghai codes (first two digits 40 or more), as the client decides it.
+bool isShanghaiCode(QByteArrayView code);
+// "SH" or "SZ".
+QByteArray marketNameOfCode(QByteArrayView code);
+// The seven-character code of the quote service: "1" + code for Shanghai, "0" + code for Shenzhen.
+QByteArray quoteCodeOf(QByteArrayView code);
+
+inline bool isWarrantKind(char kind)
+{
+    return kind == 'Z';
+}
+// Warrants trade in tenths of a cent, everything else in cents.
+inline int priceDecimalsOf(char kind)
+{
+    return isWarrantKind(kind) ? 3 : 2;
+}
+inline Mils tickOf(char kind)
+{
+    return isWarrantKind(kind) ? 1 : 10;
+}
+
+// Funds held back for a buy and charged on its deal: the client lowers its shown funds by this rate.
+double buyFeeRate(char kind);
+// Charged on a sell's proceeds; together with the buy rate it gives the client's break-even rate.
+double sellFeeRate(char kind);
+
+struct PriceLimits
+{
+    bool limited = false;
+    Mils lower = 0;
+    Mils upper = 0;
+};
+
+// The daily limits exactly as the client computes them: rate 0.05 for a name containing "ST", else
+// 0.1; each limit rounded half up to the cent. Warrants, newly listed names ("N...") and securities
+// without a previous close have no limit.
+PriceLimits limitPricesOf(char kind, QByteArrayView gbkName, Mils prevClose);
+
+// "12.30" / "1.234".
+QByteArray priceText(Mils price, int decimals);
+// Reads a decimal price text; -1 when it is not a positive number of at most three decimals.
+Mils parsePrice(QByteArrayView text);
+// Two-decimal text of an amount, "-12.30"; no thousands separators.
+QByteArray amountText(double value);
+// Rounds an amount to the cent.
+double roundCents(double value);
+
+} // namespace morlix::server

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "FakeClock.h"
+#include "market/Market.h"
+
+#include "common/GbkCodec.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace morlix::test {
+
+// A market on a temporary SQLite file with a fixed walk seed and a clock the test moves.
+class MarketFixture : public ::testing::Test
+{
+protected:
+    // Wednesday 10:00, inside the morning session.
+    static QDateTime wednesdayAt(int hour, int minute)
+    {
+        return QDateTime(QDate(2026, 12, 16), QTime(hour, minute));
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_clock.set(wednesdayAt(10, 0));
+        open();
+        ASSERT_TRUE(m_market->openAccount(1, 100000.0));
+        ASSERT_TRUE(m_market->openAccount(2, 100000.0));
+    }
+
+    void TearDown() override { close(); }
+
+    void open(server::MarketOptions options = seeded())
+    {
+        m_connection = QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+            db.setDatabaseName(m_dir.filePath(QStringLiteral("market.sqlite")));
+            ASSERT_TRUE(db.open());
+            QSqlQuery pragma(db);
+            ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+            ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")));
+            m_market = std::make_unique<server::Market>(db, m_clock, options);
+        }
+        ASSERT_TRUE(m_market->migrate());
+        ASSERT_TRUE(m_market->seedIfEmpty());
+    }
+
+    void close()
+    {
+        m_market.reset();
+        if (!m_connection.isEmpty()) {
+            QSqlDatabase::database(m_connection).close();
+            QSqlDatabase::removeDatabase(m_connection);
+            m_connection.clear();
+        }
+    }
+
+    void reopen()
+    {
+        close();
+        open();
+    }
+
+    static server::MarketOptions seeded()
+    {
+        server::MarketOptions options;
+        options.seed = 42;
+        return options;
+    }
+
+    // The order message as the client writes it.
+    static QByteArray order(const char* kind, const char* code, const char* price, const char* quantity)
+    {
+        return QByteArray(kind) + ',' + code + ',' + toGbk(u"名称") + ",SH,A," + price + ',' + quantity;
+    }
+
+    // Items of the one quote record of a code.
+    QList<QByteArray> quoteOf(const QByteArray& code)
+    {
+        return m_market->quoteReply({code}, QByteArray()).split(',');
+    }
+
+    QByteArray placeOk(qint64 account, const QByteArray& message)
+    {
+        Result<QByteArray> reply = m_market->placeOrder(account, message);
+        EXPECT_TRUE(reply.ok()) << reply.error().toStdString();
+        return reply.ok() ? reply.value() : QByteArray();
+    }
+
+    QString refusal(qint64 account, const QByteArray& message)
+    {
+        Result<QByteArray> reply = m_market->placeOrder(account, message);
+        EXPECT_FALSE(reply.ok());
+        return reply.ok() ? QString() : reply.error();
+    }
+
+    static qint64 contractOf(const QByteArray& reply)
+    {
+        const QString text = fromGbk(reply);
+        return text.mid(text.lastIndexOf(QChar(u'：')) + 1).toLongLong();
+    }
+
+    QList<QByteArray> money(qint64 account) { return m_market->moneyReply(account).value().split(','); }
+
+    QTemporaryDir m_dir;
+    FakeClock m_clock;
+    QString m_connection;
+    std::unique_ptr<server::Market> m_market;
+};
+
+} // namespace morlix::test

@@ -1,0 +1,177 @@
+#include "MarketFixture.h"
+
+namespace morlix::test {
+namespace {
+
+class OrderRules : public MarketFixture
+{
+};
+
+// 600000 opens at a previous close of 10.50: limits 11.55 and 9.45.
+TEST_F(OrderRules, RefusesWithReadableMessages)
+{
+    struct Case
+    {
+        QByteArray message;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {order("r", "600000", "10.5", "150"), u"100的整数倍"},
+        {order("r", "600000", "10.5", "0"), u"委托数量"},
+        {order("r", "600000", "10.5", "abc"), u"委托数量"},
+        {order("r", "600000", "11.56", "100"), u"涨跌幅限制"},
+        {order("r", "600000", "9.44", "100"), u"涨跌幅限制"},
+        {order("r", "600000", "10.505", "100"), u"委托价格不正确"},
+        {order("r", "600000", "x", "100"), u"委托价格不正确"},
+        {order("r", "600001", "10.5", "100"), u"没有该股票代码"},
+        {order("r", "399001", "10.5", "100"), u"指数"},
+        {order("r", "600000", "10.5", "10000"), u"可用资金不足"},
+        {order("c", "600000", "10.5", "100"), u"您没有该股票"},
+        {order("x", "600000", "10.5", "100"), u"委托类别"},
+        {QByteArray("r,600000,name,SH,A,10.5"), u"委托信息不完整"},
+        {order("d", "600000", "10.5", "100"), u"委托信息不完整"},
+    };
+    for (const Case& c : cases) {
+        const QString text = refusal(1, c.message);
+        EXPECT_TRUE(text.contains(QString::fromUtf16(c.text)))
+            << c.message.constData() << " -> " << text.toStdString();
+    }
+    EXPECT_EQ(m_market->entrustReply(1, "0").value(), QByteArray());
+    EXPECT_EQ(money(1).value(0), "100000.00");
+}
+
+TEST_F(OrderRules, LimitPricesThemselvesAreAccepted)
+{
+    placeOk(1, order("r", "600000", "11.55", "100"));
+    placeOk(1, order("r", "600000", "9.45", "100"));
+    // A warrant has no limit and takes three decimals.
+    placeOk(1, order("r", "580003", "0.011", "1000"));
+}
+
+TEST_F(OrderRules, SettlementWindowRefusesOrdersAndCancels)
+{
+    const std::pair<QTime, bool> times[] = {
+        {QTime(15, 0, 59), true}, {QTime(15, 1), false}, {QTime(16, 29, 59), false}, {QTime(16, 30), true}};
+    for (const auto& [time, accepted] : times) {
+        m_clock.set(QDateTime(QDate(2026, 12, 16), time));
+        Result<QByteArray> reply = m_market->placeOrder(1, order("r", "600000", "9.50", "100"));
+        EXPECT_EQ(reply.ok(), accepted) << time.toString().toStdString();
+        if (!accepted) {
+            EXPECT_TRUE(reply.error().contains(QStringLiteral("清算时间")));
+        }
+    }
+    const qint64 contract = contractOf(placeOk(1, order("r", "600000", "9.50", "100")));
+    m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(15, 30)));
+    EXPECT_TRUE(refusal(1, order("d", "600000", "9.50", "100") + ',' + QByteArray::number(contract))
+                    .contains(QStringLiteral("清算时间")));
+}
+
+TEST_F(OrderRules, BuyFreezesAmountWithTheClientsRate)
+{
+    // Below the bid, so it rests: 1000 x 9.50 x 1.002.
+    placeOk(1, order("r", "600000", "9.5", "1000"));
+    EXPECT_EQ(money(1), (QList<QByteArray>{"90481.00", "100000.00"}));
+    // A warrant: 10000 x 0.010 x 1.0015.
+    placeOk(2, order("r", "580003", "0.01", "10000"));
+    EXPECT_EQ(money(2).value(0), "99899.85");
+}
+
+TEST_F(OrderRules, CancelReleasesFundsAndOnlyTheOwnerMayCancel)
+{
+    const qint64 contract = contractOf(placeOk(1, order("r", "600000", "9.5", "1000")));
+    const QByteArray cancel = order("d", "600000", "9.50", "1000") + ',' + QByteArray::number(contract);
+    EXPECT_TRUE(refusal(2, cancel).contains(QStringLiteral("没有找到合同号")));
+    EXPECT_TRUE(refusal(1, order("d", "600000", "9.50", "1000") + ",99999")
+                    .contains(QStringLiteral("没有找到合同号")));
+    EXPECT_EQ(m_market->entrustReply(1, "1").value().split(',').value(0), QByteArray::number(contract));
+
+    EXPECT_TRUE(fromGbk(placeOk(1, cancel)).contains(QString::number(contract)));
+    EXPECT_EQ(money(1).value(0), "100000.00");
+    EXPECT_EQ(m_market->entrustReply(1, "1").value(), QByteArray());
+    const QList<QByteArray> records = m_market->entrustReply(1, "0").value().split(';');
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].split(',').value(9), toGbk(u"已撤"));
+    EXPECT_EQ(records[1].split(',').value(3), "d");
+    EXPECT_TRUE(refusal(1, cancel).contains(QStringLiteral("不能撤单")));
+}
+
+TEST_F(OrderRules, BuyAtTheAskFillsAndSharesAreSellableNextDay)
+{
+    const QList<QByteArray> quote = quoteOf("600000");
+    const QByteArray ask = quote.value(6);
+    placeOk(1, order("r", "600000", ask.constData(), "200"));
+    const QList<QByteArray> deals = m_market->dealReply(1).value().split(',');
+    ASSERT_EQ(deals.size(), 14);
+    EXPECT_EQ(deals[4], toGbk(u"买入"));
+    EXPECT_EQ(deals[9], ask);
+    EXPECT_EQ(m_market->stocksReply(1).value().split(',').value(2), "0");
+
+    EXPECT_TRUE(
+        refusal(1, order("c", "600000", ask.constData(), "100")).contains(QStringLiteral("下一个交易日")));
+    ASSERT_TRUE(m_market->advanceDay());
+    EXPECT_EQ(m_market->stocksReply(1).value().split(',').value(2), "200");
+    // A sell has no lot rule; at the bid it fills.
+    const QByteArray bid = quoteOf("600000").value(5);
+    placeOk(1, order("c", "600000", bid.constData(), "150"));
+    EXPECT_EQ(m_market->stocksReply(1).value().split(',').value(2), "50");
+    EXPECT_EQ(m_market->entrustReply(1, "0").value().split(',').value(9), toGbk(u"已成"));
+}
+
+TEST_F(OrderRules, RestingBuyFillsWhenThePriceComesDown)
+{
+    const double bid = quoteOf("600000").value(5).toDouble();
+    const QByteArray price = QByteArray::number(bid - 0.05, 'f', 2);
+    const qint64 contract = contractOf(placeOk(1, order("r", "600000", price.constData(), "100")));
+    EXPECT_EQ(m_market->dealReply(1).value(), QByteArray());
+    int steps = 0;
+    while (m_market->dealReply(1).value().isEmpty() && steps < 5000) {
+        m_clock.advanceMs(100);
+        m_market->step();
+        ++steps;
+    }
+    const QList<QByteArray> deal = m_market->dealReply(1).value().split(',');
+    ASSERT_EQ(deal.size(), 14) << "no fill after " << steps << " steps";
+    EXPECT_EQ(deal[0], QByteArray::number(contract));
+    EXPECT_LE(deal[9].toDouble(), price.toDouble());
+}
+
+TEST_F(OrderRules, OutsideTradingHoursOrdersRest)
+{
+    m_clock.set(wednesdayAt(12, 0));
+    const QByteArray ask = quoteOf("600000").value(6);
+    placeOk(1, order("r", "600000", ask.constData(), "100"));
+    m_market->step();
+    EXPECT_EQ(m_market->dealReply(1).value(), QByteArray());
+    EXPECT_EQ(m_market->entrustReply(1, "1").value().split(',').value(9), toGbk(u"已报"));
+    m_clock.set(wednesdayAt(13, 0));
+    for (int i = 0; i < 3000 && m_market->dealReply(1).value().isEmpty(); ++i)
+        m_market->step();
+    EXPECT_FALSE(m_market->dealReply(1).value().isEmpty());
+}
+
+TEST_F(OrderRules, NothingIsLostAcrossARestart)
+{
+    const QByteArray ask = quoteOf("600000").value(6);
+    placeOk(1, order("r", "600000", ask.constData(), "300"));
+    placeOk(1, order("r", "000001", "10.20", "100"));
+    const QByteArray entrusts = m_market->entrustReply(1, "0").value();
+    const QByteArray deals = m_market->dealReply(1).value();
+    const QByteArray funds = m_market->moneyReply(1).value();
+    const QByteArray stocks = m_market->stocksReply(1).value();
+    reopen();
+    EXPECT_EQ(m_market->entrustReply(1, "0").value(), entrusts);
+    EXPECT_EQ(m_market->dealReply(1).value(), deals);
+    EXPECT_EQ(m_market->moneyReply(1).value(), funds);
+    EXPECT_EQ(m_market->stocksReply(1).value(), stocks);
+}
+
+TEST_F(OrderRules, NewDayExpiresRestingOrders)
+{
+    placeOk(1, order("r", "600000", "9.5", "1000"));
+    ASSERT_TRUE(m_market->advanceDay());
+    EXPECT_EQ(money(1).value(0), "100000.00");
+    EXPECT_EQ(m_market->entrustReply(1, "0").value(), QByteArray());
+}
+
+} // namespace
+} // namespace morlix::test
