@@ -1,7 +1,91 @@
+#include "common/FileLockInstanceGuard.h"
+#include "common/IniFile.h"
+#include "common/Platform.h"
+#include "common/ProgramPaths.h"
+#include "common/ProgramStarter.h"
+#include "common/forms/DesktopUrlOpener.h"
+#include "common/forms/QtFileDialogs.h"
+#include "common/forms/QtMessageBoxes.h"
+#include "common/forms/QtSoundPlayer.h"
+#include "common/forms/X11ExternalWindows.h"
+#include "startup/GlobalShare.h"
+#include "startup/ModuleInit.h"
+#include "startup/StartupSequence.h"
+#include "startup/forms/LoginUnit.h"
+#include "webcontent/WorkerThreads.h"
+
 #include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+#include <memory>
+
+using namespace morlix;
+
+namespace {
+
+QString titleFromConfig(const QString& configPath)
+{
+    Result<IniFile> config = IniFile::load(configPath);
+    return readAppTitle(config ? config.value() : IniFile());
+}
+
+// Runs the login window; true when the user signed in.
+bool signIn(const Platform& platform, GlobalShare& share, const QString& executable, WorkerThreads& workers)
+{
+    TFormLogin login(platform, share,
+                     {programFolder(executable), configIniPath(executable), userSettingsPath(executable)},
+                     &workers);
+    login.show();
+    login.raise();
+    login.activateWindow();
+    return login.exec() == QDialog::Accepted;
+}
+
+void showMainWindow(QMainWindow& window, const GlobalShare& share)
+{
+    window.setWindowTitle(mainWindowCaption(share.AppTitle, share.UserProfile));
+    window.resize(1024, 755);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    window.show();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    const QString executable = thisProgramPath();
+
+    GlobalShare share(programFolder(executable));
+    initialiseModules(share, configIniPath(executable));
+
+    const QString title = titleFromConfig(configIniPath(executable));
+    QCoreApplication::setApplicationName(title);
+
+    QtMessageBoxes messages;
+    FileLockInstanceGuard instanceGuard;
+    if (!instanceGuard.acquire(SingleInstanceName)) {
+        messages.show(alreadyRunningMessage(title), QStringLiteral("提示信息"), MessageIcon::Information);
+        return 0;
+    }
+
+    QtFileDialogs fileDialogs;
+    DesktopUrlOpener urls;
+    DetachedProgramStarter programs;
+    QtSoundPlayer sounds;
+    X11ExternalWindows windows;
+    const Platform platform{SystemClock::instance(), messages, fileDialogs, urls, programs, sounds, windows};
+
+    // Declared after the shared state: the threads it owns write into that state, so they are
+    // cancelled and joined before it goes.
+    WorkerThreads workers;
+    if (!signIn(platform, share, executable, workers))
+        return 0;
+
+    share.AppTitle = title;
+    QMainWindow mainWindow;
+    showMainWindow(mainWindow, share);
+    return app.exec();
 }

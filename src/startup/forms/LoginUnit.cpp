@@ -1,0 +1,469 @@
+#include "startup/forms/LoginUnit.h"
+
+#include "common/GbkCodec.h"
+#include "common/Platform.h"
+#include "service/ServiceRequest.h"
+#include "service/TokenCipher.h"
+#include "settings/UserSettings.h"
+#include "startup/GlobalShare.h"
+#include "startup/StartupSequence.h"
+#include "startup/forms/CircularProgress.h"
+#include "startup/forms/WindowDrag.h"
+#include "webcontent/GetOnlineCountThreadUnit.h"
+#include "webcontent/PMDThreadUnit.h"
+#include "webcontent/WorkerThreads.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace morlix {
+
+namespace {
+
+constexpr int ClientWidth = 575;
+constexpr int ClientHeight = 403;
+const QString PromptCaption = QStringLiteral("提示信息");
+const QString QuoteWindowClass = QStringLiteral("TMorlixeFlashHQ");
+const QString QuoteWindowCaption = QStringLiteral("MorlixeFlashHQ");
+
+QLabel* plainLabel(const QString& text, QWidget* parent, int left, int top)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->adjustSize();
+    label->move(left, top);
+    return label;
+}
+
+QLabel* linkLabel(const QString& text, QWidget* parent, int left, int top)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<a href=\"#\" style=\"color:#0000ff; text-decoration:underline\">") +
+                   text.toHtmlEscaped() + QStringLiteral("</a>"));
+    label->setCursor(Qt::PointingHandCursor);
+    label->adjustSize();
+    label->move(left, top);
+    return label;
+}
+
+QPushButton* button(const QString& text, QWidget* parent, int top)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setGeometry(458, top, 92, 24);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The value of "name=value" in a list of such lines; names match without regard to case.
+QString listedValue(const QStringList& lines, const QString& name)
+{
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && QStringView(line).left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
+} // namespace
+
+TFormLogin::TFormLogin(const Platform& platform, GlobalShare& share, LoginPaths paths, WorkerThreads* workers,
+                       QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_platform(platform), m_share(share),
+      m_paths(std::move(paths)), m_workers(workers)
+{
+    setWindowTitle(QStringLiteral("登录窗口"));
+    buildControls();
+    FormCreate();
+}
+
+TFormLogin::~TFormLogin() = default;
+
+void TFormLogin::buildControls()
+{
+    setAutoFillBackground(true);
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, Qt::white);
+    setPalette(windowPalette);
+
+    ImageBackGround = new QLabel(this);
+    ImageBackGround->setGeometry(0, 0, ClientWidth, ClientHeight);
+    ImageBackGround->setScaledContents(true);
+    new WindowDrag(ImageBackGround);
+
+    plainLabel(QStringLiteral("服务器："), this, 238, 239);
+    plainLabel(QStringLiteral("用户名："), this, 238, 270);
+    plainLabel(QStringLiteral("密码："), this, 238, 298);
+
+    cbbServer = new QComboBox(this);
+    cbbServer->setGeometry(286, 237, 155, 20);
+    cbbUserName = new QComboBox(this);
+    cbbUserName->setEditable(true);
+    cbbUserName->setInsertPolicy(QComboBox::NoInsert);
+    cbbUserName->setGeometry(286, 267, 155, 20);
+    cbbUserName->lineEdit()->installEventFilter(this);
+    EditPassword = new QLineEdit(this);
+    EditPassword->setEchoMode(QLineEdit::Password);
+    EditPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    EditPassword->setGeometry(286, 295, 155, 20);
+    connect(EditPassword, &QLineEdit::returnPressed, this, [this] { StartLogin(false); });
+
+    btnLogin = button(QStringLiteral("登录免费比赛"), this, 237);
+    btnLoginVip = button(QStringLiteral("登录有奖比赛"), this, 265);
+    QPalette red = btnLoginVip->palette();
+    red.setColor(QPalette::ButtonText, Qt::red);
+    btnLoginVip->setPalette(red);
+    btnCancel = button(QStringLiteral("取消"), this, 293);
+    connect(btnLogin, &QPushButton::clicked, this, [this] { StartLogin(false); });
+    connect(btnLoginVip, &QPushButton::clicked, this, [this] { StartLogin(true); });
+    connect(btnCancel, &QPushButton::clicked, this, &TFormLogin::btnCancelClick);
+
+    cbKeepPassword = new QCheckBox(QStringLiteral("记住密码"), this);
+    cbKeepPassword->adjustSize();
+    cbKeepPassword->move(238, 337);
+
+    lbForgotPassword = linkLabel(QStringLiteral("取回密码"), this, 368, 338);
+    lbRegister = linkLabel(QStringLiteral("免费注册"), this, 431, 338);
+    lbDownload = linkLabel(QStringLiteral("下载新版本"), this, 490, 338);
+    connect(lbForgotPassword, &QLabel::linkActivated, this, &TFormLogin::lbForgotPasswordClick);
+    connect(lbRegister, &QLabel::linkActivated, this, &TFormLogin::lbRegisterClick);
+    connect(lbDownload, &QLabel::linkActivated, this, &TFormLogin::lbDownloadClick);
+
+    lbVersion = plainLabel({}, this, 402, 379);
+
+    Progress = new CircularProgress(this);
+    Progress->setGeometry(531, 372, 28, 28);
+    setState(LoginState::Idle);
+
+    const QList<QWidget*> tabOrder{cbbServer, cbbUserName, EditPassword, cbKeepPassword,
+                                   btnLogin,  btnLoginVip, btnCancel};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    EditPassword->setFocus();
+}
+
+void TFormLogin::FormCreate()
+{
+    setFixedSize(ClientWidth, ClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    if (Status ready = setUp(); !ready)
+        showStandardError(ready.error());
+}
+
+Status TFormLogin::setUp()
+{
+    const QDir folder(m_paths.programFolder);
+    if (!folder.mkpath(QStringLiteral("temp")))
+        return Status::failure(QStringLiteral("无法创建文件夹 ") + folder.filePath(QStringLiteral("temp")));
+
+    const QString picturePath = folder.filePath(QStringLiteral("login.jpg"));
+    const QPixmap picture(picturePath);
+    if (picture.isNull())
+        return Status::failure(QStringLiteral("无法读取图片 ") + picturePath);
+    ImageBackGround->setPixmap(picture);
+    lbVersion->setText(versionText());
+    lbVersion->adjustSize();
+
+    Result<std::unique_ptr<TMorlixServers>> servers =
+        TMorlixServers::Create(m_paths.configPath, QStringLiteral("server"));
+    if (!servers)
+        return Status::failure(servers.error());
+    m_share.ServerList = std::move(servers).value();
+    const TMorlixServers& list = *m_share.ServerList;
+    for (int i = 0; i < list.Count(); ++i) {
+        cbbServer->addItem(list.GetServer(i)->Name);
+        startOnlineCount(i, list.GetServer(i)->Ip);
+    }
+    if (cbbServer->count() > 0)
+        cbbServer->setCurrentIndex(0);
+
+    Result<std::unique_ptr<TMorlixServers>> flashHQ =
+        TMorlixServers::Create(m_paths.configPath, QStringLiteral("FlashHQ"));
+    if (!flashHQ)
+        return Status::failure(flashHQ.error());
+    m_flashHQServers = std::move(flashHQ).value();
+
+    if (Status loaded = LoadUserSettings(); !loaded)
+        return loaded;
+
+    startNotice();
+    return startExternalPrograms();
+}
+
+Status TFormLogin::LoadUserSettings()
+{
+    Result<IniFile> file = loadUserSettingsFile(m_paths.settingsPath);
+    if (!file)
+        return Status::failure(file.error());
+    const UserSettingsValues v = readUserSettings(file.value(), m_share.TokenKeys, m_paths.programFolder);
+
+    cbbUserName->clear();
+    cbbUserName->addItems(v.login.knownUserNames);
+    cbbUserName->setEditText(v.login.userName);
+    cbKeepPassword->setChecked(v.login.keepPassword);
+    EditPassword->setText(v.login.password);
+    if (v.login.serverIndex >= 0 && v.login.serverIndex < cbbServer->count())
+        cbbServer->setCurrentIndex(v.login.serverIndex);
+    if (const TMorlixServerRec* flashHQ = m_flashHQServers->GetServer(v.login.flashHQIndex))
+        m_flashHQAddress = flashHQ->Ip;
+    applyProgramOptions(m_share, v.options);
+    applyTrackTiming(m_share, v.timing);
+    return Status::success();
+}
+
+void TFormLogin::startOnlineCount(int position, const QString& serverIp)
+{
+    if (!m_workers)
+        return;
+    auto thread = std::make_unique<TOnlineCountThread>(serverIp, position);
+    // The window as context: a count that arrives after it is gone is dropped.
+    connect(thread.get(), &TOnlineCountThread::WM_ONLINE_COUNT, this, &TFormLogin::onlineCount);
+    m_workers->start(std::move(thread));
+}
+
+void TFormLogin::startNotice()
+{
+    if (!m_workers)
+        return;
+    GlobalShare* share = &m_share;
+    m_workers->start(
+        std::make_unique<TPMDThread>(TPMDThread::NoticeAddress(m_share.UrlList), [share](QStringList lines) {
+            share->setNoticeLines(std::move(lines));
+        }));
+}
+
+Status TFormLogin::startExternalPrograms()
+{
+    const QDir folder(m_paths.programFolder);
+    const QString quoteProgram = folder.filePath(QStringLiteral("HQ.exe"));
+    if (QFileInfo::exists(quoteProgram)) {
+        const QStringList arguments =
+            m_flashHQAddress.isEmpty() ? QStringList() : QStringList{m_flashHQAddress};
+        m_platform.programs.start(quoteProgram, arguments, WindowShow::Hidden);
+    }
+
+    const QString updater = folder.filePath(QStringLiteral("update.exe"));
+    const QString newUpdater = folder.filePath(QStringLiteral("temp/update.exe"));
+    if (QFileInfo::exists(newUpdater)) {
+        QFile::remove(updater);
+        if (!QFile::copy(newUpdater, updater))
+            return Status::failure(QStringLiteral("无法复制 ") + newUpdater + QStringLiteral(" 到 ") +
+                                   updater);
+    }
+    if (QFileInfo::exists(updater))
+        m_platform.programs.start(updater, {}, WindowShow::Hidden);
+    return Status::success();
+}
+
+void TFormLogin::StartLogin(bool prize)
+{
+    if (!canStartLogin(m_state))
+        return;
+    const LoginInputCheck check =
+        checkLoginInput(cbbServer->currentIndex() >= 0, cbbUserName->currentText(), EditPassword->text());
+    if (check != LoginInputCheck::Ok) {
+        m_platform.messages.show(loginInputMessage(check), PromptCaption, MessageIcon::Error);
+        switch (check) {
+        case LoginInputCheck::NoServer:
+            cbbServer->setFocus();
+            break;
+        case LoginInputCheck::NoUserName:
+            cbbUserName->setFocus();
+            break;
+        default:
+            EditPassword->setFocus();
+            break;
+        }
+        return;
+    }
+
+    m_selectedServer = *m_share.ServerList->GetServer(cbbServer->currentIndex());
+    m_share.ServerUrl = prize ? m_share.ServerList->Vip().Ip : m_selectedServer->Ip;
+    m_share.ServiceUrl = m_share.ServerUrl + QStringLiteral("dll/");
+    m_share.UserId = cbbUserName->currentText();
+
+    Result<QByteArray> passToken = EncryptToken(m_share.TokenKeys, toGbk(EditPassword->text()));
+    if (!passToken) {
+        m_platform.messages.show(passToken.error(), PromptCaption, MessageIcon::Error);
+        return;
+    }
+    const FormFields fields = loginRequestFields(m_share.UserId, QString::fromLatin1(passToken.value()),
+                                                 m_selectedServer->Id, prize);
+    setState(LoginState::LoggingIn);
+    PostServiceRequest({m_platform.clock, m_share.TokenKeys, m_share.UserId},
+                       m_share.ServiceUrl + QStringLiteral("login.dll"), fields, this,
+                       [this](const ServiceReply& reply) { OnLoginDone(reply); });
+}
+
+void TFormLogin::OnLoginDone(const ServiceReply& reply)
+{
+    if (m_state != LoginState::LoggingIn)
+        return;
+    const RequestCheck check = CheckRequestDone(reply);
+    if (!check.ok) {
+        failTo(check.message, false);
+        return;
+    }
+    const LoginReply login = splitLoginReply(StreamToText(reply));
+    if (login.kind != LoginReply::Kind::Success) {
+        failTo(login.text, login.kind == LoginReply::Kind::Refused);
+        return;
+    }
+    // Parsed into a copy, so a reply that cannot be read leaves the profile and the settings alone.
+    TUserInfo profile = m_share.UserProfile;
+    if (Status parsed = profile.ParseLoginReply(login.text); !parsed) {
+        failTo(QStringLiteral("服务器返回的登录信息无法识别，请重新尝试本次操作!\r\n") + parsed.error(),
+               true);
+        return;
+    }
+    profile.ServerId = m_selectedServer->Id;
+    m_share.UserProfile = std::move(profile);
+    m_share.UserId = accountKey(m_share.UserProfile.CurrentGameId, m_share.UserProfile.DigitalId);
+    SaveUserSettings();
+    RequestProfile();
+}
+
+void TFormLogin::RequestProfile()
+{
+    setState(LoginState::LoadingProfile);
+    PostServiceRequest({m_platform.clock, m_share.TokenKeys, m_share.UserId},
+                       m_share.ServiceUrl + QStringLiteral("userinfo.dll"),
+                       profileRequestFields(m_share.UserId), this,
+                       [this](const ServiceReply& reply) { OnProfileDone(reply); });
+}
+
+void TFormLogin::OnProfileDone(const ServiceReply& reply)
+{
+    if (m_state != LoginState::LoadingProfile)
+        return;
+    const RequestCheck check = CheckRequestDone(reply);
+    QString error = check.message;
+    if (check.ok) {
+        QString text = StreamToText(reply);
+        if (SplitReplyStatus(text))
+            m_share.UserProfile.ParseProfileReply(text);
+        else
+            error = text;
+    }
+    if (!error.isEmpty()) {
+        failTo(error, true);
+        return;
+    }
+    setState(LoginState::Done);
+    accept();
+}
+
+void TFormLogin::SaveUserSettings()
+{
+    Result<IniFile> file = loadUserSettingsFile(m_paths.settingsPath);
+    if (!file) {
+        showStandardError(file.error());
+        return;
+    }
+    IniFile settings = std::move(file).value();
+    const Status written =
+        writeLoginFields(settings, m_share.TokenKeys, cbbServer->currentIndex(), cbbUserName->currentText(),
+                         cbKeepPassword->isChecked(), EditPassword->text());
+    const Status saved = saveUserSettingsFile(settings);
+    if (!written)
+        showStandardError(written.error());
+    else if (!saved)
+        showStandardError(saved.error());
+}
+
+void TFormLogin::failTo(const QString& text, bool errorIcon)
+{
+    setState(LoginState::Idle);
+    m_platform.messages.show(text, PromptCaption, errorIcon ? MessageIcon::Error : MessageIcon::Information);
+}
+
+void TFormLogin::setState(LoginState state)
+{
+    m_state = state;
+    const LoginStateView view = loginStateView(state);
+    btnLogin->setEnabled(view.buttonsEnabled);
+    btnLoginVip->setEnabled(view.buttonsEnabled);
+    Progress->setVisible(view.progressVisible);
+    Progress->setEnabled(view.progressVisible);
+}
+
+void TFormLogin::btnCancelClick()
+{
+    const std::optional<quintptr> quoteWindow =
+        m_platform.windows.findWindow(QuoteWindowClass, QuoteWindowCaption);
+    m_share.QuoteWindowHandle = quoteWindow.value_or(0);
+    if (quoteWindow)
+        m_platform.windows.postClose(QuoteWindowClass, QuoteWindowCaption);
+    setState(LoginState::Cancelled);
+    reject();
+}
+
+void TFormLogin::lbDownloadClick()
+{
+    openListedUrl(QStringLiteral("download"));
+}
+
+void TFormLogin::lbForgotPasswordClick()
+{
+    openListedUrl(QStringLiteral("password"));
+}
+
+void TFormLogin::lbRegisterClick()
+{
+    openListedUrl(QStringLiteral("register"));
+}
+
+void TFormLogin::openListedUrl(const QString& name)
+{
+    const QString address = listedValue(m_share.UrlList, name);
+    if (isWebAddress(address))
+        m_platform.urls.openUrl(address);
+}
+
+void TFormLogin::onlineCount(int position, int count)
+{
+    if (count <= 0 || !m_share.ServerList || position < 0 || position >= m_share.ServerList->Count() ||
+        position >= cbbServer->count())
+        return;
+    cbbServer->setItemText(position,
+                           onlineCountCaption(m_share.ServerList->GetServer(position)->Name, count));
+}
+
+void TFormLogin::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btnCancelClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFormLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cbbUserName->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            EditPassword->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormLogin::showStandardError(const QString& text)
+{
+    m_platform.messages.show(text, QCoreApplication::applicationName(), MessageIcon::Error);
+}
+
+} // namespace morlix

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "FakePlatform.h"
+#include "GuiApplication.h"
+#include "TestHttpServer.h"
+#include "startup/GlobalShare.h"
+
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace morlix {
+class TFormLogin;
+class WorkerThreads;
+} // namespace morlix
+
+namespace morlix::test {
+
+// A program folder with config.ini (two servers and a prize server on a local HTTP server, one
+// external quote server, token keys), a login picture and a settings file path.
+class LoginFixture : public ::testing::Test
+{
+protected:
+    LoginFixture();
+    ~LoginFixture() override;
+
+    QString folder() const { return m_dir.path(); }
+    QString configPath() const;
+    QString settingsPath() const;
+    void writeConfig(const QByteArray& serverSection);
+    void writeFile(const QString& relativePath, const QByteArray& bytes = "x");
+
+    // The shared state after module initialisation, and a login window over it.
+    std::unique_ptr<TFormLogin> makeLogin(WorkerThreads* workers = nullptr);
+    GlobalShare& share() { return *m_share; }
+
+    // Runs the event loop until `done` holds; false when it did not within `timeoutMs`.
+    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
+    TestHttpServer server;
+    FakePlatform fakes;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<GlobalShare> m_share;
+};
+
+} // namespace morlix::test

@@ -1,0 +1,402 @@
+#include "LoginFixture.h"
+
+#include "common/IniFile.h"
+#include "settings/UserSettings.h"
+#include "startup/forms/CircularProgress.h"
+#include "startup/forms/LoginUnit.h"
+#include "webcontent/WorkerThreads.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace morlix::test {
+
+namespace {
+
+const QByteArray LoginOk =
+    "0:{\"digitalid\":345,\"userName\":\"demo\",\"nickName\":\"\",\"currentGameId\":12,"
+    "\"webId\":7,\"groupId\":1,\"serviceId\":\"s1\"}";
+const QByteArray ProfileOk = "0:8,free,AB,100000|1000,2000|600000,x;600001,y;";
+
+TestHttpServer::Route reply(const QByteArray& body)
+{
+    TestHttpServer::Route route;
+    route.body = body;
+    return route;
+}
+
+QByteArray bodyOf(const QByteArray& request)
+{
+    return request.mid(request.indexOf("\r\n\r\n") + 4);
+}
+
+QByteArray requestLine(const QByteArray& request)
+{
+    return request.left(request.indexOf("\r\n"));
+}
+
+void pressKey(QWidget* widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+}
+
+IniFile settingsFile(const QString& path)
+{
+    Result<IniFile> file = IniFile::load(path);
+    return file ? file.value() : IniFile();
+}
+
+} // namespace
+
+class LoginUnitTest : public LoginFixture
+{
+protected:
+    // Fills in the user and password and waits for the sign-in to end.
+    void signIn(TFormLogin& login, bool prize, const QString& user = QStringLiteral("demo"),
+                const QString& password = QStringLiteral("demo123"))
+    {
+        login.cbbUserName->setEditText(user);
+        login.EditPassword->setText(password);
+        (prize ? login.btnLoginVip : login.btnLogin)->click();
+        ASSERT_TRUE(waitUntil(
+            [&] { return login.state() == LoginState::Idle || login.state() == LoginState::Done; }));
+    }
+};
+
+TEST_F(LoginUnitTest, CreationListsServersAndStartsTheHelperPrograms)
+{
+    writeFile(QStringLiteral("HQ.exe"));
+    writeFile(QStringLiteral("temp/update.exe"), "new");
+    writeFile(QStringLiteral("update.exe"), "old");
+    writeFile(QStringLiteral("morlix-client.ini"), "[User]\r\nFlashHQIndex=1\r\nServerIndex=1\r\n");
+    auto login = makeLogin();
+
+    EXPECT_TRUE(fakes.messages.shown().isEmpty()) << fakes.messages.lastText().toStdString();
+    EXPECT_TRUE(QDir(folder()).exists(QStringLiteral("temp")));
+    ASSERT_EQ(login->cbbServer->count(), 2);
+    EXPECT_EQ(login->cbbServer->itemText(0), QStringLiteral("上海"));
+    EXPECT_EQ(login->cbbServer->currentIndex(), 1);
+    EXPECT_EQ(login->lbVersion->text(), QStringLiteral("版本：V3.12 build130127"));
+    EXPECT_EQ(login->FlashHQAddress(), QStringLiteral("10.0.0.10"));
+    EXPECT_EQ(login->size(), QSize(575, 403));
+    EXPECT_EQ(login->windowTitle(), QStringLiteral("登录窗口"));
+
+    ASSERT_EQ(fakes.programs.started().size(), 2);
+    EXPECT_EQ(fakes.programs.started()[0].program, QDir(folder()).filePath(QStringLiteral("HQ.exe")));
+    EXPECT_EQ(fakes.programs.started()[0].arguments, QStringList{QStringLiteral("10.0.0.10")});
+    EXPECT_EQ(fakes.programs.started()[0].show, WindowShow::Hidden);
+    EXPECT_EQ(fakes.programs.started()[1].program, QDir(folder()).filePath(QStringLiteral("update.exe")));
+    EXPECT_TRUE(fakes.programs.started()[1].arguments.isEmpty());
+    QFile updater(QDir(folder()).filePath(QStringLiteral("update.exe")));
+    ASSERT_TRUE(updater.open(QIODevice::ReadOnly));
+    EXPECT_EQ(updater.readAll(), QByteArray("new"));
+}
+
+TEST_F(LoginUnitTest, OutOfRangeSettingsKeepTheFirstServerAndNoQuoteAddress)
+{
+    writeFile(QStringLiteral("HQ.exe"));
+    writeFile(QStringLiteral("morlix-client.ini"), "[User]\r\nFlashHQIndex=5\r\nServerIndex=9\r\n");
+    auto login = makeLogin();
+    EXPECT_EQ(login->cbbServer->currentIndex(), 0);
+    EXPECT_TRUE(login->FlashHQAddress().isEmpty());
+    ASSERT_EQ(fakes.programs.started().size(), 1);
+    EXPECT_TRUE(fakes.programs.started()[0].arguments.isEmpty());
+}
+
+TEST_F(LoginUnitTest, SetUpFailureIsReportedAndTheRestSkipped)
+{
+    writeFile(QStringLiteral("update.exe"));
+    QFile::remove(configPath());
+    auto login = makeLogin();
+    ASSERT_EQ(fakes.messages.shown().size(), 1);
+    EXPECT_EQ(fakes.messages.lastText(), QStringLiteral("没有") + configPath() + QStringLiteral("文件。"));
+    EXPECT_EQ(fakes.messages.shown()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(login->cbbServer->count(), 0);
+    EXPECT_TRUE(fakes.programs.started().isEmpty());
+
+    QFile::remove(QDir(folder()).filePath(QStringLiteral("login.jpg")));
+    writeConfig("count=1\r\nname1=x\r\nip1=http://127.0.0.1:1/\r\n");
+    fakes.messages.clear();
+    auto noPicture = makeLogin();
+    EXPECT_EQ(fakes.messages.shown().size(), 1);
+    EXPECT_EQ(noPicture->cbbServer->count(), 0);
+}
+
+TEST_F(LoginUnitTest, InputChecks)
+{
+    struct Case
+    {
+        bool withServers;
+        const char* user;
+        const char* password;
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, "demo", "pw", "请选择一个服务器！"},
+        {true, "", "pw", "请输入用户名！"},
+        {true, "demo", "", "请输入用户密码！"},
+    };
+    for (const Case& c : cases) {
+        writeConfig(c.withServers
+                        ? "count=1\r\nname1=x\r\nip1=" + server.url(QStringLiteral("/a/")).toLatin1() + "\r\n"
+                        : QByteArray("count=0\r\n"));
+        fakes.messages.clear();
+        auto login = makeLogin();
+        login->cbbUserName->setEditText(QString::fromUtf8(c.user));
+        login->EditPassword->setText(QString::fromUtf8(c.password));
+        login->btnLogin->click();
+        ASSERT_EQ(fakes.messages.shown().size(), 1) << c.message;
+        EXPECT_EQ(fakes.messages.lastText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(fakes.messages.shown()[0].caption, QStringLiteral("提示信息"));
+        EXPECT_EQ(fakes.messages.shown()[0].icon, MessageIcon::Error);
+        EXPECT_EQ(login->state(), LoginState::Idle);
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(LoginUnitTest, FreeSignInSetsTheAccountKeyLoadsTheProfileAndSavesTheUser)
+{
+    server.setRoute("/b/dll/login.dll", reply(LoginOk));
+    server.setRoute("/b/dll/userinfo.dll", reply(ProfileOk));
+    auto login = makeLogin();
+    login->cbbServer->setCurrentIndex(1);
+    login->cbKeepPassword->setChecked(true);
+    login->cbbUserName->setEditText(QStringLiteral("demo"));
+    login->EditPassword->setText(QStringLiteral("demo123"));
+    login->btnLogin->click();
+    EXPECT_EQ(login->state(), LoginState::LoggingIn);
+    EXPECT_FALSE(login->btnLogin->isEnabled());
+    EXPECT_FALSE(login->btnLoginVip->isEnabled());
+    EXPECT_TRUE(login->Progress->isVisibleTo(login.get()));
+    ASSERT_TRUE(waitUntil([&] {
+        return login->state() != LoginState::LoggingIn && login->state() != LoginState::LoadingProfile;
+    }));
+
+    EXPECT_EQ(login->state(), LoginState::Done) << fakes.messages.lastText().toStdString();
+    EXPECT_EQ(login->result(), QDialog::Accepted);
+    EXPECT_EQ(share().UserId, QStringLiteral("12X345"));
+    EXPECT_EQ(share().ServerUrl, server.url(QStringLiteral("/b/")));
+    EXPECT_EQ(share().UserProfile.ServerId, 8);
+    EXPECT_EQ(share().UserProfile.TeamId, 8);
+    EXPECT_EQ(share().UserProfile.Holdings.size(), 2);
+
+    const QList<QByteArray> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requestLine(requests[0]).startsWith("POST /b/dll/login.dll"));
+    EXPECT_TRUE(bodyOf(requests[0]).startsWith("userid=demo&pass=")) << bodyOf(requests[0]).constData();
+    EXPECT_TRUE(bodyOf(requests[0]).contains("&webid=8&time="));
+    EXPECT_FALSE(bodyOf(requests[0]).contains("demo123"));
+    EXPECT_FALSE(bodyOf(requests[0]).contains("vip=1"));
+    EXPECT_TRUE(requestLine(requests[1]).startsWith("POST /b/dll/userinfo.dll"));
+    EXPECT_TRUE(bodyOf(requests[1]).startsWith("userid=12X345&login=1&time="));
+
+    const UserSettingsValues saved =
+        readUserSettings(settingsFile(settingsPath()), share().TokenKeys, folder());
+    EXPECT_EQ(saved.login.userName, QStringLiteral("demo"));
+    EXPECT_EQ(saved.login.serverIndex, 1);
+    EXPECT_TRUE(saved.login.keepPassword);
+    EXPECT_EQ(saved.login.password, QStringLiteral("demo123"));
+    EXPECT_EQ(saved.login.knownUserNames, QStringList{QStringLiteral("demo")});
+}
+
+TEST_F(LoginUnitTest, PrizeSignInGoesToTheVipAddressWithTheListedWebId)
+{
+    server.setRoute("/vip/dll/login.dll", reply(LoginOk));
+    server.setRoute("/vip/dll/userinfo.dll", reply(ProfileOk));
+    auto login = makeLogin();
+    signIn(*login, true);
+    EXPECT_EQ(login->state(), LoginState::Done);
+    ASSERT_FALSE(server.requests().isEmpty());
+    const QByteArray body = bodyOf(server.requests()[0]);
+    EXPECT_TRUE(requestLine(server.requests()[0]).startsWith("POST /vip/dll/login.dll"));
+    EXPECT_TRUE(body.contains("&webid=7&vip=1&time=")) << body.constData();
+}
+
+TEST_F(LoginUnitTest, LoginReplyFailuresReturnToIdleWithTheirIcons)
+{
+    struct Case
+    {
+        QByteArray reply;
+        int status;
+        MessageIcon icon;
+        QString text;
+    };
+    const Case cases[] = {
+        {"1:\xC3\xDC\xC2\xEB\xB4\xED\xCE\xF3", 200, MessageIcon::Error, QStringLiteral("密码错误")},
+        {"2:closed", 200, MessageIcon::Information, QStringLiteral("closed")},
+        {"0:", 200, MessageIcon::Information, QStringLiteral("0:")},
+        {"x", 200, MessageIcon::Information, QStringLiteral("x")},
+        {"gone", 404, MessageIcon::Information, QStringLiteral("与服务器通讯失败，请重新尝试本次操作!")},
+    };
+    for (const Case& c : cases) {
+        TestHttpServer::Route route = reply(c.reply);
+        route.status = c.status;
+        server.setRoute("/a/dll/login.dll", route);
+        fakes.messages.clear();
+        auto login = makeLogin();
+        signIn(*login, false);
+        EXPECT_EQ(login->state(), LoginState::Idle) << c.reply.constData();
+        EXPECT_TRUE(login->btnLogin->isEnabled());
+        EXPECT_FALSE(login->Progress->isVisibleTo(login.get()));
+        ASSERT_EQ(fakes.messages.shown().size(), 1) << c.reply.constData();
+        EXPECT_TRUE(fakes.messages.lastText().startsWith(c.text)) << fakes.messages.lastText().toStdString();
+        EXPECT_EQ(fakes.messages.shown()[0].icon, c.icon) << c.reply.constData();
+        EXPECT_EQ(fakes.messages.shown()[0].caption, QStringLiteral("提示信息"));
+        EXPECT_EQ(share().UserId, QStringLiteral("demo"));
+    }
+    EXPECT_FALSE(QFile::exists(settingsPath()));
+}
+
+TEST_F(LoginUnitTest, UnreadableLoginPayloadSavesNothing)
+{
+    server.setRoute("/a/dll/login.dll", reply("0:[1,2]"));
+    auto login = makeLogin();
+    signIn(*login, false);
+    EXPECT_EQ(login->state(), LoginState::Idle);
+    ASSERT_EQ(fakes.messages.shown().size(), 1);
+    EXPECT_EQ(fakes.messages.shown()[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(QFile::exists(settingsPath()));
+    EXPECT_EQ(share().UserProfile.CurrentGameId, 0);
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(LoginUnitTest, ProfileFailureKeepsTheSavedSettingsAndTheAccountKey)
+{
+    server.setRoute("/a/dll/login.dll", reply(LoginOk));
+    server.setRoute("/a/dll/userinfo.dll", reply("0:"));
+    auto login = makeLogin();
+    signIn(*login, false);
+    EXPECT_EQ(login->state(), LoginState::Idle);
+    ASSERT_EQ(fakes.messages.shown().size(), 1);
+    EXPECT_EQ(fakes.messages.lastText(), QStringLiteral("0:"));
+    EXPECT_EQ(fakes.messages.shown()[0].icon, MessageIcon::Error);
+    EXPECT_EQ(share().UserId, QStringLiteral("12X345"));
+    EXPECT_EQ(settingsFile(settingsPath()).readString(QStringLiteral("User"), QStringLiteral("UserId"), {}),
+              QStringLiteral("demo"));
+    EXPECT_FALSE(settingsFile(settingsPath()).valueExists(QStringLiteral("User"), QStringLiteral("Pass")));
+}
+
+TEST_F(LoginUnitTest, EmptyProfileReplyIsAccepted)
+{
+    server.setRoute("/a/dll/login.dll", reply(LoginOk));
+    server.setRoute("/a/dll/userinfo.dll", reply(""));
+    auto login = makeLogin();
+    signIn(*login, false);
+    EXPECT_EQ(login->state(), LoginState::Done) << fakes.messages.lastText().toStdString();
+    EXPECT_TRUE(share().UserProfile.Holdings.isEmpty());
+}
+
+TEST_F(LoginUnitTest, EnterStartsOneSignInOnly)
+{
+    TestHttpServer::Route stalled;
+    stalled.fault = TestHttpServer::Fault::Stall;
+    server.setRoute("/a/dll/login.dll", stalled);
+    auto login = makeLogin();
+    login->cbbUserName->setEditText(QStringLiteral("demo"));
+    login->EditPassword->setText(QStringLiteral("demo123"));
+    pressKey(login->EditPassword, Qt::Key_Return);
+    EXPECT_EQ(login->state(), LoginState::LoggingIn);
+    login->cbbUserName->setEditText(QStringLiteral("other"));
+    pressKey(login->EditPassword, Qt::Key_Return);
+    EXPECT_EQ(share().UserId, QStringLiteral("demo"));
+    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    login.reset();
+    server.releaseStalls();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(fakes.messages.shown().isEmpty());
+}
+
+TEST_F(LoginUnitTest, EnterInTheNameBoxMovesToThePassword)
+{
+    auto login = makeLogin();
+    login->show();
+    login->cbbUserName->setFocus();
+    pressKey(login->cbbUserName->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(login->focusWidget(), login->EditPassword);
+    EXPECT_EQ(login->state(), LoginState::Idle);
+}
+
+TEST_F(LoginUnitTest, EscapeClosesTheQuoteWindowAndCancels)
+{
+    fakes.windows.addWindow(QStringLiteral("TMorlixeFlashHQ"), QStringLiteral("MorlixeFlashHQ"));
+    TestHttpServer::Route stalled;
+    stalled.fault = TestHttpServer::Fault::Stall;
+    server.setRoute("/a/dll/login.dll", stalled);
+    auto login = makeLogin();
+    login->cbbUserName->setEditText(QStringLiteral("demo"));
+    login->EditPassword->setText(QStringLiteral("demo123"));
+    login->btnLogin->click();
+    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    pressKey(login.get(), Qt::Key_Escape);
+    EXPECT_EQ(login->result(), QDialog::Rejected);
+    EXPECT_EQ(login->state(), LoginState::Cancelled);
+    ASSERT_EQ(fakes.windows.closeRequests().size(), 1);
+    EXPECT_EQ(fakes.windows.closeRequests()[0].first, QStringLiteral("TMorlixeFlashHQ"));
+    EXPECT_NE(share().QuoteWindowHandle, 0u);
+    server.releaseStalls();
+    waitUntil([] { return false; }, 500);
+    EXPECT_TRUE(fakes.messages.shown().isEmpty()) << "a reply to a closed window is dropped";
+}
+
+TEST_F(LoginUnitTest, LinksOpenOnlyWebAddresses)
+{
+    auto login = makeLogin();
+    login->lbDownloadClick();
+    login->lbForgotPasswordClick();
+    login->lbRegisterClick();
+    EXPECT_EQ(fakes.urls.opened(), QStringList{QStringLiteral("http://example.com/dl")});
+}
+
+TEST_F(LoginUnitTest, OnlineCountsNameTheServerAndKeepTheSelection)
+{
+    auto login = makeLogin();
+    login->cbbServer->setCurrentIndex(1);
+    login->onlineCount(1, 120);
+    login->onlineCount(1, 121);
+    login->onlineCount(0, 0);
+    login->onlineCount(2, 5);
+    login->onlineCount(-1, 5);
+    EXPECT_EQ(login->cbbServer->itemText(1), QStringLiteral("北京：在线121人"));
+    EXPECT_EQ(login->cbbServer->itemText(0), QStringLiteral("上海"));
+    EXPECT_EQ(login->cbbServer->currentIndex(), 1);
+}
+
+TEST_F(LoginUnitTest, OnlineCountThreadsReportToTheWindow)
+{
+    server.setRoute("/a/client/online.asp", reply("MORLIX:120"));
+    server.setRoute("/b/client/online.asp", reply("morlix:7"));
+    WorkerThreads workers;
+    auto login = makeLogin(&workers);
+    ASSERT_TRUE(waitUntil(
+        [&] { return workers.count() == 0 || login->cbbServer->itemText(0) != QStringLiteral("上海"); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return login->cbbServer->itemText(0) == QStringLiteral("上海：在线120人"); }));
+    EXPECT_EQ(login->cbbServer->itemText(1), QStringLiteral("北京"));
+}
+
+TEST_F(LoginUnitTest, RememberedPasswordIsShownAgain)
+{
+    server.setRoute("/a/dll/login.dll", reply(LoginOk));
+    server.setRoute("/a/dll/userinfo.dll", reply(ProfileOk));
+    {
+        auto login = makeLogin();
+        login->cbKeepPassword->setChecked(true);
+        signIn(*login, false, QStringLiteral("demo"), QStringLiteral(" demo123 "));
+        ASSERT_EQ(login->state(), LoginState::Done);
+    }
+    auto again = makeLogin();
+    EXPECT_EQ(again->cbbUserName->currentText(), QStringLiteral("demo"));
+    EXPECT_TRUE(again->cbKeepPassword->isChecked());
+    EXPECT_EQ(again->EditPassword->text(), QStringLiteral("demo123"));
+    EXPECT_EQ(again->focusWidget(), again->EditPassword);
+}
+
+} // namespace morlix::test
