@@ -1,0 +1,212 @@
+#include "common/StringGrid.h"
+
+#include "common/CommaText.h"
+
+#include <algorithm>
+
+namespace morlix {
+
+StringGrid::StringGrid(int columnCount, int rowCount, QObject* parent) : QObject(parent)
+{
+    m_columnCount = std::max(columnCount, 0);
+    m_rows.fill(emptyRow(), std::max(rowCount, 0));
+    m_currentRow = m_rows.isEmpty() ? -1 : 0;
+}
+
+StringGrid::~StringGrid() = default;
+
+int StringGrid::columnCount() const
+{
+    return m_columnCount;
+}
+
+int StringGrid::rowCount() const
+{
+    return static_cast<int>(m_rows.size());
+}
+
+bool StringGrid::contains(int column, int row) const
+{
+    return column >= 0 && column < m_columnCount && row >= 0 && row < rowCount();
+}
+
+StringGrid::Row StringGrid::emptyRow() const
+{
+    return Row(m_columnCount);
+}
+
+void StringGrid::keepCurrentRowInside()
+{
+    const int inside = m_rows.isEmpty() ? -1 : std::clamp(m_currentRow, 0, rowCount() - 1);
+    if (inside != m_currentRow) {
+        m_currentRow = inside;
+        Q_EMIT currentRowChanged(m_currentRow);
+    }
+}
+
+void StringGrid::setColumnCount(int count)
+{
+    count = std::max(count, 0);
+    if (count == m_columnCount) {
+        return;
+    }
+    Q_EMIT columnsAboutToChange();
+    m_columnCount = count;
+    for (Row& row : m_rows) {
+        row.resize(count);
+    }
+    Q_EMIT columnsChanged();
+}
+
+void StringGrid::setRowCount(int count)
+{
+    count = std::max(count, 0);
+    const int old = rowCount();
+    if (count > old) {
+        Q_EMIT rowsAboutToBeInserted(old, count - 1);
+        m_rows.insert(old, count - old, emptyRow());
+        Q_EMIT rowsInserted(old, count - 1);
+    } else if (count < old) {
+        Q_EMIT rowsAboutToBeRemoved(count, old - 1);
+        m_rows.resize(count);
+        Q_EMIT rowsRemoved(count, old - 1);
+    }
+    keepCurrentRowInside();
+}
+
+QString StringGrid::cell(int column, int row) const
+{
+    return contains(column, row) ? m_rows[row][column].text : QString();
+}
+
+void StringGrid::setCell(int column, int row, const QString& text)
+{
+    if (!contains(column, row) || m_rows[row][column].text == text) {
+        return;
+    }
+    m_rows[row][column].text = text;
+    Q_EMIT cellsChanged(column, row, column, row);
+}
+
+std::shared_ptr<GridAttachment> StringGrid::attachment(int column, int row) const
+{
+    return contains(column, row) ? m_rows[row][column].attachment : nullptr;
+}
+
+void StringGrid::setAttachment(int column, int row, std::shared_ptr<GridAttachment> record)
+{
+    if (contains(column, row)) {
+        m_rows[row][column].attachment = std::move(record);
+    }
+}
+
+std::optional<GridColor> StringGrid::fontColor(int column, int row) const
+{
+    return contains(column, row) ? m_rows[row][column].color : std::nullopt;
+}
+
+void StringGrid::setFontColor(int column, int row, std::optional<GridColor> color)
+{
+    if (!contains(column, row) || m_rows[row][column].color == color) {
+        return;
+    }
+    m_rows[row][column].color = color;
+    Q_EMIT cellsChanged(column, row, column, row);
+}
+
+int StringGrid::currentRow() const
+{
+    return m_currentRow;
+}
+
+void StringGrid::setCurrentRow(int row)
+{
+    const int inside = m_rows.isEmpty() ? -1 : std::clamp(row, 0, rowCount() - 1);
+    if (inside != m_currentRow) {
+        m_currentRow = inside;
+        Q_EMIT currentRowChanged(m_currentRow);
+    }
+}
+
+QStringList StringGrid::rowTexts(int row) const
+{
+    QStringList texts;
+    for (int column = 0; column < m_columnCount; ++column) {
+        texts.append(cell(column, row));
+    }
+    return texts;
+}
+
+QStringList StringGrid::columnTexts(int column) const
+{
+    QStringList texts;
+    for (int row = 0; row < rowCount(); ++row) {
+        texts.append(cell(column, row));
+    }
+    return texts;
+}
+
+void StringGrid::setRowTexts(int row, const QStringList& items)
+{
+    if (row < 0 || row >= rowCount() || m_columnCount == 0) {
+        return;
+    }
+    for (int column = 0; column < m_columnCount; ++column) {
+        m_rows[row][column].text = column < items.size() ? items[column] : QString();
+    }
+    Q_EMIT cellsChanged(0, row, m_columnCount - 1, row);
+}
+
+void StringGrid::setRowCommaText(int row, QStringView commaText)
+{
+    setRowTexts(row, splitCommaText(commaText));
+}
+
+void StringGrid::setColumnTexts(int column, const QStringList& items)
+{
+    if (column < 0 || column >= m_columnCount || m_rows.isEmpty()) {
+        return;
+    }
+    for (int row = 0; row < rowCount(); ++row) {
+        m_rows[row][column].text = row < items.size() ? items[row] : QString();
+    }
+    Q_EMIT cellsChanged(column, 0, column, rowCount() - 1);
+}
+
+void StringGrid::setColumnCommaText(int column, QStringView commaText)
+{
+    setColumnTexts(column, splitCommaText(commaText));
+}
+
+void StringGrid::insertRow(int row)
+{
+    if (row < 0 || row > rowCount()) {
+        return;
+    }
+    Q_EMIT rowsAboutToBeInserted(row, row);
+    m_rows.insert(row, emptyRow());
+    Q_EMIT rowsInserted(row, row);
+    keepCurrentRowInside();
+}
+
+void StringGrid::deleteRow(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        return;
+    }
+    Q_EMIT rowsAboutToBeRemoved(row, row);
+    m_rows.removeAt(row);
+    Q_EMIT rowsRemoved(row, row);
+    keepCurrentRowInside();
+}
+
+void StringGrid::clearRow(int row)
+{
+    if (row < 0 || row >= rowCount() || m_columnCount == 0) {
+        return;
+    }
+    m_rows[row] = emptyRow();
+    Q_EMIT cellsChanged(0, row, m_columnCount - 1, row);
+}
+
+} // namespace morlix
