@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace morlix {
 
@@ -20,12 +21,17 @@ namespace {
 // with the relay's pending events.
 class ServiceReplyRelay final : public QObject
 {
+    Q_OBJECT
+
 public:
-    // Shared with the transport thread, which may only post to the relay while it is alive.
+    // Shared with the transport thread, which may only hand a reply to the relay while it is alive.
+    // The reply itself travels through here, under the lock; the queued call only says it is there,
+    // so nothing of ours crosses threads through Qt's event queue.
     struct Guard
     {
         std::mutex mutex;
         ServiceReplyRelay* relay = nullptr;
+        std::optional<ServiceReply> reply;
     };
 
     ServiceReplyRelay(QObject* owner, ServiceReplyHandler onDone)
@@ -48,14 +54,24 @@ public:
     static void post(const std::shared_ptr<Guard>& guard, ServiceReply reply)
     {
         const std::lock_guard lock(guard->mutex);
-        ServiceReplyRelay* relay = guard->relay;
-        if (relay == nullptr)
+        if (guard->relay == nullptr)
             return;
-        QMetaObject::invokeMethod(
-            relay, [relay, reply = std::move(reply)] { relay->deliver(reply); }, Qt::QueuedConnection);
+        guard->reply = std::move(reply);
+        QMetaObject::invokeMethod(guard->relay, "takeReply", Qt::QueuedConnection);
     }
 
 private:
+    Q_INVOKABLE void takeReply()
+    {
+        std::optional<ServiceReply> reply;
+        {
+            const std::lock_guard lock(m_guard->mutex);
+            reply.swap(m_guard->reply);
+        }
+        if (reply)
+            deliver(*reply);
+    }
+
     // The handler may destroy the owner, and with it this relay: nothing is touched after it.
     void deliver(const ServiceReply& reply)
     {
@@ -142,3 +158,5 @@ bool SplitReplyStatus(QString& text)
 }
 
 } // namespace morlix
+
+#include "ServiceRequest.moc"

@@ -21,7 +21,7 @@ int TOnlineCountThread::ParseOnlineCount(QByteArrayView reply)
     return ok ? count : 0;
 }
 
-void TOnlineCountThread::run()
+void TOnlineCountThread::work()
 {
     int onlineCount = 0;
     try {

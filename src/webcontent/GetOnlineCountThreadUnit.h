@@ -32,7 +32,7 @@ Q_SIGNALS:
     void WM_ONLINE_COUNT(int serverIndex, int onlineCount);
 
 protected:
-    void run() override;
+    void work() override;
 
 private:
     const QString m_countUrl;

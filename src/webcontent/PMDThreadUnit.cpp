@@ -36,7 +36,7 @@ QStringList TPMDThread::NoticeLinesFromText(QByteArrayView text)
     return lines;
 }
 
-void TPMDThread::run()
+void TPMDThread::work()
 {
     if (m_noticeUrl.isEmpty())
         return;

@@ -33,7 +33,7 @@ public:
     static QStringList NoticeLinesFromText(QByteArrayView text);
 
 protected:
-    void run() override;
+    void work() override;
 
 private:
     const QString m_noticeUrl;

@@ -4,6 +4,20 @@
 
 namespace morlix {
 
+WorkerThread::~WorkerThread()
+{
+    cancel();
+    join();
+}
+
+void WorkerThread::start()
+{
+    m_thread = std::thread([this] {
+        work();
+        Q_EMIT finished();
+    });
+}
+
 void WorkerThread::cancel()
 {
     const std::lock_guard lock(m_mutex);
@@ -16,6 +30,12 @@ bool WorkerThread::isCanceled() const
 {
     const std::lock_guard lock(m_mutex);
     return m_canceled;
+}
+
+void WorkerThread::join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 bool WorkerThread::beginDownload(TzypHTTP& downloader)

@@ -13,14 +13,14 @@ WorkerThreads::~WorkerThreads()
     for (const auto& thread : m_threads)
         thread->cancel();
     for (const auto& thread : m_threads)
-        thread->wait();
+        thread->join();
 }
 
 void WorkerThreads::start(std::unique_ptr<WorkerThread> thread)
 {
     WorkerThread* started = thread.get();
     connect(
-        started, &QThread::finished, this, [this, started] { release(started); }, Qt::QueuedConnection);
+        started, &WorkerThread::finished, this, [this, started] { release(started); }, Qt::QueuedConnection);
     m_threads.push_back(std::move(thread));
     started->start();
 }
@@ -31,7 +31,7 @@ void WorkerThreads::release(WorkerThread* thread)
                                     [thread](const auto& owned) { return owned.get() == thread; });
     if (found == m_threads.end())
         return;
-    thread->wait();
+    thread->join();
     m_threads.erase(found);
 }
 

@@ -15,6 +15,8 @@ namespace morlix::test {
 // Lives on the server thread: accepts connections, reads each request whole and answers it.
 class TestHttpConnections final : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit TestHttpConnections(TestHttpServer& owner) : m_owner(owner) {}
     Q_DISABLE_COPY_MOVE(TestHttpConnections)
@@ -28,7 +30,7 @@ public:
         return m_server->serverPort();
     }
 
-    void releaseStalls()
+    Q_INVOKABLE void releaseStalls()
     {
         const QList<QPointer<QTcpSocket>> stalled = std::exchange(m_stalled, {});
         for (const QPointer<QTcpSocket>& socket : stalled) {
@@ -107,7 +109,28 @@ private:
     QList<QPointer<QTcpSocket>> m_stalled;
 };
 
-TestHttpServer::TestHttpServer() : m_thread(std::make_unique<QThread>())
+// Runs the connections on its own event loop. Only the port and the connections' address cross
+// threads, through the server's lock; commands are queued calls by name, so no data rides on them.
+class TestHttpServerThread final : public QThread
+{
+public:
+    explicit TestHttpServerThread(TestHttpServer& owner) : m_owner(owner) {}
+    Q_DISABLE_COPY_MOVE(TestHttpServerThread)
+
+protected:
+    void run() override
+    {
+        TestHttpConnections connections(m_owner);
+        m_owner.serverReady(&connections, connections.listen());
+        exec();
+        m_owner.serverReady(nullptr, 0);
+    }
+
+private:
+    TestHttpServer& m_owner;
+};
+
+TestHttpServer::TestHttpServer()
 {
     // The server thread's event loop needs an application object; a test without one gets one here.
     if (QCoreApplication::instance() == nullptr) {
@@ -117,19 +140,29 @@ TestHttpServer::TestHttpServer() : m_thread(std::make_unique<QThread>())
         static QCoreApplication* const app = new QCoreApplication(argc, argv);
         Q_UNUSED(app);
     }
-    m_connections = new TestHttpConnections(*this);
-    m_connections->moveToThread(m_thread.get());
+    m_thread = std::make_unique<TestHttpServerThread>(*this);
     m_thread->start();
-    QMetaObject::invokeMethod(
-        m_connections, [this] { m_port = m_connections->listen(); }, Qt::BlockingQueuedConnection);
+    std::unique_lock lock(m_mutex);
+    m_received.wait(lock, [this] { return m_connections != nullptr; });
 }
 
 TestHttpServer::~TestHttpServer()
 {
-    QMetaObject::invokeMethod(
-        m_connections, [this] { delete m_connections; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
+    // The thread's last act is to clear m_connections under the lock; waiting for that here makes the
+    // end of the thread visible to race checkers that do not see inside QThread::wait.
+    std::unique_lock lock(m_mutex);
+    m_received.wait(lock, [this] { return m_connections == nullptr; });
+}
+
+void TestHttpServer::serverReady(TestHttpConnections* connections, quint16 port)
+{
+    const std::lock_guard lock(m_mutex);
+    m_connections = connections;
+    if (connections != nullptr)
+        m_port = port;
+    m_received.notify_all();
 }
 
 TestHttpServer::Route TestHttpServer::Route::ok(QByteArray body)
@@ -157,7 +190,7 @@ TestHttpServer::Route TestHttpServer::Route::redirect(QByteArray location)
 
 QString TestHttpServer::url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
 }
 
 void TestHttpServer::setRoute(const QByteArray& path, Route route)
@@ -197,8 +230,9 @@ bool TestHttpServer::waitForRequests(int count, int timeoutMs) const
 
 void TestHttpServer::releaseStalls()
 {
-    QMetaObject::invokeMethod(
-        m_connections, [this] { m_connections->releaseStalls(); }, Qt::BlockingQueuedConnection);
+    const std::lock_guard lock(m_mutex);
+    if (m_connections != nullptr)
+        QMetaObject::invokeMethod(m_connections, "releaseStalls", Qt::QueuedConnection);
 }
 
 TestHttpServer::Route TestHttpServer::routeFor(const QByteArray& path)
@@ -216,11 +250,11 @@ TestHttpServer::Route TestHttpServer::routeFor(const QByteArray& path)
 
 void TestHttpServer::recordRequest(const QByteArray& raw)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_requests.append(raw);
-    }
+    const std::lock_guard lock(m_mutex);
+    m_requests.append(raw);
     m_received.notify_all();
 }
 
 } // namespace morlix::test
+
+#include "TestHttpServer.moc"

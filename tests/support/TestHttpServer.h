@@ -54,7 +54,11 @@ public:
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
-    quint16 port() const { return m_port; }
+    quint16 port() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_port;
+    }
     // "http://127.0.0.1:<port>" + path.
     QString url(const QString& path) const;
 
@@ -69,16 +73,18 @@ public:
     QList<QByteArray> requests() const;
     // Blocks until at least `count` requests were received; false after `timeoutMs`.
     bool waitForRequests(int count, int timeoutMs) const;
-    // Ends every stalled connection (closing it).
+    // Ends every stalled connection (closing it), soon after the call.
     void releaseStalls();
 
     // Used by the connection handler on the server thread.
     Route routeFor(const QByteArray& path);
     void recordRequest(const QByteArray& raw);
+    void serverReady(TestHttpConnections* connections, quint16 port);
 
 private:
     quint16 m_port = 0;
     std::unique_ptr<QThread> m_thread;
+    // Set while the server thread runs; guarded by m_mutex.
     TestHttpConnections* m_connections = nullptr;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_received;
