@@ -83,7 +83,7 @@ Result<Account> AccountStore::create(const QString& name, const QByteArray& pass
         m_db,
         QStringLiteral(
             "INSERT INTO accounts (name, nick_name, salt, hash, iterations, vip, digital_id, created_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            "VALUES (?, COALESCE(?, ''), ?, ?, ?, ?, ?, ?)"),
         {name, nickName, hash.salt, hash.hash, hash.iterations, vip ? 1 : 0, digitalId,
          QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
     if (!inserted)

@@ -1,0 +1,69 @@
+#include "ServerProcess.h"
+
+#include <QRegularExpression>
+
+namespace morlix::test {
+
+namespace {
+
+const QString serverProgram = QStringLiteral(MORLIX_SERVER_EXE);
+constexpr int startTimeoutMs = 60000;
+
+} // namespace
+
+ServerProcess::ServerProcess() : m_dataDir(m_dir.filePath(QStringLiteral("data"))) {}
+
+ServerProcess::~ServerProcess()
+{
+    stop();
+}
+
+bool ServerProcess::start()
+{
+    m_process.setProgram(serverProgram);
+    m_process.setArguments({QStringLiteral("--data"), m_dataDir, QStringLiteral("--http-port"),
+                            QStringLiteral("0"), QStringLiteral("--always-open")});
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start();
+    if (!m_process.waitForStarted(startTimeoutMs))
+        return false;
+    static const QRegularExpression portLine(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
+    QByteArray seen;
+    while (m_process.waitForReadyRead(startTimeoutMs)) {
+        seen += m_process.readAllStandardOutput();
+        const QRegularExpressionMatch match = portLine.match(QString::fromUtf8(seen));
+        if (match.hasMatch()) {
+            m_port = static_cast<quint16>(match.captured(1).toUInt());
+            return true;
+        }
+    }
+    m_errors = QString::fromUtf8(m_process.readAllStandardError());
+    return false;
+}
+
+void ServerProcess::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+}
+
+int ServerProcess::admin(const QStringList& arguments, QString* output) const
+{
+    QProcess process;
+    process.setProgram(serverProgram);
+    process.setArguments(QStringList{QStringLiteral("admin")} + arguments +
+                         QStringList{QStringLiteral("--data"), m_dataDir});
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start();
+    process.waitForFinished(60000);
+    if (output)
+        *output = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace morlix::test

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace morlix::test {
+
+// The contest server as a child process on a free port with a temporary data folder that outlives
+// restarts of the process.
+class ServerProcess
+{
+public:
+    ServerProcess();
+    ~ServerProcess();
+
+    // Starts the server and waits for the line that names its port; false on failure.
+    bool start();
+    void stop();
+    bool restart()
+    {
+        stop();
+        return start();
+    }
+
+    quint16 port() const { return m_port; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    const QString& dataDir() const { return m_dataDir; }
+    QString errors() const { return m_errors; }
+
+    // Runs "admin ARGUMENTS --data <folder>"; returns the exit code and fills `output`.
+    int admin(const QStringList& arguments, QString* output = nullptr) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_dataDir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_errors;
+};
+
+} // namespace morlix::test

@@ -1,0 +1,111 @@
+#include "ServerOptions.h"
+#include "common/GbkCodec.h"
+#include "http/FormFields.h"
+#include "site/CodeListWriter.h"
+#include "store/PasswordHash.h"
+
+#include <gtest/gtest.h>
+
+namespace morlix::test {
+namespace {
+
+using server::FormFields;
+
+TEST(FormFieldsTest, DecodesEscapesAndKeepsRawBytes)
+{
+    const QByteArray rawName = toGbk(u"浦发银行");
+    const struct
+    {
+        const char* name;
+        QByteArray body;
+        QByteArray field;
+        std::optional<QByteArray> expected;
+    } cases[] = {
+        {"plain", "a=1&b=2", "b", QByteArray("2")},
+        {"escaped GBK", "msg=%C6%D6%B7%A2", "msg", toGbk(u"浦发")},
+        {"raw GBK", "msg=" + rawName + ",SH", "msg", rawName + ",SH"},
+        {"plus is a blank", "n=a+b", "n", QByteArray("a b")},
+        {"escaped ampersand stays in the value", "n=a%26b&m=1", "n", QByteArray("a&b")},
+        {"broken escape kept", "n=100%&m=%G1", "n", QByteArray("100%")},
+        {"first of two wins", "n=1&n=2", "n", QByteArray("1")},
+        {"field without value", "flag&n=1", "flag", QByteArray()},
+        {"absent field", "n=1", "m", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormFields::parse(c.body).value(c.field), c.expected) << c.name;
+}
+
+TEST(CodeListEntryTest, NameFieldIsEightBytesCutOnACharacterBoundary)
+{
+    const struct
+    {
+        const char* name;
+        QString securityName;
+        QByteArray pinyin;
+        QByteArray expectedName;
+    } cases[] = {
+        {"four characters fill it", QStringLiteral("浦发银行"), "PFYH", toGbk(u"浦发银行")},
+        {"short name is padded", QStringLiteral("万科A"), "WKA", toGbk(u"万科A") + "   "},
+        {"long name is cut to whole characters", QStringLiteral("ST中国高科"), "STZGGK", toGbk(u"ST中国高")},
+        {"a character that does not fit leaves a blank", QStringLiteral("N中国高科"), "NZGGK",
+         toGbk(u"N中国高") + " "},
+        {"quote is dropped", QStringLiteral("A'B"), "AB", "AB      "},
+    };
+    for (const auto& c : cases) {
+        server::SecurityInfo security;
+        security.code = "600000";
+        security.name = toGbk(c.securityName);
+        security.pinyin = c.pinyin;
+        const QByteArray entry = server::codeListEntry(security);
+        EXPECT_EQ(entry.left(9), "600000   ") << c.name;
+        EXPECT_EQ(entry.mid(9, 8), c.expectedName) << c.name;
+        EXPECT_EQ(entry.mid(17), c.pinyin) << c.name;
+    }
+}
+
+TEST(CodeListTest, EntriesStandBetweenTheMarkersInUtf8)
+{
+    server::SecurityInfo security{"600000", toGbk(u"浦发银行"), "PFYH", '1', 'A'};
+    const QByteArray list = server::writeCodeList({security});
+    EXPECT_TRUE(list.contains(QStringLiteral("text:'600000   浦发银行PFYH',").toUtf8()));
+}
+
+TEST(PasswordHashTest, MatchesOnlyTheSamePasswordAndSaltsEachHash)
+{
+    const server::PasswordHash first = server::PasswordHash::make("demo123", 1000);
+    const server::PasswordHash second = server::PasswordHash::make("demo123", 1000);
+    EXPECT_TRUE(first.matches("demo123"));
+    EXPECT_FALSE(first.matches("demo124"));
+    EXPECT_FALSE(first.matches(""));
+    EXPECT_NE(first.salt, second.salt);
+    EXPECT_NE(first.hash, second.hash);
+    EXPECT_FALSE(server::PasswordHash{}.matches("demo123"));
+}
+
+TEST(ServerOptionsTest, ReadsOptionsAndRejectsMistakes)
+{
+    auto parsed = server::ServerOptions::parse({QStringLiteral("--data"), QStringLiteral("/tmp/x"),
+                                                QStringLiteral("--listen"), QStringLiteral("0.0.0.0"),
+                                                QStringLiteral("--http-port"), QStringLiteral("0"),
+                                                QStringLiteral("--track-port"), QStringLiteral("9000")});
+    ASSERT_TRUE(parsed.ok()) << parsed.error().toStdString();
+    EXPECT_EQ(parsed->dataDir, QStringLiteral("/tmp/x"));
+    EXPECT_EQ(parsed->listen, QHostAddress(QHostAddress::AnyIPv4));
+    EXPECT_EQ(parsed->httpPort, 0);
+    EXPECT_EQ(parsed->trackPort, 9000);
+
+    const auto defaults = server::ServerOptions::parse({});
+    ASSERT_TRUE(defaults.ok());
+    EXPECT_EQ(defaults->listen, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(defaults->httpPort, 8960);
+    EXPECT_EQ(defaults->trackPort, 8961);
+
+    for (const QStringList& wrong :
+         {QStringList{QStringLiteral("--http-port"), QStringLiteral("70000")},
+          QStringList{QStringLiteral("--listen"), QStringLiteral("localhost:1")},
+          QStringList{QStringLiteral("--data")}, QStringList{QStringLiteral("--bogus")}})
+        EXPECT_FALSE(server::ServerOptions::parse(wrong).ok()) << wrong.join(u' ').toStdString();
+}
+
+} // namespace
+} // namespace morlix::test
