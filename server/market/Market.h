@@ -10,9 +10,12 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace morlix::server {
 
+struct HoldingRow;
+struct OrderRow;
 struct SecurityQuote;
 
 // One listed security as the code list and the order rules see it. Texts are GBK bytes.
@@ -81,18 +84,22 @@ public:
 
 private:
     struct State;
-    struct Order;
 
     [[nodiscard]] Status ensureLoaded();
     [[nodiscard]] Status load();
     [[nodiscard]] Status persistQuote(const SecurityQuote& quote);
     [[nodiscard]] Status persistQuotes();
-    [[nodiscard]] Status matchResting();
-    [[nodiscard]] Status fill(const Order& order, qint64 dealPrice);
+    [[nodiscard]] Status matchResting(QList<OrderRow>& filled);
+    // Carries out an order at the deal price. A resting order has already held back its funds or
+    // shares; an order that deals as it arrives has not.
+    [[nodiscard]] Status fill(const OrderRow& order, qint64 dealPrice, std::optional<HoldingRow> held,
+                              bool resting);
     [[nodiscard]] Status rollDay(const QDate& newDay);
     [[nodiscard]] Status expireRestingOrders();
     [[nodiscard]] Status rollAccounts(const QDate& oldDay, const QDate& newDay);
     Result<QByteArray> cancelOrder(qint64 accountId, const QList<QByteArray>& fields);
+    // Where an order would deal against the book now; 0 while matching is closed or out of reach.
+    qint64 dealPriceNow(const SecurityQuote& quote, char kind, qint64 price) const;
     bool matchingOpen() const;
 
     QSqlDatabase m_db;

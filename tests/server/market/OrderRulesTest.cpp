@@ -163,6 +163,10 @@ TEST_F(OrderRules, NothingIsLostAcrossARestart)
     EXPECT_EQ(m_market->dealReply(1).value(), deals);
     EXPECT_EQ(m_market->moneyReply(1).value(), funds);
     EXPECT_EQ(m_market->stocksReply(1).value(), stocks);
+    // The resting order is still in the book after the restart and deals when its price comes.
+    for (int i = 0; i < 5000 && m_market->dealReply(1).value().split(';').size() < 2; ++i)
+        m_market->step();
+    EXPECT_EQ(m_market->dealReply(1).value().split(';').size(), 2);
 }
 
 TEST_F(OrderRules, NewDayExpiresRestingOrders)

@@ -1,0 +1,119 @@
+#include "MarketState.h"
+
+#include "common/GbkCodec.h"
+
+#include <algorithm>
+
+namespace morlix::server {
+
+Result<QByteArray> Market::moneyReply(qint64 accountId)
+{
+    if (Status loaded = ensureLoaded(); !loaded)
+        return Result<QByteArray>::failure(loaded.error());
+    QString error;
+    const std::optional<AccountRow> account = readAccount(m_state->sql, accountId, error);
+    if (!account)
+        return Result<QByteArray>::failure(error);
+    const std::optional<QList<HoldingRow>> holdings = readHoldings(m_state->sql, accountId);
+    if (!holdings)
+        return Result<QByteArray>::failure(databaseFailure(m_state->sql.lastError()).error());
+    const double total = account->available + account->frozen + marketValue(m_state->board, *holdings);
+    return amountText(account->available) + ',' + amountText(total);
+}
+
+Result<QByteArray> Market::stocksReply(qint64 accountId)
+{
+    if (Status loaded = ensureLoaded(); !loaded)
+        return Result<QByteArray>::failure(loaded.error());
+    QString error;
+    if (!readAccount(m_state->sql, accountId, error))
+        return Result<QByteArray>::failure(error);
+    const std::optional<QList<HoldingRow>> holdings = readHoldings(m_state->sql, accountId);
+    if (!holdings)
+        return Result<QByteArray>::failure(databaseFailure(m_state->sql.lastError()).error());
+    QByteArray out;
+    for (const HoldingRow& h : *holdings) {
+        const SecurityQuote* quote = m_state->board.find(h.code);
+        const int decimals = quote ? quote->decimals() : 2;
+        if (!out.isEmpty())
+            out.append('|');
+        out.append(h.code + ',' + (quote ? quote->info.name : QByteArray()) + ',' +
+                   QByteArray::number(h.sellable) + ',' + QByteArray::number(h.buyCost, 'f', decimals));
+    }
+    return out;
+}
+
+Result<QByteArray> Market::fundFigures(qint64 accountId)
+{
+    if (Status loaded = ensureLoaded(); !loaded)
+        return Result<QByteArray>::failure(loaded.error());
+    QString error;
+    const std::optional<AccountRow> account = readAccount(m_state->sql, accountId, error);
+    if (!account)
+        return Result<QByteArray>::failure(error);
+    const std::optional<QList<HoldingRow>> holdings = readHoldings(m_state->sql, accountId);
+    const std::optional<QHash<qint64, double>> assets = allAssets(m_state->sql, m_state->board);
+    if (!holdings || !assets)
+        return Result<QByteArray>::failure(databaseFailure(m_state->sql.lastError()).error());
+    const double stockValue = marketValue(m_state->board, *holdings);
+    const double total = account->available + account->frozen + stockValue;
+    const double gain = percentOf(total - account->initial, account->initial);
+    const int rank = rankOf(*assets, accountId);
+    const QList<QByteArray> items = {
+        amountText(account->available),
+        amountText(total),
+        amountText(gain / std::max(1, account->days)),
+        amountText(account->dayGain),
+        amountText(account->weekGain),
+        amountText(account->monthGain),
+        amountText(gain),
+        amountText(percentOf(account->wins, account->sells)),
+        amountText(percentOf(account->tradedAmount, account->initial)),
+        QByteArray::number(rank),
+        QByteArray::number(account->prevRank > 0 ? account->prevRank - rank : 0),
+        amountText(percentOf(stockValue, total)) + '%',
+        ratingName(account->level),
+    };
+    return items.join(',');
+}
+
+Result<QByteArray> Market::holdingsRows(qint64 accountId)
+{
+    if (Status loaded = ensureLoaded(); !loaded)
+        return Result<QByteArray>::failure(loaded.error());
+    QString error;
+    if (!readAccount(m_state->sql, accountId, error))
+        return Result<QByteArray>::failure(error);
+    const std::optional<QList<HoldingRow>> holdings = readHoldings(m_state->sql, accountId);
+    if (!holdings)
+        return Result<QByteArray>::failure(databaseFailure(m_state->sql.lastError()).error());
+    QList<QByteArray> rows;
+    for (const HoldingRow& h : *holdings) {
+        const SecurityQuote* quote = m_state->board.find(h.code);
+        if (!quote)
+            continue;
+        const int decimals = quote->decimals();
+        const double price = static_cast<double>(quote->reference()) / 1000.0;
+        const double prevClose = static_cast<double>(quote->prevClose) / 1000.0;
+        const double rate = buyFeeRate(quote->info.kind) + sellFeeRate(quote->info.kind);
+        const QList<QByteArray> items = {
+            h.code,
+            quote->info.name,
+            QByteArray::number(h.quantity),
+            QByteArray::number(h.sellable),
+            QByteArray::number(h.buyCost, 'f', decimals),
+            QByteArray::number(h.plCost, 'f', decimals),
+            priceText(quote->reference(), decimals),
+            amountText(quote->traded ? percentOf(price - prevClose, prevClose) : 0.0),
+            amountText(percentOf(price - h.plCost, h.plCost)),
+            amountText((price - h.plCost) * static_cast<double>(h.quantity)),
+            amountText(price * static_cast<double>(h.quantity)),
+            QByteArray::number(h.plCost * (1 + rate), 'f', decimals),
+            quote->suspended ? toGbk(u"停牌") : toGbk(u"正常"),
+        };
+        rows.append(items.join(','));
+    }
+    return rows.join(';');
+}
+
+} // namespace morlix::server

@@ -1,0 +1,308 @@
+#include "MarketState.h"
+
+#include "common/GbkCodec.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace morlix::server {
+
+namespace {
+
+constexpr qint64 maxQuantity = 100'000'000;
+
+using Reply = Result<QByteArray>;
+
+Reply refuse(const QString& text)
+{
+    return Reply::failure(text);
+}
+
+Reply refuse(const Status& status)
+{
+    return Reply::failure(status.error());
+}
+
+// The holding of one stock, if any; false on a database failure.
+bool readHolding(PreparedStatements& sql, qint64 accountId, const QByteArray& code,
+                 std::optional<HoldingRow>& out)
+{
+    QSqlQuery* q = sql.run("SELECT quantity, sellable, buy_cost, pl_cost FROM mk_holding"
+                           " WHERE account_id = ? AND code = ?",
+                           {accountId, code});
+    if (!q)
+        return false;
+    out.reset();
+    if (q->next())
+        out = HoldingRow{code, q->value(0).toLongLong(), q->value(1).toLongLong(), q->value(2).toDouble(),
+                         q->value(3).toDouble()};
+    q->finish();
+    return true;
+}
+
+// The price an order deals at against the book now, 0 when it does not reach the best level.
+Mils crossingPrice(const SecurityQuote& quote, char kind, Mils price)
+{
+    const Book book = QuoteBoard::bookOf(quote);
+    if (kind == 'r' && book.asks[0].volume > 0 && price >= book.asks[0].price)
+        return book.asks[0].price;
+    if (kind == 'c' && book.bids[0].volume > 0 && price <= book.bids[0].price)
+        return book.bids[0].price;
+    return 0;
+}
+
+} // namespace
+
+Mils Market::dealPriceNow(const SecurityQuote& quote, char kind, Mils price) const
+{
+    return matchingOpen() && quote.tradable() ? crossingPrice(quote, kind, price) : 0;
+}
+
+Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& message)
+{
+    QList<QByteArray> fields = message.split(',');
+    for (QByteArray& field : fields)
+        field = field.trimmed();
+    const QByteArray kindText = fields.value(0);
+    if (kindText != "r" && kindText != "c" && kindText != "d")
+        return refuse(QStringLiteral("委托类别不正确，只能买入、卖出或撤单！"));
+    const char kind = kindText[0];
+    if (fields.size() != (kind == 'd' ? 8 : 7))
+        return refuse(QStringLiteral("委托信息不完整，请重新下单！"));
+    const QDateTime now = m_clock.now();
+    if (now.time() >= QTime(15, 1) && now.time() < QTime(16, 30))
+        return refuse(QStringLiteral("每日15:00点闭市后至16:30为清算时间，该时段不能委托！"));
+    if (Status loaded = ensureLoaded(); !loaded)
+        return refuse(loaded);
+    if (kind == 'd')
+        return cancelOrder(accountId, fields);
+
+    // Name, market and class come from our own list, whatever the message says.
+    OrderRow order;
+    order.accountId = accountId;
+    order.kind = kind;
+    order.code = fields[1];
+    SecurityQuote* quote = m_state->board.find(order.code);
+    if (!quote)
+        return refuse(QStringLiteral("没有该股票代码，请重新输入！"));
+    if (quote->info.kind == 'I')
+        return refuse(QStringLiteral("指数不能买卖，请重新输入股票代码！"));
+    if (quote->suspended)
+        return refuse(QStringLiteral("该股票今日停牌，不允许委托！"));
+    order.price = parsePrice(fields[5]);
+    if (order.price <= 0 || order.price % quote->tick() != 0)
+        return refuse(QStringLiteral("委托价格不正确，请重新输入！"));
+    if (quote->limits.limited && (order.price < quote->limits.lower || order.price > quote->limits.upper))
+        return refuse(QStringLiteral("委托价格超出了涨跌幅限制，请重新输入！"));
+    bool numeric = false;
+    order.quantity = fields[6].toLongLong(&numeric);
+    if (!numeric || order.quantity <= 0 || order.quantity > maxQuantity)
+        return refuse(QStringLiteral("输入的委托数量不正确，请重新输入！"));
+    if (kind == 'r' && order.quantity % 100 != 0)
+        return refuse(QStringLiteral("委托数量必须大于0且为100的整数倍，请重新输入委托数量！"));
+    order.orderTime = timeText(now);
+
+    PreparedStatements& sql = m_state->sql;
+    Transaction transaction(m_db);
+    if (!transaction.isOpen())
+        return refuse(databaseFailure(m_db.lastError().text()));
+    QSqlQuery* funds = sql.run("SELECT available FROM mk_account WHERE account_id = ?", {accountId});
+    if (!funds)
+        return refuse(databaseFailure(sql.lastError()));
+    const bool hasAccount = funds->next();
+    const double available = hasAccount ? funds->value(0).toDouble() : 0.0;
+    funds->finish();
+    if (!hasAccount)
+        return refuse(QStringLiteral("没有找到您的资金帐户，请重新登录！"));
+    std::optional<HoldingRow> held;
+    if (!readHolding(sql, accountId, order.code, held))
+        return refuse(databaseFailure(sql.lastError()));
+
+    const double amount = static_cast<double>(order.quantity) * static_cast<double>(order.price) / 1000.0;
+    const double needed = roundCents(amount * (1 + buyFeeRate(quote->info.kind)));
+    if (kind == 'r' && needed > available + 0.001)
+        return refuse(QStringLiteral("可用资金不足，不能买入！"));
+    if (kind == 'c') {
+        if (!held)
+            return refuse(QStringLiteral("您没有该股票，不能卖出！"));
+        if (held->sellable < order.quantity) {
+            return refuse(held->quantity >= order.quantity
+                              ? QStringLiteral("可卖数量不足：当日买入的股票下一个交易日才能卖出！")
+                              : QStringLiteral("可卖数量不足，不能卖出！"));
+        }
+    }
+
+    const Mils dealPrice = dealPriceNow(*quote, kind, order.price);
+    if (dealPrice == 0) {
+        // The order rests: a buy holds its funds back, a sell its shares.
+        order.frozen = kind == 'r' ? needed : 0.0;
+        const bool heldBack =
+            kind == 'r'
+                ? sql.run("UPDATE mk_account SET available = available - ?, frozen = frozen + ? WHERE "
+                          "account_id = ?",
+                          {order.frozen, order.frozen, accountId}) != nullptr
+                : sql.run("UPDATE mk_holding SET sellable = sellable - ? WHERE account_id = ? AND code = ?",
+                          {order.quantity, accountId, order.code}) != nullptr;
+        if (!heldBack)
+            return refuse(databaseFailure(sql.lastError()));
+    }
+    const QByteArray dealTime = dealPrice > 0 ? order.orderTime : QByteArray("");
+    QSqlQuery* inserted = sql.run("INSERT INTO mk_order (account_id, trade_day, code, kind, price, quantity,"
+                                  " order_time, status, deal_price, deal_time, frozen)"
+                                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                  {accountId, dayText(m_state->tradeDay), order.code, QByteArray(1, kind),
+                                   order.price, order.quantity, order.orderTime,
+                                   dealPrice > 0 ? Filled : Reported, dealPrice, dealTime, order.frozen});
+    if (!inserted)
+        return refuse(databaseFailure(sql.lastError()));
+    order.id = inserted->lastInsertId().toLongLong();
+
+    // The deal moves the last price; it is written with the order so that a restart shows it.
+    SecurityQuote traded = *quote;
+    if (dealPrice > 0) {
+        if (Status filled = fill(order, dealPrice, held, false); !filled)
+            return refuse(filled);
+        m_state->board.recordTrade(traded, dealPrice, order.quantity);
+        if (Status persisted = persistQuote(traded); !persisted)
+            return refuse(persisted);
+    }
+    if (!transaction.commit())
+        return refuse(databaseFailure(m_db.lastError().text()));
+    if (dealPrice > 0) {
+        *quote = std::move(traded);
+        m_state->persistedVersions[static_cast<size_t>(quote - m_state->board.quotes().data())] =
+            quote->version;
+    } else {
+        m_state->resting[order.code].append(order);
+    }
+    return toGbk(QStringLiteral("委托已受理，合同号：%1").arg(order.id));
+}
+
+Result<QByteArray> Market::cancelOrder(qint64 accountId, const QList<QByteArray>& fields)
+{
+    bool numeric = false;
+    const qint64 contract = fields[7].toLongLong(&numeric);
+    if (!numeric || contract <= 0)
+        return refuse(QStringLiteral("合同号不正确，不能撤单！"));
+    PreparedStatements& sql = m_state->sql;
+    Transaction transaction(m_db);
+    if (!transaction.isOpen())
+        return refuse(databaseFailure(m_db.lastError().text()));
+    QSqlQuery* q = sql.run("SELECT account_id, code, kind, price, quantity, status, frozen FROM mk_order"
+                           " WHERE id = ?",
+                           {contract});
+    if (!q)
+        return refuse(databaseFailure(sql.lastError()));
+    // Another account's contract is answered like one that does not exist.
+    if (!q->next() || q->value(0).toLongLong() != accountId) {
+        q->finish();
+        return refuse(QStringLiteral("没有找到合同号为%1的委托，不能撤单！").arg(contract));
+    }
+    const QByteArray code = q->value(1).toByteArray();
+    const QByteArray kind = q->value(2).toByteArray();
+    const Mils price = q->value(3).toLongLong();
+    const qint64 quantity = q->value(4).toLongLong();
+    const int status = q->value(5).toInt();
+    const double frozen = q->value(6).toDouble();
+    q->finish();
+    if (kind == "d")
+        return refuse(QStringLiteral("撤单委托不能再撤销！"));
+    if (status != Reported)
+        return refuse(QStringLiteral("该委托已成交或已撤销，不能撤单！"));
+
+    bool ok = sql.run("UPDATE mk_order SET status = ? WHERE id = ?", {Cancelled, contract}) != nullptr;
+    if (ok && kind == "r") {
+        ok = sql.run(
+                 "UPDATE mk_account SET available = available + ?, frozen = frozen - ? WHERE account_id = ?",
+                 {frozen, frozen, accountId}) != nullptr;
+    } else if (ok) {
+        ok = sql.run("UPDATE mk_holding SET sellable = sellable + ? WHERE account_id = ? AND code = ?",
+                     {quantity, accountId, code}) != nullptr;
+    }
+    const QByteArray now = timeText(m_clock.now());
+    ok = ok &&
+         sql.run("INSERT INTO mk_order (account_id, trade_day, code, kind, price, quantity, order_time,"
+                 " status, deal_time, target) VALUES (?, ?, ?, 'd', ?, ?, ?, ?, ?, ?)",
+                 {accountId, dayText(m_state->tradeDay), code, price, quantity, now, Filled, now, contract});
+    if (!ok)
+        return refuse(databaseFailure(sql.lastError()));
+    if (!transaction.commit())
+        return refuse(databaseFailure(m_db.lastError().text()));
+    OrderRow cancelled;
+    cancelled.id = contract;
+    cancelled.code = code;
+    m_state->forgetResting(cancelled);
+    return toGbk(QStringLiteral("撤单已受理，合同号：%1").arg(contract));
+}
+
+Status Market::fill(const OrderRow& order, Mils dealPrice, std::optional<HoldingRow> held, bool resting)
+{
+    PreparedStatements& sql = m_state->sql;
+    if (resting && !readHolding(sql, order.accountId, order.code, held))
+        return databaseFailure(sql.lastError());
+    const HoldingRow h = held.value_or(HoldingRow{order.code, 0, 0, 0.0, 0.0});
+    const SecurityQuote* quote = m_state->board.find(order.code);
+    const char securityKind = quote ? quote->info.kind : 'A';
+    const double amount = static_cast<double>(order.quantity) * static_cast<double>(dealPrice) / 1000.0;
+    const QByteArray dealTime = timeText(m_clock.now());
+
+    double fee = 0.0;
+    double plCost = 0.0;
+    double yield = 0.0;
+    double profit = 0.0;
+    bool ok = true;
+    if (order.kind == 'r') {
+        fee = roundCents(amount * buyFeeRate(securityKind));
+        const double cost = amount + fee;
+        const qint64 quantity = h.quantity + order.quantity;
+        const double buyCost =
+            (static_cast<double>(h.quantity) * h.buyCost + cost) / static_cast<double>(quantity);
+        plCost = (static_cast<double>(h.quantity) * h.plCost + cost) / static_cast<double>(quantity);
+        // A resting buy gives back what it held; the difference to the cost returns to the funds.
+        ok = sql.run("UPDATE mk_account SET available = available + ?, frozen = frozen - ?,"
+                     " traded_amount = traded_amount + ? WHERE account_id = ?",
+                     {order.frozen - cost, order.frozen, amount, order.accountId}) != nullptr;
+        // Shares bought today become sellable on the next trading day.
+        ok = ok && sql.run("INSERT INTO mk_holding (account_id, code, quantity, sellable, buy_cost, pl_cost)"
+                           " VALUES (?, ?, ?, 0, ?, ?) ON CONFLICT (account_id, code) DO UPDATE SET"
+                           " quantity = excluded.quantity, buy_cost = excluded.buy_cost,"
+                           " pl_cost = excluded.pl_cost",
+                           {order.accountId, order.code, quantity, buyCost, plCost});
+    } else {
+        fee = roundCents(amount * sellFeeRate(securityKind));
+        const double proceeds = amount - fee;
+        const qint64 remaining = h.quantity - order.quantity;
+        plCost = h.plCost;
+        profit = roundCents(proceeds - static_cast<double>(order.quantity) * h.plCost);
+        yield = percentOf(static_cast<double>(dealPrice) / 1000.0 - h.plCost, h.plCost);
+        ok = sql.run("UPDATE mk_account SET available = available + ?, traded_amount = traded_amount + ?,"
+                     " sells = sells + 1, wins = wins + ? WHERE account_id = ?",
+                     {proceeds, amount, profit > 0 ? 1 : 0, order.accountId}) != nullptr;
+        if (remaining > 0) {
+            // The profit-and-loss cost spreads what the sale took out over the shares left.
+            const double newPlCost =
+                (static_cast<double>(h.quantity) * h.plCost - proceeds) / static_cast<double>(remaining);
+            ok = ok &&
+                 sql.run("UPDATE mk_holding SET quantity = ?, sellable = sellable - ?, pl_cost = ?"
+                         " WHERE account_id = ? AND code = ?",
+                         {remaining, resting ? 0 : order.quantity, newPlCost, order.accountId, order.code});
+        } else {
+            ok = ok && sql.run("DELETE FROM mk_holding WHERE account_id = ? AND code = ?",
+                               {order.accountId, order.code});
+        }
+    }
+    if (resting) {
+        ok = ok && sql.run("UPDATE mk_order SET status = ?, deal_price = ?, deal_time = ? WHERE id = ?",
+                           {Filled, dealPrice, dealTime, order.id});
+    }
+    ok = ok &&
+         sql.run("INSERT INTO mk_deal (order_id, account_id, trade_day, code, kind, order_price, quantity,"
+                 " pl_cost, order_time, deal_price, deal_time, fee, yield, profit)"
+                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {order.id, order.accountId, dayText(m_state->tradeDay), order.code,
+                  QByteArray(1, order.kind), order.price, order.quantity, plCost, order.orderTime, dealPrice,
+                  dealTime, fee, yield, profit});
+    return ok ? Status::success() : databaseFailure(sql.lastError());
+}
+
+} // namespace morlix::server

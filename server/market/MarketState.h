@@ -1,0 +1,101 @@
+#pragma once
+
+// Shared by the parts of the market: its in-memory state, the rows it reads, and small helpers.
+
+#include "Market.h"
+#include "PreparedStatements.h"
+#include "QuoteBoard.h"
+#include "SecurityRules.h"
+
+#include <QDate>
+#include <QHash>
+
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace morlix::server {
+
+enum OrderStatus { Reported = 0, Filled = 1, Cancelled = 2 };
+
+struct OrderRow
+{
+    qint64 id = 0;
+    qint64 accountId = 0;
+    QByteArray code;
+    char kind = 'r';
+    Mils price = 0;
+    qint64 quantity = 0;
+    double frozen = 0.0; // funds a resting buy holds back
+    QByteArray orderTime;
+};
+
+struct HoldingRow
+{
+    QByteArray code;
+    qint64 quantity = 0;
+    qint64 sellable = 0;
+    double buyCost = 0.0;
+    double plCost = 0.0;
+};
+
+struct AccountRow
+{
+    double initial = 0.0;
+    double available = 0.0;
+    double frozen = 0.0;
+    int days = 1;
+    double dayGain = 0.0;
+    double weekGain = 0.0;
+    double monthGain = 0.0;
+    int prevRank = 0;
+    int level = 1;
+    int sells = 0;
+    int wins = 0;
+    double tradedAmount = 0.0;
+};
+
+struct Market::State
+{
+    explicit State(QSqlDatabase db) : sql(std::move(db)) {}
+
+    PreparedStatements sql;
+    QuoteBoard board;
+    std::vector<quint64> persistedVersions; // version of each quote last written, by board position
+    std::mt19937_64 random;
+    QDate tradeDay;
+    bool loaded = false;
+    // Orders waiting for their price, by code, in the order they came; the same as the rows of
+    // status "reported" in the database once a transaction has committed.
+    QHash<QByteArray, QList<OrderRow>> resting;
+
+    void forgetResting(const OrderRow& order)
+    {
+        auto it = resting.find(order.code);
+        if (it == resting.end())
+            return;
+        it->removeIf([&](const OrderRow& r) { return r.id == order.id; });
+        if (it->isEmpty())
+            resting.erase(it);
+    }
+};
+
+QByteArray statusName(int status);
+QByteArray ratingName(int level);
+bool isTradingDay(const QDate& day);
+QDate nextTradingDay(QDate day);
+QString dayText(const QDate& day);
+QByteArray timeText(const QDateTime& when);
+Status databaseFailure(const QString& detail);
+double percentOf(double part, double base);
+
+// The account's row; the error text tells a missing account from a database failure.
+std::optional<AccountRow> readAccount(PreparedStatements& sql, qint64 accountId, QString& error);
+std::optional<QList<HoldingRow>> readHoldings(PreparedStatements& sql, qint64 accountId);
+// Holdings valued at the reference prices of the board.
+double marketValue(const QuoteBoard& board, const QList<HoldingRow>& holdings);
+// Total assets of every account, for ranks.
+std::optional<QHash<qint64, double>> allAssets(PreparedStatements& sql, const QuoteBoard& board);
+int rankOf(const QHash<qint64, double>& assets, qint64 accountId);
+
+} // namespace morlix::server
