@@ -1,0 +1,167 @@
+// Whole-process start-up: from starting the client's process to its login window shown with the
+// event loop idle, beside a process that shows a bare Qt window of the same size, both offscreen
+// and measured in the same run. The counter "x_bare" is the client's time over the bare window's.
+
+#include "common/FileLockInstanceGuard.h"
+#include "common/IniFile.h"
+#include "common/Platform.h"
+#include "common/ProgramStarter.h"
+#include "common/forms/DesktopUrlOpener.h"
+#include "common/forms/QtFileDialogs.h"
+#include "common/forms/QtMessageBoxes.h"
+#include "common/forms/QtSoundPlayer.h"
+#include "common/forms/X11ExternalWindows.h"
+#include "startup/GlobalShare.h"
+#include "startup/ModuleInit.h"
+#include "startup/StartupSequence.h"
+#include "startup/forms/LoginUnit.h"
+#include "webcontent/WorkerThreads.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+using namespace morlix;
+
+// Closes `window` the first time the event loop is about to wait for events after it was shown.
+void closeWhenIdle(QDialog& window)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &window, [&window] {
+        if (window.isVisible())
+            window.done(QDialog::Rejected);
+    });
+}
+
+int bareWindow(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QDialog window;
+    window.resize(575, 403);
+    closeWhenIdle(window);
+    window.show();
+    return window.exec() == QDialog::Rejected ? 0 : 1;
+}
+
+// The client's start-up as its entry runs it, with the program folder given.
+int clientLogin(int argc, char** argv, const QString& folder)
+{
+    QApplication app(argc, argv);
+    const QString configPath = QDir(folder).filePath(QStringLiteral("config.ini"));
+    GlobalShare share(folder);
+    initialiseModules(share, configPath);
+    Result<IniFile> config = IniFile::load(configPath);
+    QCoreApplication::setApplicationName(readAppTitle(config ? config.value() : IniFile()));
+
+    QtMessageBoxes messages;
+    FileLockInstanceGuard instanceGuard(folder);
+    if (!instanceGuard.acquire(SingleInstanceName))
+        return 1;
+    QtFileDialogs fileDialogs;
+    DesktopUrlOpener urls;
+    DetachedProgramStarter programs;
+    QtSoundPlayer sounds;
+    X11ExternalWindows windows;
+    const Platform platform{SystemClock::instance(), messages, fileDialogs, urls, programs, sounds, windows};
+    WorkerThreads workers;
+    TFormLogin login(platform, share,
+                     {folder, configPath, QDir(folder).filePath(QStringLiteral("morlix-client.ini"))},
+                     &workers);
+    closeWhenIdle(login);
+    login.show();
+    return login.exec() == QDialog::Rejected && login.cbbServer->count() == 2 ? 0 : 1;
+}
+
+// A program folder like a fresh install: config.ini with two servers that do not answer, the picture.
+class ProgramFolder
+{
+public:
+    ProgramFolder()
+    {
+        QFile config(m_dir.filePath(QStringLiteral("config.ini")));
+        if (config.open(QIODevice::WriteOnly))
+            config.write(";Morlix client "
+                         "config\r\n[server]\r\ncount=2\r\nname1=a\r\nip1=http://127.0.0.1:9/\r\nid1=1\r\n"
+                         "name2=b\r\nip2=http://127.0.0.1:9/\r\nid2=2\r\n[FlashHQ]\r\ncount=0\r\n");
+        QFile::copy(QStringLiteral(MORLIX_SOURCE_DIR "/assets/login.jpg"),
+                    m_dir.filePath(QStringLiteral("login.jpg")));
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+double g_bareSeconds = 0;
+
+double runChild(const QStringList& arguments)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    const auto started = std::chrono::steady_clock::now();
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(30000) || child.exitCode() != 0)
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+void measure(benchmark::State& state, const QStringList& arguments, double* total)
+{
+    double sum = 0;
+    for (auto _ : state) {
+        const double seconds = runChild(arguments);
+        if (seconds < 0) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        sum += seconds;
+    }
+    if (total)
+        *total = sum / static_cast<double>(state.iterations());
+}
+
+void BM_BareWindowProcess(benchmark::State& state)
+{
+    measure(state, {QStringLiteral("--bare")}, &g_bareSeconds);
+}
+BENCHMARK(BM_BareWindowProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_LoginWindowProcess(benchmark::State& state)
+{
+    const ProgramFolder folder;
+    double seconds = 0;
+    measure(state, {QStringLiteral("--login"), folder.path()}, &seconds);
+    if (g_bareSeconds > 0)
+        state.counters["x_bare"] = seconds / g_bareSeconds;
+}
+BENCHMARK(BM_LoginWindowProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && std::strcmp(argv[1], "--bare") == 0)
+        return bareWindow(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "--login") == 0)
+        return clientLogin(argc, argv, QString::fromLocal8Bit(argv[2]));
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
