@@ -1,0 +1,159 @@
+// Throughput of the contest server on loopback: orders through "wt.dll" and quote requests for 100
+// stocks, each beside a trivial request of the same kind to the same server in the same run, so the
+// ratio says what the work itself costs. Orders and their trivial partner are HTTP/1.0 POSTs with a
+// new connection each, as the client sends them; quotes and theirs are GETs on a kept connection.
+
+#include "ContestClient.h"
+#include "ServerProcess.h"
+
+#include "common/GbkCodec.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using morlix::test::ContestClient;
+using morlix::test::HttpReply;
+using morlix::test::ServerProcess;
+
+constexpr int benchAccounts = 8;
+
+struct BenchServer
+{
+    ServerProcess process;
+    std::unique_ptr<ContestClient> client;
+    QList<QByteArray> accountKeys;
+    QString quotePath;
+    QList<QByteArray> orderMessages;
+    bool ready = false;
+
+    BenchServer()
+    {
+        if (!process.start()) {
+            std::fprintf(stderr, "server did not start: %s\n", qPrintable(process.errors()));
+            return;
+        }
+        client = std::make_unique<ContestClient>(process.baseUrl());
+        if (!client->loadKeys())
+            return;
+        // Several accounts, so that the funds of one do not run out during a long run.
+        for (int n = 0; n < benchAccounts; ++n) {
+            const QString name = QStringLiteral("bench%1").arg(n);
+            if (process.admin({QStringLiteral("add-account"), name, QStringLiteral("bench123")}) != 0)
+                return;
+            const HttpReply login =
+                client->login(QStringLiteral("site1"), name.toLatin1(), "bench123", 1, false);
+            if (!login.body.startsWith("0:"))
+                return;
+            accountKeys.append(ContestClient::accountKeyOf(login.body.mid(2)));
+        }
+        const HttpReply list = client->get(QStringLiteral("ajax.xml"));
+        QByteArray codes;
+        int count = 0;
+        for (qsizetype at = list.body.indexOf("text:'"); at >= 0 && count < 100;
+             at = list.body.indexOf("text:'", at + 1), ++count) {
+            const QByteArray code = list.body.mid(at + 6, 6);
+            codes += (count ? "," : "") + QByteArray(code.left(2).toInt() >= 40 ? "1" : "0") + code;
+        }
+        quotePath =
+            QStringLiteral("hq1/BinStock.dll?stock=") + QString::fromLatin1(codes) +
+            QStringLiteral("&field=(zdf),zx,(rzd),bj1,sj1,cjl,cje,jkp,zsp,sj5,sl5,sj4,sl4,sj3,sl3,sj2,sl2,"
+                           "sj1,sl1,bj1,bl1,bj2,bl2,bj3,bl3,bj4,bl4,bj5,bl5");
+        orderMessages = {client->buyMessage("600000", QStringLiteral("浦发银行")),
+                         client->buyMessage("000001", QStringLiteral("平安银行"))};
+        ready = count == 100 && !accountKeys.isEmpty();
+    }
+};
+
+BenchServer& benchServer()
+{
+    static BenchServer server;
+    return server;
+}
+
+void requireReady(benchmark::State& state, const BenchServer& server)
+{
+    if (!server.ready)
+        state.SkipWithError("the server did not start or was not seeded");
+}
+
+void BM_TrivialPost(benchmark::State& state)
+{
+    BenchServer& server = benchServer();
+    requireReady(state, server);
+    for (auto _ : state) {
+        // Routed and refused at once: no user id.
+        const HttpReply reply = server.client->post(QStringLiteral("site1/dll/money.dll"), "time=1200", {});
+        if (!reply.body.startsWith("1:"))
+            state.SkipWithError("unexpected reply");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_OrderThroughWt(benchmark::State& state)
+{
+    BenchServer& server = benchServer();
+    requireReady(state, server);
+    qint64 n = 0;
+    for (auto _ : state) {
+        const QByteArray& key = server.accountKeys[static_cast<qsizetype>(n % server.accountKeys.size())];
+        const QByteArray& message =
+            server.orderMessages[static_cast<qsizetype>(n % server.orderMessages.size())];
+        const HttpReply reply =
+            server.client->request(QStringLiteral("site1"), "wt.dll", key,
+                                   "userid=" + key + "&username=bench&teamid=1&msg=" + message);
+        if (!reply.body.startsWith("0:") && !reply.body.startsWith("1:"))
+            state.SkipWithError("unexpected reply");
+        if (reply.body.startsWith("0:"))
+            state.counters["accepted"] += 1;
+        ++n;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TrivialGet(benchmark::State& state)
+{
+    BenchServer& server = benchServer();
+    requireReady(state, server);
+    for (auto _ : state) {
+        const HttpReply reply = server.client->get(QStringLiteral("site1/client/online.asp"));
+        if (!reply.body.startsWith("MORLIX:"))
+            state.SkipWithError("unexpected reply");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Quote100Stocks(benchmark::State& state)
+{
+    BenchServer& server = benchServer();
+    requireReady(state, server);
+    for (auto _ : state) {
+        const HttpReply reply = server.client->get(server.quotePath);
+        if (reply.body.count(';') < 99)
+            state.SkipWithError("short quote reply");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_TrivialPost)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_OrderThroughWt)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(4000);
+BENCHMARK(BM_TrivialGet)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Quote100Stocks)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    curl_global_cleanup();
+    return 0;
+}
