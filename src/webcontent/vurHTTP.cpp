@@ -35,9 +35,9 @@ struct TzypHTTP::Transfer
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
     bool added = false;
-    bool writeFailed = false;
     // Set once the final reply's headers are in: later errors are failures of the read.
     bool headersDone = false;
+    // The headers being read belong to an interim reply (1xx) or to a redirect, which is followed.
     bool inRedirect = false;
 
     explicit Transfer(QIODevice& target) : stream(target) {}
@@ -58,11 +58,8 @@ struct TzypHTTP::Transfer
     {
         auto* t = static_cast<Transfer*>(self);
         const auto bytes = static_cast<qint64>(size * count);
-        if (t->stream.write(data, bytes) != bytes) {
-            t->writeFailed = true;
-            return 0;
-        }
-        return static_cast<size_t>(bytes);
+        // A short write makes libcurl end the transfer with a write error.
+        return t->stream.write(data, bytes) == bytes ? static_cast<size_t>(bytes) : 0;
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self)
@@ -71,8 +68,9 @@ struct TzypHTTP::Transfer
         const size_t bytes = size * count;
         const QByteArrayView line(data, static_cast<qsizetype>(bytes));
         if (line.startsWith("HTTP/")) {
-            const QByteArrayView status = line.sliced(line.indexOf(' ') + 1).first(1);
-            t->inRedirect = status == "3" || status == "1";
+            const qsizetype codeAt = line.indexOf(' ') + 1;
+            const char kind = codeAt > 0 && codeAt < line.size() ? line.at(codeAt) : '\0';
+            t->inRedirect = kind == '3' || kind == '1';
         } else if (line.trimmed().isEmpty() && !t->inRedirect) {
             t->headersDone = true;
         }
