@@ -6,14 +6,9 @@
 
 namespace morlix {
 
-TOnlineCountThread::TOnlineCountThread(QString countUrl, int serverIndex)
-    : m_countUrl(std::move(countUrl)), m_serverIndex(serverIndex)
+TOnlineCountThread::TOnlineCountThread(const QString& serverIp, int serverIndex)
+    : m_countUrl(serverIp + QStringLiteral("client/online.asp")), m_serverIndex(serverIndex)
 {
-}
-
-QString TOnlineCountThread::CountUrlFor(const QString& serverIp)
-{
-    return serverIp + QStringLiteral("client/online.asp");
 }
 
 int TOnlineCountThread::ParseOnlineCount(QByteArrayView reply)

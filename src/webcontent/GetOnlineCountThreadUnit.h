@@ -14,13 +14,10 @@ class TOnlineCountThread final : public WorkerThread
     Q_OBJECT
 
 public:
-    // countUrl is the address asked (CountUrlFor the server); serverIndex is the server's position
-    // in the server list.
-    TOnlineCountThread(QString countUrl, int serverIndex);
+    // serverIp is the server's base address (its Ip entry); the count is asked at
+    // serverIp + "client/online.asp". serverIndex is its position in the server list.
+    TOnlineCountThread(const QString& serverIp, int serverIndex);
     Q_DISABLE_COPY_MOVE(TOnlineCountThread)
-
-    // The count address of a server: its Ip entry followed by "client/online.asp".
-    static QString CountUrlFor(const QString& serverIp);
 
     int ServerIndex() const { return m_serverIndex; }
     const QString& CountUrl() const { return m_countUrl; }

@@ -150,9 +150,9 @@ TEST_F(BackgroundFetch, OnlineCountAboveZeroIsReportedOnTheReceiversThread)
     QObject loginWindow;
     QList<std::pair<int, int>> reports;
     for (const auto& [path, index] : {std::pair{"/a/", 0}, {"/b/", 1}, {"/c/", 2}}) {
-        const QString countUrl = TOnlineCountThread::CountUrlFor(m_server.url(QString::fromLatin1(path)));
-        EXPECT_EQ(countUrl, m_server.url(QString::fromLatin1(path) + QStringLiteral("client/online.asp")));
-        auto thread = std::make_unique<TOnlineCountThread>(countUrl, index);
+        auto thread = std::make_unique<TOnlineCountThread>(m_server.url(QString::fromLatin1(path)), index);
+        EXPECT_EQ(thread->CountUrl(),
+                  m_server.url(QString::fromLatin1(path)) + QStringLiteral("client/online.asp"));
         QObject::connect(thread.get(), &TOnlineCountThread::WM_ONLINE_COUNT, &loginWindow,
                          [&](int serverIndex, int onlineCount) {
                              EXPECT_EQ(QThread::currentThread(), loginWindow.thread());
@@ -174,8 +174,7 @@ TEST_F(BackgroundFetch, RegistryCancelsAndJoinsWhatStillRuns)
     {
         WorkerThreads threads;
         threads.start(noticeThread(m_server.url(QStringLiteral("/cq/pmd.txt"))));
-        auto count =
-            std::make_unique<TOnlineCountThread>(m_server.url(QStringLiteral("/s/client/online.asp")), 0);
+        auto count = std::make_unique<TOnlineCountThread>(m_server.url(QStringLiteral("/s/")), 0);
         QObject::connect(count.get(), &TOnlineCountThread::WM_ONLINE_COUNT, &loginWindow, [&] { ++reports; });
         threads.start(std::move(count));
         ASSERT_TRUE(m_server.waitForRequests(2, 10000));
