@@ -85,9 +85,7 @@ Status Market::seedIfEmpty()
                          {security.code, toGbk(security.name), security.pinyin, security.prevClose}))
                 return databaseFailure(sql.lastError());
         }
-        QDate firstDay = m_clock.now().date();
-        if (!isTradingDay(firstDay))
-            firstDay = nextTradingDay(firstDay);
+        const QDate firstDay = tradingDayAt(m_clock.now());
         if (!sql.run("INSERT OR REPLACE INTO mk_state (key, value) VALUES ('trade_day', ?)",
                      {dayText(firstDay)}))
             return databaseFailure(sql.lastError());
@@ -162,7 +160,13 @@ Status Market::load()
 
 Status Market::ensureLoaded()
 {
-    return m_state->loaded ? Status::success() : seedIfEmpty();
+    if (!m_state->loaded) {
+        if (Status seeded = seedIfEmpty(); !seeded)
+            return seeded;
+    }
+    // The day is settled at 16:30: from then on orders and lists belong to the next trading day.
+    const QDate due = tradingDayAt(m_clock.now());
+    return due > m_state->tradeDay ? rollDay(due) : Status::success();
 }
 
 Status Market::persistQuote(const SecurityQuote& quote)
@@ -204,8 +208,6 @@ Status Market::openAccount(qint64 accountId, double initialCapital)
 QList<SecurityInfo> Market::securities() const
 {
     QList<SecurityInfo> list;
-    if (!m_state->loaded && !const_cast<Market*>(this)->ensureLoaded())
-        return list;
     list.reserve(m_state->board.quotes().size());
     for (const SecurityQuote& quote : m_state->board.quotes())
         list.append(quote.info);
@@ -232,14 +234,7 @@ QByteArray Market::quoteReply(const QList<QByteArray>& codes, const QByteArray& 
 
 void Market::step()
 {
-    if (!ensureLoaded())
-        return;
-    const QDate today = m_clock.now().date();
-    if (today > m_state->tradeDay && (m_options.alwaysOpen || isTradingDay(today))) {
-        if (!rollDay(today))
-            return;
-    }
-    if (!matchingOpen())
+    if (!ensureLoaded() || !matchingOpen())
         return;
     m_state->board.walk(m_state->random);
     Transaction transaction(m_db);

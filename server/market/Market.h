@@ -56,6 +56,7 @@ public:
     // Gives a new account its capital; an account that already exists keeps what it has.
     [[nodiscard]] Status openAccount(qint64 accountId, double initialCapital);
 
+    // The listed securities, once seedIfEmpty() has run.
     QList<SecurityInfo> securities() const;
 
     // "money.dll": "available,total".
@@ -77,9 +78,10 @@ public:
     QByteArray quoteReply(const QList<QByteArray>& codes, const QByteArray& fields);
 
     // Moves prices and matches resting orders while the market is open; the server calls it on a
-    // timer. On the first call of a new trading day it rolls the day first.
+    // timer. Every operation first settles the day when the clock has passed 16:30 of the trading
+    // day (or a later date): resting orders expire, shares bought become sellable, figures roll.
     void step();
-    // Admin and tests: move to the next trading day (T+1 release, daily figures).
+    // Admin and tests: move to the next trading day at once (T+1 release, daily figures).
     [[nodiscard]] Status advanceDay();
 
 private:

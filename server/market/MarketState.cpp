@@ -42,6 +42,12 @@ QDate nextTradingDay(QDate day)
     return day;
 }
 
+QDate tradingDayAt(const QDateTime& now)
+{
+    const QDate today = now.date();
+    return isTradingDay(today) && now.time() < QTime(16, 30) ? today : nextTradingDay(today);
+}
+
 QString dayText(const QDate& day)
 {
     return day.toString(Qt::ISODate);

@@ -84,6 +84,9 @@ QByteArray statusName(int status);
 QByteArray ratingName(int level);
 bool isTradingDay(const QDate& day);
 QDate nextTradingDay(QDate day);
+// The trading day that orders placed now belong to: today until the day is settled at 16:30, then
+// the next trading day.
+QDate tradingDayAt(const QDateTime& now);
 QString dayText(const QDate& day);
 QByteArray timeText(const QDateTime& when);
 Status databaseFailure(const QString& detail);

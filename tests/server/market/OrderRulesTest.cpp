@@ -153,7 +153,7 @@ TEST_F(OrderRules, NothingIsLostAcrossARestart)
 {
     const QByteArray ask = quoteOf("600000").value(6);
     placeOk(1, order("r", "600000", ask.constData(), "300"));
-    placeOk(1, order("r", "000001", "10.20", "100"));
+    placeOk(1, order("r", "000001", "11.15", "100"));
     const QByteArray entrusts = m_market->entrustReply(1, "0").value();
     const QByteArray deals = m_market->dealReply(1).value();
     const QByteArray funds = m_market->moneyReply(1).value();
@@ -175,6 +175,30 @@ TEST_F(OrderRules, NewDayExpiresRestingOrders)
     ASSERT_TRUE(m_market->advanceDay());
     EXPECT_EQ(money(1).value(0), "100000.00");
     EXPECT_EQ(m_market->entrustReply(1, "0").value(), QByteArray());
+}
+
+TEST_F(OrderRules, DaySettlesAtHalfPastFour)
+{
+    const QByteArray ask = quoteOf("600000").value(6);
+    placeOk(1, order("r", "600000", ask.constData(), "100"));
+    placeOk(1, order("r", "600000", "9.5", "100"));
+    m_clock.set(wednesdayAt(16, 29));
+    EXPECT_EQ(m_market->stocksReply(1).value().split(',').value(2), "0");
+    m_clock.set(wednesdayAt(16, 30));
+    EXPECT_EQ(m_market->stocksReply(1).value().split(',').value(2), "100");
+    EXPECT_EQ(m_market->entrustReply(1, "0").value(), QByteArray());
+    // An evening order belongs to Thursday and waits for the open.
+    m_clock.set(wednesdayAt(20, 0));
+    placeOk(1, order("c", "600000", "9.5", "100"));
+    m_clock.set(QDateTime(QDate(2026, 12, 17), QTime(9, 30)));
+    m_market->step();
+    EXPECT_EQ(m_market->dealReply(1).value().split(',').value(4), toGbk(u"卖出"));
+    // Friday evening rolls to Monday, not Saturday: an order placed then is still open on Monday.
+    m_clock.set(QDateTime(QDate(2026, 12, 18), QTime(17, 0)));
+    placeOk(1, order("r", "600000", "9.5", "100"));
+    m_clock.set(QDateTime(QDate(2026, 12, 21), QTime(9, 0)));
+    m_market->step();
+    EXPECT_EQ(m_market->entrustReply(1, "1").value().split(',').value(9), toGbk(u"已报"));
 }
 
 } // namespace
