@@ -9,6 +9,7 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 #include <exception>
@@ -26,6 +27,9 @@ struct ContestHttpServer::Reply
     QByteArray body;
     QByteArray mimeType = gbkText;
     QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok;
+    // The client posts each request with HTTP/1.0 on a connection of its own: end it after the reply
+    // instead of leaving it open until the client goes away.
+    bool closeConnection = false;
 
     static Reply notFound()
     {
@@ -56,8 +60,16 @@ bool ContestHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSoc
     } catch (...) {
         reply = Reply{refusalReply(QStringLiteral("服务器内部错误。"))};
     }
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.write(reply.body, reply.mimeType, reply.status);
+    {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        if (reply.closeConnection)
+            responder.write(reply.body, {{"Content-Type", reply.mimeType}, {"Connection", "close"}},
+                            reply.status);
+        else
+            responder.write(reply.body, reply.mimeType, reply.status);
+    }
+    if (reply.closeConnection)
+        socket->disconnectFromHost();
     return true;
 }
 
@@ -133,9 +145,13 @@ ContestHttpServer::Reply ContestHttpServer::siteRequest(const QHttpServerRequest
     const QByteArray endpoint = rest[1].toLatin1();
     if (!ApplicationEndpoints::isEndpoint(endpoint))
         return Reply::notFound();
+    Reply reply;
+    reply.closeConnection = true;
     if (request.method() != QHttpServerRequest::Method::Post)
-        return {refusalReply(QStringLiteral("请使用POST方式提交请求。"))};
-    return {m_endpoints.handle(site, endpoint, request.body(), request.value("Cookie"))};
+        reply.body = refusalReply(QStringLiteral("请使用POST方式提交请求。"));
+    else
+        reply.body = m_endpoints.handle(site, endpoint, request.body(), request.value("Cookie"));
+    return reply;
 }
 
 } // namespace morlix::server
