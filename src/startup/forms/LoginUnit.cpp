@@ -13,6 +13,7 @@
 #include "webcontent/PMDThreadUnit.h"
 #include "webcontent/WorkerThreads.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -107,6 +108,7 @@ void TFormLogin::buildControls()
 
     cbbServer = new QComboBox(this);
     cbbServer->setGeometry(286, 237, 155, 20);
+    connect(cbbServer, &QComboBox::currentTextChanged, cbbServer, &QComboBox::setToolTip);
     cbbUserName = new QComboBox(this);
     cbbUserName->setEditable(true);
     cbbUserName->setInsertPolicy(QComboBox::NoInsert);
@@ -438,6 +440,10 @@ void TFormLogin::onlineCount(int position, int count)
         return;
     cbbServer->setItemText(position,
                            onlineCountCaption(m_share.ServerList->GetServer(position)->Name, count));
+    // The box is narrow; its list opens wide enough to show each count whole.
+    cbbServer->view()->setMinimumWidth(cbbServer->view()->sizeHintForColumn(0) +
+                                       2 * cbbServer->view()->frameWidth());
+    cbbServer->setToolTip(cbbServer->currentText());
 }
 
 void TFormLogin::keyPressEvent(QKeyEvent* event)

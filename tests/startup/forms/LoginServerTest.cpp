@@ -1,0 +1,108 @@
+#include "FakePlatform.h"
+#include "GuiApplication.h"
+#include "ServerProcess.h"
+#include "startup/GlobalShare.h"
+#include "startup/ModuleInit.h"
+#include "startup/forms/LoginUnit.h"
+#include "webcontent/vurHTTP.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace morlix::test {
+
+// Signs in to the contest server as a new user would, with the config.ini that the server serves.
+class LoginServerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        guiApplication();
+        s_server = new ServerProcess;
+        ASSERT_TRUE(s_server->start()) << s_server->errors().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        const QString configPath = m_dir.filePath(QStringLiteral("config.ini"));
+        TzypHTTP http(0);
+        const Result<bool> fetched =
+            http.DownloadToFile(s_server->baseUrl() + QStringLiteral("config.ini"), configPath);
+        ASSERT_TRUE(fetched.ok() && fetched.value()) << http.LastError().toStdString();
+        QFile::copy(QStringLiteral(MORLIX_SOURCE_DIR "/assets/login.jpg"),
+                    m_dir.filePath(QStringLiteral("login.jpg")));
+        m_share = std::make_unique<GlobalShare>(m_dir.path());
+        initialiseModules(*m_share, configPath);
+        m_login = std::make_unique<TFormLogin>(
+            m_fakes.platform(), *m_share,
+            LoginPaths{m_dir.path(), configPath, m_dir.filePath(QStringLiteral("morlix-client.ini"))},
+            nullptr);
+    }
+
+    void signIn(const QString& user, bool prize)
+    {
+        m_login->cbbUserName->setEditText(user);
+        m_login->EditPassword->setText(QStringLiteral("demo123"));
+        (prize ? m_login->btnLoginVip : m_login->btnLogin)->click();
+        QDeadlineTimer deadline(15000);
+        while (m_login->state() != LoginState::Idle && m_login->state() != LoginState::Done &&
+               !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    static ServerProcess* s_server;
+    QTemporaryDir m_dir;
+    FakePlatform m_fakes;
+    std::unique_ptr<GlobalShare> m_share;
+    std::unique_ptr<TFormLogin> m_login;
+};
+
+ServerProcess* LoginServerTest::s_server = nullptr;
+
+TEST_F(LoginServerTest, FreeAndPrizeDemoAccountsSignIn)
+{
+    ASSERT_TRUE(m_fakes.messages.shown().isEmpty()) << m_fakes.messages.lastText().toStdString();
+    ASSERT_GT(m_login->cbbServer->count(), 0);
+    const QRegularExpression accountKey(QStringLiteral("^-?\\d+X\\d+$"));
+
+    signIn(QStringLiteral("demo"), false);
+    ASSERT_EQ(m_login->state(), LoginState::Done) << m_fakes.messages.lastText().toStdString();
+    EXPECT_TRUE(accountKey.match(m_share->UserId).hasMatch()) << m_share->UserId.toStdString();
+    EXPECT_FALSE(m_share->UserProfile.ContestName.isEmpty());
+    EXPECT_EQ(m_share->UserProfile.UserName, QStringLiteral("demo"));
+
+    SetUp();
+    signIn(QStringLiteral("vipdemo"), true);
+    ASSERT_EQ(m_login->state(), LoginState::Done) << m_fakes.messages.lastText().toStdString();
+    EXPECT_TRUE(m_share->ServerUrl.endsWith(QStringLiteral("/vip/")));
+    EXPECT_TRUE(accountKey.match(m_share->UserId).hasMatch());
+}
+
+TEST_F(LoginServerTest, WrongPasswordIsRefusedWithTheServerText)
+{
+    m_login->cbbUserName->setEditText(QStringLiteral("demo"));
+    m_login->EditPassword->setText(QStringLiteral("wrong"));
+    m_login->btnLogin->click();
+    QDeadlineTimer deadline(15000);
+    while (m_login->state() != LoginState::Idle && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(m_fakes.messages.shown().size(), 1);
+    EXPECT_FALSE(m_fakes.messages.lastText().isEmpty());
+    EXPECT_EQ(m_login->state(), LoginState::Idle);
+}
+
+} // namespace morlix::test
