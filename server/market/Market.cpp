@@ -81,8 +81,10 @@ Status Market::seedIfEmpty()
         if (!transaction.isOpen())
             return databaseFailure(m_db.lastError().text());
         for (const ListedSecurity& security : listedSecurities()) {
-            if (!sql.run("INSERT INTO mk_security (code, name, pinyin, prev_close) VALUES (?, ?, ?, ?)",
-                         {security.code, toGbk(security.name), security.pinyin, security.prevClose}))
+            if (!sql.run("INSERT INTO mk_security (code, name, pinyin, prev_close, suspended)"
+                         " VALUES (?, ?, ?, ?, ?)",
+                         {security.code, toGbk(security.name), security.pinyin, security.prevClose,
+                          security.suspended ? 1 : 0}))
                 return databaseFailure(sql.lastError());
         }
         const QDate firstDay = tradingDayAt(m_clock.now());

@@ -70,7 +70,7 @@ SecurityQuote* QuoteBoard::find(QByteArrayView code)
     return const_cast<SecurityQuote*>(std::as_const(*this).find(code));
 }
 
-const SecurityQuote* QuoteBoard::findRequested(QByteArrayView requested) const
+SecurityQuote* QuoteBoard::findRequested(QByteArrayView requested)
 {
     if (requested.size() != 6 && requested.size() != 7)
         return nullptr;
@@ -224,16 +224,15 @@ QByteArray QuoteBoard::reply(const QList<QByteArray>& codes, const QByteArray& f
         if (!first)
             out.append(';');
         first = false;
-        const SecurityQuote* found = findRequested(code);
-        if (!found)
+        SecurityQuote* quote = findRequested(code);
+        if (!quote)
             continue;
-        auto& quote = const_cast<SecurityQuote&>(*found);
-        if (quote.cachedVersion != quote.version || quote.cachedFields != m_parsedFieldsText) {
-            quote.cachedRecord = renderRecord(quote, m_parsedFields);
-            quote.cachedFields = m_parsedFieldsText;
-            quote.cachedVersion = quote.version;
+        if (quote->cachedVersion != quote->version || quote->cachedFields != m_parsedFieldsText) {
+            quote->cachedRecord = renderRecord(*quote, m_parsedFields);
+            quote->cachedFields = m_parsedFieldsText;
+            quote->cachedVersion = quote->version;
         }
-        out.append(quote.cachedRecord);
+        out.append(quote->cachedRecord);
     }
     return out;
 }

@@ -82,7 +82,7 @@ public:
     QByteArray reply(const QList<QByteArray>& codes, const QByteArray& fields);
 
 private:
-    const SecurityQuote* findRequested(QByteArrayView requested) const;
+    SecurityQuote* findRequested(QByteArrayView requested);
     static QByteArray renderRecord(const SecurityQuote& quote, const QList<QByteArray>& fieldNames);
     void move(SecurityQuote& quote, std::mt19937_64& random);
 

@@ -105,7 +105,13 @@ public:
     {
         const Mils tick = tickOf(kindLetterOfCode(s.code));
         m_list.append({QByteArray(s.code), QString::fromUtf8(s.name), QByteArray(s.initials),
-                       s.prevClose - s.prevClose % tick});
+                       s.prevClose - s.prevClose % tick, false});
+    }
+
+    void addSuspended(const NamedSecurity& s)
+    {
+        addNamed(s);
+        m_list.back().suspended = true;
     }
 
     // The next generated company name.
@@ -141,7 +147,7 @@ private:
     {
         const QByteArray code = codeText(number);
         m_list.append({code, name, initials,
-                       spreadPrice(static_cast<quint32>(number), lowCents, highCents, tickOf(kind))});
+                       spreadPrice(static_cast<quint32>(number), lowCents, highCents, tickOf(kind)), false});
     }
 
     QList<ListedSecurity> m_list;
@@ -172,6 +178,7 @@ QList<ListedSecurity> listedSecurities()
             lister.addCompany(number, {}, {}, 300, 6000, 'A');
     }
     lister.addPlace(603999, QStringLiteral("N"), "N", {}, {}, 500, 2000, 'A');
+    lister.addSuspended({"600999", "*ST宏图", "STHT", 2'360});
     // Shenzhen A shares.
     for (int i = 1; i <= 100; ++i) {
         const int number = 3 + i * 23;

@@ -15,10 +15,12 @@ struct ListedSecurity
     QString name;      // as listed; GBK on the wire
     QByteArray pinyin; // upper-case initials of the name
     Mils prevClose = 0;
+    bool suspended = false; // listed but not trading: no book, orders refused
 };
 
 // The securities of a fresh market: every kind of code the client classifies, with double-byte
-// names, "ST", "*ST" and newly listed "N" names. The list and its prices are always the same.
+// names, "ST", "*ST" and newly listed "N" names, and one suspended stock. The list and its prices are
+// always the same.
 QList<ListedSecurity> listedSecurities();
 
 } // namespace morlix::server

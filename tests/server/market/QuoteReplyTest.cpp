@@ -15,6 +15,9 @@ QList<QByteArray> records(const QByteArray& reply)
     return reply.split(';');
 }
 
+// The one listed stock that does not trade.
+const QByteArray suspended = "600999";
+
 TEST_F(QuoteReply, OneRecordPerCodeInRequestOrder)
 {
     const QByteArray reply = m_market->quoteReply({"0000001", "1600000", "1999999", "0600000", "580003", ""},
@@ -66,7 +69,7 @@ TEST_F(QuoteReply, TradingSecuritiesAlwaysShowVolumeAtABestLevel)
 {
     QList<QByteArray> codes;
     for (const server::SecurityInfo& s : m_market->securities()) {
-        if (s.kind != 'I')
+        if (s.kind != 'I' && s.code != suspended)
             codes.append(server::quoteCodeOf(s.code));
     }
     for (int minute = 0; minute < 400; minute += 3) {
@@ -78,6 +81,18 @@ TEST_F(QuoteReply, TradingSecuritiesAlwaysShowVolumeAtABestLevel)
             ASSERT_FALSE(f[20] == "0" && f[22] == "0") << record.constData();
         }
     }
+}
+
+TEST_F(QuoteReply, SuspendedStockShowsNoBookAndTakesNoOrders)
+{
+    for (int i = 0; i < 20; ++i)
+        m_market->step();
+    const QList<QByteArray> f = quoteOf(suspended);
+    ASSERT_EQ(f.size(), 31);
+    EXPECT_EQ(f[3], "0.000");
+    EXPECT_EQ(f[20], "0");
+    EXPECT_EQ(f[22], "0");
+    EXPECT_TRUE(refusal(1, order("r", "600999", "2.36", "100")).contains(QStringLiteral("停牌")));
 }
 
 TEST_F(QuoteReply, PricesStayWithinTheDailyLimits)
