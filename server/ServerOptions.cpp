@@ -41,7 +41,7 @@ QString ServerOptions::helpText()
         "  --help            show this text\n"
         "\n"
         "Admin commands (they work on the data folder, also while the server runs):\n"
-        "  add-account NAME PASSWORD [--vip] [--nick NICKNAME]\n"
+        "  add-account NAME PASSWORD [--vip] [--nick NICKNAME]   (PASSWORD \"-\" reads it from stdin)\n"
         "  set-password NAME PASSWORD\n"
         "  blacklist NAME | unblacklist NAME\n"
         "  grant-tracking NAME | revoke-tracking NAME\n"

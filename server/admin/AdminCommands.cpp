@@ -11,6 +11,7 @@
 #include "store/SettingsStore.h"
 
 #include <QDateTime>
+#include <QTextStream>
 
 namespace morlix::server {
 
@@ -53,6 +54,16 @@ Status expectValues(const AdminArguments& args, qsizetype count, const QString& 
     return Status::success();
 }
 
+// "-" reads the password from the first line of standard input, so that it stays out of the process
+// list and the shell history.
+QByteArray passwordArgument(const QString& argument)
+{
+    if (argument != QStringLiteral("-"))
+        return toGbk(argument);
+    QTextStream in(stdin);
+    return toGbk(in.readLine());
+}
+
 Result<QString> flagCommand(QSqlDatabase db, const AdminArguments& args, AccountStore::Flag flag, bool on)
 {
     if (Status s = expectValues(args, 1, args.words[0] + QStringLiteral(" NAME")); !s)
@@ -88,7 +99,8 @@ Result<QString> runAdminCommand(const QStringList& arguments)
                 expectValues(args, 2, QStringLiteral("add-account NAME PASSWORD [--vip] [--nick NICKNAME]"));
             !s)
             return Result<QString>::failure(s.error());
-        if (Status s = addAccount(db, market, args.words[1], toGbk(args.words[2]), args.vip, args.nickName);
+        if (Status s = addAccount(db, market, args.words[1], passwordArgument(args.words[2]), args.vip,
+                                  args.nickName);
             !s)
             return Result<QString>::failure(s.error());
         return QStringLiteral("Account %1 opened in the %2 contest")
@@ -97,7 +109,7 @@ Result<QString> runAdminCommand(const QStringList& arguments)
     if (command == QStringLiteral("set-password")) {
         if (Status s = expectValues(args, 2, QStringLiteral("set-password NAME PASSWORD")); !s)
             return Result<QString>::failure(s.error());
-        if (Status s = AccountStore(db).setPassword(args.words[1], toGbk(args.words[2])); !s)
+        if (Status s = AccountStore(db).setPassword(args.words[1], passwordArgument(args.words[2])); !s)
             return Result<QString>::failure(s.error());
         return QStringLiteral("Password of %1 changed").arg(args.words[1]);
     }

@@ -3,6 +3,7 @@
 #include "Contests.h"
 #include "market/Market.h"
 #include "store/AccountStore.h"
+#include "store/SettingsStore.h"
 #include "store/SiteStore.h"
 
 namespace morlix::server {
@@ -30,7 +31,11 @@ Status seedDemoData(QSqlDatabase db, Market& market)
                 return s;
         }
     }
-    if (AccountStore(db).count() > 0)
+    // Once per data folder: an account that an operator added before the first start does not keep
+    // the demo accounts away, and a demo account deleted or renamed later is not brought back.
+    SettingsStore settings(db);
+    const QString seededKey = QStringLiteral("demo_accounts_seeded");
+    if (settings.value(seededKey))
         return Status::success();
     const QByteArray demoPassword = QByteArrayLiteral("demo123");
     struct DemoAccount
@@ -46,6 +51,8 @@ Status seedDemoData(QSqlDatabase db, Market& market)
         {QStringLiteral("expert"), false, QStringLiteral("股市高手"), true},
     };
     for (const DemoAccount& demo : accounts) {
+        if (AccountStore(db).findByName(demo.name))
+            continue;
         if (Status s = addAccount(db, market, demo.name, demoPassword, demo.vip, demo.nickName); !s)
             return s;
         if (demo.expert) {
@@ -53,7 +60,7 @@ Status seedDemoData(QSqlDatabase db, Market& market)
                 return s;
         }
     }
-    return Status::success();
+    return settings.setValue(seededKey, QStringLiteral("1"));
 }
 
 } // namespace morlix::server

@@ -94,5 +94,17 @@ TEST(AdminCommandTest, AccountsAndPasswordsChangeWhileTheServerRuns)
               0);
 }
 
+TEST(AdminCommandTest, AnAccountAddedBeforeTheFirstStartLeavesTheDemoAccounts)
+{
+    ServerProcess server;
+    ASSERT_EQ(
+        server.admin({QStringLiteral("add-account"), QStringLiteral("early"), QStringLiteral("pw12345")}), 0);
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    ContestClient client(server.baseUrl());
+    ASSERT_TRUE(client.loadKeys());
+    EXPECT_FALSE(keyAfterLogin(client, "early", "pw12345").isEmpty());
+    EXPECT_FALSE(keyAfterLogin(client, "demo", "demo123").isEmpty());
+}
+
 } // namespace
 } // namespace morlix::test
