@@ -16,11 +16,12 @@ quint64 mix(quint64 x)
     return x;
 }
 
-// Volume shown at one book level: depends only on the quote's state, so repeated requests between
-// two moves answer the same book.
+// Volume shown at one book level: depends only on the quote's figures, so repeated requests between
+// two moves, and a restart, answer the same book.
 qint64 levelVolume(const SecurityQuote& quote, int level)
 {
-    const quint64 key = qHash(quote.info.code) ^ (quote.version * 0x9e3779b97f4a7c15ULL) ^ quint64(level);
+    const quint64 state = static_cast<quint64>(quote.volume) * 31 + static_cast<quint64>(quote.reference());
+    const quint64 key = qHash(quote.info.code) ^ (state * 0x9e3779b97f4a7c15ULL) ^ quint64(level);
     return static_cast<qint64>(mix(key) % 300 + 1) * 100;
 }
 
@@ -105,9 +106,25 @@ void QuoteBoard::move(SecurityQuote& quote, std::mt19937_64& random)
         return;
     if (quote.traded && below(random, 5) < 2)
         return;
-    // Typical move of a few tenths of a percent, at least one tick.
-    const qint64 reach = std::max<qint64>(1, reference * 3 / 1000 / tick);
-    const qint64 delta = static_cast<qint64>(below(random, static_cast<quint64>(2 * reach + 1))) - reach;
+    // Moves of up to a tenth of a percent, so that a day of steps seldom reaches a limit. Where one
+    // tick is more than that, the price moves a tick less often.
+    const Mils scale = reference / 1000;
+    qint64 delta = 0;
+    if (scale >= tick) {
+        const qint64 reach = scale / tick;
+        delta = static_cast<qint64>(below(random, static_cast<quint64>(2 * reach + 1))) - reach;
+    } else if (static_cast<Mils>(below(random, static_cast<quint64>(tick))) < std::max<Mils>(scale, 1)) {
+        delta = below(random, 2) == 0 ? -1 : 1;
+    }
+    // A pull back towards the previous close, stronger the further the price has gone, keeps most
+    // prices inside their range all day.
+    const Mils away = reference - quote.prevClose;
+    if (quote.prevClose > 0 && delta * away > 0) {
+        const quint64 pull =
+            static_cast<quint64>(std::min<Mils>(60, (away < 0 ? -away : away) * 1000 / quote.prevClose));
+        if (below(random, 100) < pull)
+            delta = -delta;
+    }
     Mils price = reference + delta * tick;
     if (quote.limits.limited) {
         price = std::clamp(price, quote.limits.lower, quote.limits.upper);

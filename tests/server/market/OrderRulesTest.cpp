@@ -117,56 +117,68 @@ TEST_F(OrderRules, BuyAtTheAskFillsAndSharesAreSellableNextDay)
     EXPECT_EQ(m_market->entrustReply(1, "0").value().split(',').value(9), toGbk(u"已成"));
 }
 
-TEST_F(OrderRules, RestingBuyFillsWhenThePriceComesDown)
+TEST_F(OrderRules, RestingOrdersFillWhenThePriceComes)
 {
-    const double bid = quoteOf("600000").value(5).toDouble();
-    const QByteArray price = QByteArray::number(bid - 0.05, 'f', 2);
-    const qint64 contract = contractOf(placeOk(1, order("r", "600000", price.constData(), "100")));
+    // Own shares that are sellable, then rest a buy below the market and a sell above it: whichever
+    // way the price walks, one of them deals, at its price or better.
+    placeOk(1, order("r", "600000", "11.55", "200"));
+    ASSERT_TRUE(m_market->advanceDay());
+    const QList<QByteArray> quote = quoteOf("600000");
+    const double buyPrice = quote[5].toDouble() - 0.01;
+    const double sellPrice = quote[6].toDouble() + 0.01;
+    placeOk(1, order("r", "600000", QByteArray::number(buyPrice, 'f', 2).constData(), "100"));
+    placeOk(1, order("c", "600000", QByteArray::number(sellPrice, 'f', 2).constData(), "100"));
     EXPECT_EQ(m_market->dealReply(1).value(), QByteArray());
-    int steps = 0;
-    while (m_market->dealReply(1).value().isEmpty() && steps < 5000) {
+    for (int i = 0; i < 5000 && m_market->dealReply(1).value().isEmpty(); ++i) {
         m_clock.advanceMs(100);
         m_market->step();
-        ++steps;
     }
-    const QList<QByteArray> deal = m_market->dealReply(1).value().split(',');
-    ASSERT_EQ(deal.size(), 14) << "no fill after " << steps << " steps";
-    EXPECT_EQ(deal[0], QByteArray::number(contract));
-    EXPECT_LE(deal[9].toDouble(), price.toDouble());
+    const QList<QByteArray> deal = m_market->dealReply(1).value().split(';').value(0).split(',');
+    ASSERT_EQ(deal.size(), 14);
+    if (deal[4] == toGbk(u"买入"))
+        EXPECT_LE(deal[9].toDouble(), buyPrice + 1e-9);
+    else
+        EXPECT_GE(deal[9].toDouble(), sellPrice - 1e-9);
+    EXPECT_EQ(m_market->entrustReply(1, "1").value().split(';').size(), 1);
 }
 
 TEST_F(OrderRules, OutsideTradingHoursOrdersRest)
 {
     m_clock.set(wednesdayAt(12, 0));
-    const QByteArray ask = quoteOf("600000").value(6);
-    placeOk(1, order("r", "600000", ask.constData(), "100"));
+    placeOk(1, order("r", "600000", "11.55", "100"));
     m_market->step();
     EXPECT_EQ(m_market->dealReply(1).value(), QByteArray());
     EXPECT_EQ(m_market->entrustReply(1, "1").value().split(',').value(9), toGbk(u"已报"));
     m_clock.set(wednesdayAt(13, 0));
-    for (int i = 0; i < 3000 && m_market->dealReply(1).value().isEmpty(); ++i)
-        m_market->step();
-    EXPECT_FALSE(m_market->dealReply(1).value().isEmpty());
+    m_market->step();
+    EXPECT_EQ(m_market->dealReply(1).value().split(',').size(), 14);
+    EXPECT_EQ(m_market->entrustReply(1, "1").value(), QByteArray());
 }
 
 TEST_F(OrderRules, NothingIsLostAcrossARestart)
 {
     const QByteArray ask = quoteOf("600000").value(6);
     placeOk(1, order("r", "600000", ask.constData(), "300"));
-    placeOk(1, order("r", "000001", "11.15", "100"));
+    const qint64 resting = contractOf(placeOk(1, order("r", "600000", "10.00", "100")));
+    m_clock.set(wednesdayAt(12, 0));
+    placeOk(1, order("r", "000001", "12.35", "100"));
     const QByteArray entrusts = m_market->entrustReply(1, "0").value();
     const QByteArray deals = m_market->dealReply(1).value();
     const QByteArray funds = m_market->moneyReply(1).value();
     const QByteArray stocks = m_market->stocksReply(1).value();
+    const QByteArray quotes = m_market->quoteReply({"600000", "000001"}, QByteArray());
     reopen();
     EXPECT_EQ(m_market->entrustReply(1, "0").value(), entrusts);
     EXPECT_EQ(m_market->dealReply(1).value(), deals);
     EXPECT_EQ(m_market->moneyReply(1).value(), funds);
     EXPECT_EQ(m_market->stocksReply(1).value(), stocks);
-    // The resting order is still in the book after the restart and deals when its price comes.
-    for (int i = 0; i < 5000 && m_market->dealReply(1).value().split(';').size() < 2; ++i)
-        m_market->step();
+    EXPECT_EQ(m_market->quoteReply({"600000", "000001"}, QByteArray()), quotes);
+    // The resting orders are still in the book: one can be cancelled, the other deals at the open.
+    placeOk(1, order("d", "600000", "10.00", "100") + ',' + QByteArray::number(resting));
+    m_clock.set(wednesdayAt(13, 0));
+    m_market->step();
     EXPECT_EQ(m_market->dealReply(1).value().split(';').size(), 2);
+    EXPECT_EQ(m_market->entrustReply(1, "1").value(), QByteArray());
 }
 
 TEST_F(OrderRules, NewDayExpiresRestingOrders)
