@@ -26,6 +26,9 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <filesystem>
+#include <system_error>
+
 namespace morlix {
 
 namespace {
@@ -74,6 +77,25 @@ QString listedValue(const QStringList& lines, const QString& name)
             return line.mid(eq + 1).trimmed();
     }
     return {};
+}
+
+// Copies `source` over `target` through a copy beside the target and a rename, so a failed copy
+// leaves the old target whole.
+Status replaceFile(const QString& source, const QString& target)
+{
+    const QString staged = target + QStringLiteral(".new");
+    QFile::remove(staged);
+    bool replaced = QFile::copy(source, staged);
+    if (replaced) {
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(staged).toStdString(),
+                                QFile::encodeName(target).toStdString(), error);
+        replaced = !error;
+    }
+    if (replaced)
+        return Status::success();
+    QFile::remove(staged);
+    return Status::failure(QStringLiteral("无法复制 ") + source + QStringLiteral(" 到 ") + target);
 }
 
 } // namespace
@@ -258,10 +280,8 @@ Status TFormLogin::startExternalPrograms()
     const QString updater = folder.filePath(QStringLiteral("update.exe"));
     const QString newUpdater = folder.filePath(QStringLiteral("temp/update.exe"));
     if (QFileInfo::exists(newUpdater)) {
-        QFile::remove(updater);
-        if (!QFile::copy(newUpdater, updater))
-            return Status::failure(QStringLiteral("无法复制 ") + newUpdater + QStringLiteral(" 到 ") +
-                                   updater);
+        if (Status replaced = replaceFile(newUpdater, updater); !replaced)
+            return replaced;
     }
     if (QFileInfo::exists(updater))
         m_platform.programs.start(updater, {}, WindowShow::Hidden);
