@@ -29,20 +29,24 @@ QList<Site> SiteStore::sites() const
 
 std::optional<Site> SiteStore::findByPath(const QString& path) const
 {
-    for (const Site& site : sites()) {
-        if (site.path == path)
-            return site;
-    }
-    return std::nullopt;
+    return findBy(QStringLiteral("path"), path);
 }
 
 std::optional<Site> SiteStore::findById(int id) const
 {
-    for (const Site& site : sites()) {
-        if (site.id == id)
-            return site;
-    }
-    return std::nullopt;
+    return findBy(QStringLiteral("id"), id);
+}
+
+std::optional<Site> SiteStore::findBy(const QString& column, const QVariant& value) const
+{
+    auto found = runPrepared(
+        m_db, QStringLiteral("SELECT id, name, path FROM sites WHERE %1 = ?").arg(column), {value});
+    if (!found)
+        return std::nullopt;
+    QSqlQuery query = std::move(found).value();
+    if (!query.next())
+        return std::nullopt;
+    return Site{query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()};
 }
 
 } // namespace morlix::server

@@ -33,6 +33,8 @@ public:
     std::optional<Site> findById(int id) const;
 
 private:
+    std::optional<Site> findBy(const QString& column, const QVariant& value) const;
+
     QSqlDatabase m_db;
 };
 
