@@ -156,6 +156,12 @@ Status Market::load()
         m_state->resting[order.code].append(order);
     }
     q->finish();
+
+    QSqlQuery* version = sql.run("PRAGMA data_version", {});
+    if (!version || !version->next())
+        return databaseFailure(sql.lastError());
+    m_state->dataVersion = version->value(0).toLongLong();
+    version->finish();
     m_state->loaded = true;
     return Status::success();
 }
@@ -165,10 +171,24 @@ Status Market::ensureLoaded()
     if (!m_state->loaded) {
         if (Status seeded = seedIfEmpty(); !seeded)
             return seeded;
+    } else if (Status synced = syncWithOtherWriters(); !synced) {
+        return synced;
     }
     // The day is settled at 16:30: from then on orders and lists belong to the next trading day.
     const QDate due = tradingDayAt(m_clock.now());
     return due > m_state->tradeDay ? rollDay(due) : Status::success();
+}
+
+Status Market::syncWithOtherWriters()
+{
+    // The admin tool writes to the same file from its own process (a new account, the next trading
+    // day); SQLite counts such commits, and the market then reads its state again.
+    QSqlQuery* q = m_state->sql.run("PRAGMA data_version", {});
+    if (!q || !q->next())
+        return databaseFailure(m_state->sql.lastError());
+    const qint64 version = q->value(0).toLongLong();
+    q->finish();
+    return version == m_state->dataVersion ? Status::success() : load();
 }
 
 Status Market::persistQuote(const SecurityQuote& quote)
@@ -229,7 +249,8 @@ bool Market::matchingOpen() const
 
 QByteArray Market::quoteReply(const QList<QByteArray>& codes, const QByteArray& fields)
 {
-    if (!ensureLoaded())
+    // Quotes answer from memory; the next step brings them up to date with other writers.
+    if (!m_state->loaded && !ensureLoaded())
         return QByteArray();
     return m_state->board.reply(codes, fields);
 }

@@ -89,6 +89,7 @@ private:
 
     [[nodiscard]] Status ensureLoaded();
     [[nodiscard]] Status load();
+    [[nodiscard]] Status syncWithOtherWriters();
     [[nodiscard]] Status persistQuote(const SecurityQuote& quote);
     [[nodiscard]] Status persistQuotes();
     [[nodiscard]] Status matchResting(QList<OrderRow>& filled);

@@ -292,8 +292,16 @@ Status Market::fill(const OrderRow& order, Mils dealPrice, std::optional<Holding
         }
     }
     if (resting) {
-        ok = ok && sql.run("UPDATE mk_order SET status = ?, deal_price = ?, deal_time = ? WHERE id = ?",
-                           {Filled, dealPrice, dealTime, order.id});
+        // Only an order that is still open deals; anything else means our copy is out of date.
+        QSqlQuery* done = ok ? sql.run("UPDATE mk_order SET status = ?, deal_price = ?, deal_time = ? WHERE "
+                                       "id = ? AND status = ?",
+                                       {Filled, dealPrice, dealTime, order.id, Reported})
+                             : nullptr;
+        if (done && done->numRowsAffected() != 1) {
+            m_state->loaded = false;
+            return databaseFailure(QStringLiteral("委托%1已不在队列中").arg(order.id));
+        }
+        ok = done != nullptr;
     }
     ok = ok &&
          sql.run("INSERT INTO mk_deal (order_id, account_id, trade_day, code, kind, order_price, quantity,"

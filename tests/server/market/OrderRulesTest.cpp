@@ -189,6 +189,33 @@ TEST_F(OrderRules, NewDayExpiresRestingOrders)
     EXPECT_EQ(m_market->entrustReply(1, "0").value(), QByteArray());
 }
 
+TEST_F(OrderRules, AnotherProcessMovingTheDayIsSeen)
+{
+    placeOk(1, order("r", "600000", "11.55", "100"));
+    placeOk(1, order("r", "600000", "9.50", "100"));
+    {
+        // The admin tool opens the same file with a market of its own.
+        const QString name = QUuid::createUuid().toString();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("market.sqlite")));
+        ASSERT_TRUE(db.open());
+        {
+            server::Market admin(db, m_clock, seeded());
+            ASSERT_TRUE(admin.migrate());
+            ASSERT_TRUE(admin.advanceDay());
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+    // The resting buy expired there: it must not deal here, and its funds are back.
+    for (int i = 0; i < 200; ++i)
+        m_market->step();
+    EXPECT_EQ(m_market->stocksReply(1).value().split(',').value(2), "100");
+    EXPECT_EQ(m_market->entrustReply(1, "0").value().split(';').size(), 1);
+    EXPECT_EQ(m_market->dealReply(1).value().split(';').size(), 1);
+}
+
 TEST_F(OrderRules, DaySettlesAtHalfPastFour)
 {
     const QByteArray ask = quoteOf("600000").value(6);
