@@ -40,7 +40,7 @@ Result<QByteArray> Market::stocksReply(qint64 accountId)
         out.append(h.code + ',' + (quote ? quote->info.name : QByteArray()) + ',' +
                    QByteArray::number(h.sellable) + ',' + QByteArray::number(h.buyCost, 'f', decimals));
     }
-    return out;
+    return listPayload(out);
 }
 
 Result<QByteArray> Market::fundFigures(qint64 accountId)

@@ -47,7 +47,7 @@ Result<QByteArray> Market::entrustReply(qint64 accountId, const QByteArray& type
         records.append(items.join(','));
     }
     q->finish();
-    return records.join(';');
+    return listPayload(records.join(';'));
 }
 
 Result<QByteArray> Market::dealReply(qint64 accountId)
@@ -90,7 +90,7 @@ Result<QByteArray> Market::dealReply(qint64 accountId)
         records.append(items.join(','));
     }
     q->finish();
-    return records.join(';');
+    return listPayload(records.join(';'));
 }
 
 } // namespace morlix::server

@@ -42,6 +42,11 @@ QDate nextTradingDay(QDate day)
     return day;
 }
 
+QByteArray listPayload(QByteArray records)
+{
+    return records.isEmpty() ? QByteArray(" ") : records;
+}
+
 QDate tradingDayAt(const QDateTime& now)
 {
     const QDate today = now.date();

@@ -10,7 +10,7 @@ class AccountReplies : public MarketFixture
 TEST_F(AccountReplies, FreshAccount)
 {
     EXPECT_EQ(m_market->moneyReply(1).value(), "100000.00,100000.00");
-    EXPECT_EQ(m_market->stocksReply(1).value(), QByteArray());
+    EXPECT_EQ(m_market->stocksReply(1).value(), noRecords);
     EXPECT_EQ(m_market->holdingsRows(1).value(), QByteArray());
     const QList<QByteArray> figures = m_market->fundFigures(1).value().split(',');
     ASSERT_EQ(figures.size(), 13);

@@ -110,6 +110,9 @@ protected:
 
     QList<QByteArray> money(qint64 account) { return m_market->moneyReply(account).value().split(','); }
 
+    // What a list reply without records carries.
+    const QByteArray noRecords = " ";
+
     QTemporaryDir m_dir;
     FakeClock m_clock;
     QString m_connection;

@@ -36,7 +36,7 @@ TEST_F(OrderRules, RefusesWithReadableMessages)
         EXPECT_TRUE(text.contains(QString::fromUtf16(c.text)))
             << c.message.constData() << " -> " << text.toStdString();
     }
-    EXPECT_EQ(m_market->entrustReply(1, "0").value(), QByteArray());
+    EXPECT_EQ(m_market->entrustReply(1, "0").value(), noRecords);
     EXPECT_EQ(money(1).value(0), "100000.00");
 }
 
@@ -87,7 +87,7 @@ TEST_F(OrderRules, CancelReleasesFundsAndOnlyTheOwnerMayCancel)
 
     EXPECT_TRUE(fromGbk(placeOk(1, cancel)).contains(QString::number(contract)));
     EXPECT_EQ(money(1).value(0), "100000.00");
-    EXPECT_EQ(m_market->entrustReply(1, "1").value(), QByteArray());
+    EXPECT_EQ(m_market->entrustReply(1, "1").value(), noRecords);
     const QList<QByteArray> records = m_market->entrustReply(1, "0").value().split(';');
     ASSERT_EQ(records.size(), 2);
     EXPECT_EQ(records[0].split(',').value(9), toGbk(u"已撤"));
@@ -128,8 +128,8 @@ TEST_F(OrderRules, RestingOrdersFillWhenThePriceComes)
     const double sellPrice = quote[6].toDouble() + 0.01;
     placeOk(1, order("r", "600000", QByteArray::number(buyPrice, 'f', 2).constData(), "100"));
     placeOk(1, order("c", "600000", QByteArray::number(sellPrice, 'f', 2).constData(), "100"));
-    EXPECT_EQ(m_market->dealReply(1).value(), QByteArray());
-    for (int i = 0; i < 5000 && m_market->dealReply(1).value().isEmpty(); ++i) {
+    EXPECT_EQ(m_market->dealReply(1).value(), noRecords);
+    for (int i = 0; i < 5000 && m_market->dealReply(1).value() == noRecords; ++i) {
         m_clock.advanceMs(100);
         m_market->step();
     }
@@ -147,12 +147,12 @@ TEST_F(OrderRules, OutsideTradingHoursOrdersRest)
     m_clock.set(wednesdayAt(12, 0));
     placeOk(1, order("r", "600000", "11.55", "100"));
     m_market->step();
-    EXPECT_EQ(m_market->dealReply(1).value(), QByteArray());
+    EXPECT_EQ(m_market->dealReply(1).value(), noRecords);
     EXPECT_EQ(m_market->entrustReply(1, "1").value().split(',').value(9), toGbk(u"已报"));
     m_clock.set(wednesdayAt(13, 0));
     m_market->step();
     EXPECT_EQ(m_market->dealReply(1).value().split(',').size(), 14);
-    EXPECT_EQ(m_market->entrustReply(1, "1").value(), QByteArray());
+    EXPECT_EQ(m_market->entrustReply(1, "1").value(), noRecords);
 }
 
 TEST_F(OrderRules, NothingIsLostAcrossARestart)
@@ -178,7 +178,7 @@ TEST_F(OrderRules, NothingIsLostAcrossARestart)
     m_clock.set(wednesdayAt(13, 0));
     m_market->step();
     EXPECT_EQ(m_market->dealReply(1).value().split(';').size(), 2);
-    EXPECT_EQ(m_market->entrustReply(1, "1").value(), QByteArray());
+    EXPECT_EQ(m_market->entrustReply(1, "1").value(), noRecords);
 }
 
 TEST_F(OrderRules, NewDayExpiresRestingOrders)
@@ -186,7 +186,7 @@ TEST_F(OrderRules, NewDayExpiresRestingOrders)
     placeOk(1, order("r", "600000", "9.5", "1000"));
     ASSERT_TRUE(m_market->advanceDay());
     EXPECT_EQ(money(1).value(0), "100000.00");
-    EXPECT_EQ(m_market->entrustReply(1, "0").value(), QByteArray());
+    EXPECT_EQ(m_market->entrustReply(1, "0").value(), noRecords);
 }
 
 TEST_F(OrderRules, AnotherProcessMovingTheDayIsSeen)
@@ -225,7 +225,7 @@ TEST_F(OrderRules, DaySettlesAtHalfPastFour)
     EXPECT_EQ(m_market->stocksReply(1).value().split(',').value(2), "0");
     m_clock.set(wednesdayAt(16, 30));
     EXPECT_EQ(m_market->stocksReply(1).value().split(',').value(2), "100");
-    EXPECT_EQ(m_market->entrustReply(1, "0").value(), QByteArray());
+    EXPECT_EQ(m_market->entrustReply(1, "0").value(), noRecords);
     // An evening order belongs to Thursday and waits for the open.
     m_clock.set(wednesdayAt(20, 0));
     placeOk(1, order("c", "600000", "9.5", "100"));
