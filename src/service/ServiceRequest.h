@@ -44,7 +44,6 @@ struct ServiceReply
 enum ServiceErrorCode : quint16 {
     ServiceErrorNoTokenKeys = 1000,
     ServiceErrorTokenFailed = 1001,
-    ServiceErrorSetup = 1002,
 };
 
 struct RequestCheck
