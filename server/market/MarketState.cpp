@@ -89,7 +89,7 @@ std::optional<AccountRow> readAccount(PreparedStatements& sql, qint64 accountId,
                 " level, sells, wins, traded_amount FROM mk_account WHERE account_id = ?",
                 {accountId});
     if (!q) {
-        error = sql.lastError();
+        error = databaseFailure(sql.lastError()).error();
         return std::nullopt;
     }
     if (!q->next()) {
