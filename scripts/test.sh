@@ -67,7 +67,7 @@ stage_fuzz() {
     -DMORLIX_FUZZ=ON -DMORLIX_SANITIZE=address
   local target
   for target in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
+    [ -f "$target" ] && [ -x "$target" ] || continue
     local name
     name=$(basename "$target")
     local corpus=fuzz/corpus/${name#fuzz_}
