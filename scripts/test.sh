@@ -18,6 +18,8 @@ stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=(core full asan tsan fuzz)
 jobs=$(nproc)
 fuzz_seconds=${MORLIX_FUZZ_SECONDS:-30}
+# Let compiler-cache entries made in one checkout serve another (CI builds a fresh clone).
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 
 configure_and_build() { # dir, cmake options... (MORLIX_TARGET narrows the build to one target)
   local dir=$1
