@@ -14,6 +14,7 @@ bash scripts/install-deps.sh
 port=${MORLIX_HTTP_PORT:-8960}
 run_dir=${MORLIX_RUN_DIR:-$root/.run}
 build_dir=$root/build-run
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORLIX_BENCH=OFF >/dev/null
 cmake --build "$build_dir" -j "$(nproc)" --target morlix-client morlix-contest-server
