@@ -5,7 +5,6 @@
 #include "http/Envelope.h"
 #include "market/Market.h"
 #include "site/ConfigIniWriter.h"
-#include "store/SiteStore.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -44,7 +43,7 @@ struct ContestHttpServer::Reply
 
 ContestHttpServer::ContestHttpServer(QSqlDatabase db, ApplicationEndpoints& endpoints,
                                      DownloadEndpoints& downloads, Market& market, QObject* parent)
-    : QAbstractHttpServer(parent), m_db(std::move(db)), m_endpoints(endpoints), m_downloads(downloads),
+    : QAbstractHttpServer(parent), m_sites(std::move(db)), m_endpoints(endpoints), m_downloads(downloads),
       m_market(market)
 {
 }
@@ -129,7 +128,7 @@ ContestHttpServer::Reply ContestHttpServer::siteRequest(const QHttpServerRequest
     SiteRef site;
     if (sitePath == SiteStore::vipSitePath()) {
         site = SiteRef{SiteStore::vipSiteId, true};
-    } else if (std::optional<Site> listed = SiteStore(m_db).findByPath(sitePath)) {
+    } else if (std::optional<Site> listed = m_sites.findByPath(sitePath)) {
         site = SiteRef{listed->id, false};
     } else {
         return Reply::notFound();

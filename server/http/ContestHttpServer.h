@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/SiteStore.h"
+
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QSqlDatabase>
@@ -38,7 +40,7 @@ private:
     Reply route(const QHttpServerRequest& request);
     Reply siteRequest(const QHttpServerRequest& request, const QString& sitePath, const QStringList& rest);
 
-    QSqlDatabase m_db;
+    SiteStore m_sites;
     ApplicationEndpoints& m_endpoints;
     DownloadEndpoints& m_downloads;
     Market& m_market;

@@ -158,14 +158,16 @@ int AccountStore::count() const
 
 std::optional<Account> AccountStore::findBy(const QString& column, const QVariant& value) const
 {
-    auto found = runPrepared(
-        m_db, QStringLiteral("SELECT %1 FROM accounts WHERE %2 = ?").arg(accountColumns, column), {value});
+    const Result<QSqlQuery*> found = m_lookups.run(
+        QStringLiteral("SELECT %1 FROM accounts WHERE %2 = ?").arg(accountColumns, column), {value});
     if (!found)
         return std::nullopt;
-    QSqlQuery query = std::move(found).value();
-    if (!query.next())
-        return std::nullopt;
-    return accountFrom(query);
+    QSqlQuery& query = **found;
+    std::optional<Account> account;
+    if (query.next())
+        account = accountFrom(query);
+    query.finish();
+    return account;
 }
 
 } // namespace morlix::server

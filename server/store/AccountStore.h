@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "store/SqlHelpers.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -28,7 +29,7 @@ struct Account
 class AccountStore
 {
 public:
-    explicit AccountStore(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit AccountStore(QSqlDatabase db) : m_db(db), m_lookups(std::move(db)) {}
 
     enum class Flag { Blacklisted, Tracking, Expert };
 
@@ -49,6 +50,7 @@ private:
     std::optional<Account> findBy(const QString& column, const QVariant& value) const;
 
     QSqlDatabase m_db;
+    mutable PreparedQueries m_lookups;
 };
 
 } // namespace morlix::server

@@ -19,15 +19,17 @@ std::optional<int> SessionStore::activeSite(qint64 accountId, const QDateTime& n
 {
     const qint64 nowMs = now.toMSecsSinceEpoch();
     const qint64 earliest = nowMs - qint64(sessionLifetimeHours) * 3600 * 1000;
-    auto found = runPrepared(
-        m_db, QStringLiteral("SELECT site_id FROM sessions WHERE account_id = ? AND signed_in_ms >= ?"),
+    const Result<QSqlQuery*> found = m_lookups.run(
+        QStringLiteral("SELECT site_id FROM sessions WHERE account_id = ? AND signed_in_ms >= ?"),
         {accountId, earliest});
     if (!found)
         return std::nullopt;
-    QSqlQuery query = std::move(found).value();
-    if (!query.next())
-        return std::nullopt;
-    return query.value(0).toInt();
+    QSqlQuery& query = **found;
+    std::optional<int> site;
+    if (query.next())
+        site = query.value(0).toInt();
+    query.finish();
+    return site;
 }
 
 int SessionStore::signedInWithin(int siteId, int minutes, const QDateTime& now) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "store/SqlHelpers.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -14,7 +15,7 @@ namespace morlix::server {
 class SessionStore
 {
 public:
-    explicit SessionStore(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit SessionStore(QSqlDatabase db) : m_db(db), m_lookups(std::move(db)) {}
 
     static constexpr int sessionLifetimeHours = 12;
 
@@ -26,6 +27,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    mutable PreparedQueries m_lookups;
 };
 
 } // namespace morlix::server

@@ -39,14 +39,16 @@ std::optional<Site> SiteStore::findById(int id) const
 
 std::optional<Site> SiteStore::findBy(const QString& column, const QVariant& value) const
 {
-    auto found = runPrepared(
-        m_db, QStringLiteral("SELECT id, name, path FROM sites WHERE %1 = ?").arg(column), {value});
+    const Result<QSqlQuery*> found =
+        m_lookups.run(QStringLiteral("SELECT id, name, path FROM sites WHERE %1 = ?").arg(column), {value});
     if (!found)
         return std::nullopt;
-    QSqlQuery query = std::move(found).value();
-    if (!query.next())
-        return std::nullopt;
-    return Site{query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()};
+    QSqlQuery& query = **found;
+    std::optional<Site> site;
+    if (query.next())
+        site = Site{query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()};
+    query.finish();
+    return site;
 }
 
 } // namespace morlix::server

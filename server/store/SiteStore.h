@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "store/SqlHelpers.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -21,7 +22,7 @@ struct Site
 class SiteStore
 {
 public:
-    explicit SiteStore(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit SiteStore(QSqlDatabase db) : m_db(db), m_lookups(std::move(db)) {}
 
     // The prize contest's site: its id is one no listed site uses.
     static constexpr int vipSiteId = 99;
@@ -36,6 +37,7 @@ private:
     std::optional<Site> findBy(const QString& column, const QVariant& value) const;
 
     QSqlDatabase m_db;
+    mutable PreparedQueries m_lookups;
 };
 
 } // namespace morlix::server

@@ -38,4 +38,24 @@ Result<QSqlQuery> runPrepared(const QSqlDatabase& db, const QString& sql,
     return query;
 }
 
+Result<QSqlQuery*> PreparedQueries::run(const QString& sql, std::initializer_list<QVariant> values)
+{
+    auto it = m_queries.find(sql);
+    if (it == m_queries.end()) {
+        auto query = std::make_unique<QSqlQuery>(m_db);
+        query->setForwardOnly(true);
+        if (!query->prepare(sql))
+            return Result<QSqlQuery*>::failure(query->lastError().text());
+        it = m_queries.emplace(sql, std::move(query)).first;
+    }
+    QSqlQuery& query = *it->second;
+    query.finish();
+    int position = 0;
+    for (const QVariant& value : values)
+        query.bindValue(position++, value);
+    if (!query.exec())
+        return Result<QSqlQuery*>::failure(query.lastError().text());
+    return &query;
+}
+
 } // namespace morlix::server
