@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -22,6 +23,16 @@ using morlix::test::HttpReply;
 using morlix::test::ServerProcess;
 
 constexpr int benchAccounts = 8;
+
+// The buy priced a little below the last price, within the daily limit: it rests instead of dealing, so
+// that the cancel which follows it is always accepted.
+QByteArray restingBuy(const QByteArray& buyMessage)
+{
+    QList<QByteArray> fields = buyMessage.split(',');
+    const double below = std::floor(fields.value(5).toDouble() * 95.0) / 100.0;
+    fields[5] = QByteArray::number(below, 'f', 2);
+    return fields.join(',');
+}
 
 struct BenchServer
 {
@@ -64,8 +75,8 @@ struct BenchServer
             QStringLiteral("hq1/BinStock.dll?stock=") + QString::fromLatin1(codes) +
             QStringLiteral("&field=(zdf),zx,(rzd),bj1,sj1,cjl,cje,jkp,zsp,sj5,sl5,sj4,sl4,sj3,sl3,sj2,sl2,"
                            "sj1,sl1,bj1,bl1,bj2,bl2,bj3,bl3,bj4,bl4,bj5,bl5");
-        orderMessages = {client->buyMessage("600000", QStringLiteral("浦发银行")),
-                         client->buyMessage("000001", QStringLiteral("平安银行"))};
+        orderMessages = {restingBuy(client->buyMessage("600000", QStringLiteral("浦发银行"))),
+                         restingBuy(client->buyMessage("000001", QStringLiteral("平安银行")))};
         ready = count == 100 && !accountKeys.isEmpty();
     }
 };
@@ -95,22 +106,42 @@ void BM_TrivialPost(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The contract number at the end of an accepted order's reply.
+QByteArray contractOf(const QByteArray& body)
+{
+    const QByteArray text = body.trimmed();
+    qsizetype start = text.size();
+    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
+        --start;
+    return text.mid(start);
+}
+
 void BM_OrderThroughWt(benchmark::State& state)
 {
     BenchServer& server = benchServer();
     requireReady(state, server);
+    // Each account buys and then cancels that buy, so its funds never run out and every order stays
+    // valid however long the run is.
+    QList<QByteArray> openContracts(server.accountKeys.size());
     qint64 n = 0;
     for (auto _ : state) {
-        const QByteArray& key = server.accountKeys[static_cast<qsizetype>(n % server.accountKeys.size())];
-        const QByteArray& message =
-            server.orderMessages[static_cast<qsizetype>(n % server.orderMessages.size())];
+        const qint64 round = n / 2;
+        const auto account = static_cast<qsizetype>(round % server.accountKeys.size());
+        const QByteArray& key = server.accountKeys[account];
+        const QByteArray& buy =
+            server.orderMessages[static_cast<qsizetype>(round % server.orderMessages.size())];
+        const bool buying = n % 2 == 0;
+        const QByteArray message = buying ? buy : "d" + buy.mid(1) + ',' + openContracts[account];
         const HttpReply reply =
             server.client->request(QStringLiteral("site1"), "wt.dll", key,
                                    "userid=" + key + "&username=bench&teamid=1&msg=" + message);
         if (!reply.body.startsWith("0:") && !reply.body.startsWith("1:"))
             state.SkipWithError("unexpected reply");
-        if (reply.body.startsWith("0:"))
+        if (reply.body.startsWith("0:")) {
             state.counters["accepted"] += 1;
+            if (buying)
+                openContracts[account] = contractOf(reply.body);
+        }
         ++n;
     }
     state.SetItemsProcessed(state.iterations());
