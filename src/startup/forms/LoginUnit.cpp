@@ -20,9 +20,11 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 
@@ -103,7 +105,10 @@ Status replaceFile(const QString& source, const QString& target)
 TFormLogin::TFormLogin(const Platform& platform, GlobalShare& share, LoginPaths paths, WorkerThreads* workers,
                        QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_platform(platform), m_share(share),
-      m_paths(std::move(paths)), m_workers(workers)
+      m_paths(std::move(paths)), m_workers(workers),
+      // Decoding the picture needs no window, so it runs on another core while the controls are built
+      // (their first texts load the fonts) and is waited for where the picture is shown.
+      m_picture(std::async(std::launch::async, [path = picturePath()] { return QImage(path); }))
 {
     setWindowTitle(QStringLiteral("登录窗口"));
     buildControls();
@@ -191,11 +196,10 @@ Status TFormLogin::setUp()
     if (!folder.mkpath(QStringLiteral("temp")))
         return Status::failure(QStringLiteral("无法创建文件夹 ") + folder.filePath(QStringLiteral("temp")));
 
-    const QString picturePath = folder.filePath(QStringLiteral("login.jpg"));
-    const QPixmap picture(picturePath);
+    QImage picture = m_picture.get();
     if (picture.isNull())
-        return Status::failure(QStringLiteral("无法读取图片 ") + picturePath);
-    ImageBackGround->setPixmap(picture);
+        return Status::failure(QStringLiteral("无法读取图片 ") + picturePath());
+    ImageBackGround->setPixmap(QPixmap::fromImage(std::move(picture)));
     lbVersion->setText(versionText());
     lbVersion->adjustSize();
 
@@ -223,6 +227,11 @@ Status TFormLogin::setUp()
 
     startNotice();
     return startExternalPrograms();
+}
+
+QString TFormLogin::picturePath() const
+{
+    return QDir(m_paths.programFolder).filePath(QStringLiteral("login.jpg"));
 }
 
 Status TFormLogin::LoadUserSettings()

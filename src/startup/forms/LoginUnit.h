@@ -5,7 +5,9 @@
 #include "startup/LoginFlow.h"
 
 #include <QDialog>
+#include <QImage>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -78,6 +80,7 @@ private:
     void buildControls();
     void FormCreate();
     [[nodiscard]] Status setUp();
+    QString picturePath() const;
     [[nodiscard]] Status LoadUserSettings();
     [[nodiscard]] Status startExternalPrograms();
     void startOnlineCount(int position, const QString& serverIp);
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<TMorlixServers> m_flashHQServers;
     QString m_flashHQAddress;
     LoginState m_state = LoginState::Idle;
+    std::future<QImage> m_picture;
 };
 
 } // namespace morlix
