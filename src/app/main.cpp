@@ -24,12 +24,6 @@ using namespace morlix;
 
 namespace {
 
-QString titleFromConfig(const QString& configPath)
-{
-    Result<IniFile> config = IniFile::load(configPath);
-    return readAppTitle(config ? config.value() : IniFile());
-}
-
 // Runs the login window; true when the user signed in.
 bool signIn(const Platform& platform, GlobalShare& share, const QString& executable, WorkerThreads& workers)
 {
@@ -59,9 +53,10 @@ int main(int argc, char* argv[])
     const QString executable = thisProgramPath();
 
     GlobalShare share(programFolder(executable));
-    initialiseModules(share, configIniPath(executable));
+    const Result<IniFile> config = IniFile::load(configIniPath(executable));
+    initialiseModules(share, config);
 
-    const QString title = titleFromConfig(configIniPath(executable));
+    const QString title = readAppTitle(config ? config.value() : IniFile());
     QCoreApplication::setApplicationName(title);
 
     QtMessageBoxes messages;

@@ -7,7 +7,11 @@ namespace morlix {
 
 void initialiseModules(GlobalShare& share, const QString& configIniPath)
 {
-    const auto config = IniFile::load(configIniPath);
+    initialiseModules(share, IniFile::load(configIniPath));
+}
+
+void initialiseModules(GlobalShare& share, const Result<IniFile>& config)
+{
     if (!config) {
         share.UrlList.clear();
         share.TokenKeys = TokenKeyTable::missing(QStringLiteral("令牌密钥表有误：") + config.error());
