@@ -1,6 +1,8 @@
 // Whole-process start-up: from starting the client's process to its login window shown with the
-// event loop idle, beside a process that shows a bare Qt window of the same size, both offscreen
-// and measured in the same run. The counter "x_bare" is the client's time over the bare window's.
+// event loop idle (and the process ended), beside a process that shows a bare Qt window of the same
+// size, both offscreen. Each login window is started right after a bare one, so both meet the same
+// load on a shared machine; the counter "x_bare" is the median login time over the median bare time
+// of those pairs, "bare_ms" and "login_ms" the medians themselves.
 
 #include "common/FileLockInstanceGuard.h"
 #include "common/IniFile.h"
@@ -28,8 +30,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -61,8 +65,8 @@ int clientLogin(int argc, char** argv, const QString& folder)
     QApplication app(argc, argv);
     const QString configPath = QDir(folder).filePath(QStringLiteral("config.ini"));
     GlobalShare share(folder);
-    initialiseModules(share, configPath);
-    Result<IniFile> config = IniFile::load(configPath);
+    const Result<IniFile> config = IniFile::load(configPath);
+    initialiseModules(share, config);
     QCoreApplication::setApplicationName(readAppTitle(config ? config.value() : IniFile()));
 
     QtMessageBoxes messages;
@@ -104,8 +108,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-double g_bareSeconds = 0;
-
+// Seconds from starting the child to its end; negative when it failed.
 double runChild(const QStringList& arguments)
 {
     QProcess child;
@@ -119,35 +122,32 @@ double runChild(const QStringList& arguments)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
-void measure(benchmark::State& state, const QStringList& arguments, double* total)
+double median(std::vector<double> values)
 {
-    double sum = 0;
-    for (auto _ : state) {
-        const double seconds = runChild(arguments);
-        if (seconds < 0) {
-            state.SkipWithError("the child process failed");
-            return;
-        }
-        state.SetIterationTime(seconds);
-        sum += seconds;
-    }
-    if (total)
-        *total = sum / static_cast<double>(state.iterations());
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
-
-void BM_BareWindowProcess(benchmark::State& state)
-{
-    measure(state, {QStringLiteral("--bare")}, &g_bareSeconds);
-}
-BENCHMARK(BM_BareWindowProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_LoginWindowProcess(benchmark::State& state)
 {
     const ProgramFolder folder;
-    double seconds = 0;
-    measure(state, {QStringLiteral("--login"), folder.path()}, &seconds);
-    if (g_bareSeconds > 0)
-        state.counters["x_bare"] = seconds / g_bareSeconds;
+    std::vector<double> bare;
+    std::vector<double> login;
+    for (auto _ : state) {
+        const double bareSeconds = runChild({QStringLiteral("--bare")});
+        const double loginSeconds = runChild({QStringLiteral("--login"), folder.path()});
+        if (bareSeconds < 0 || loginSeconds < 0) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+        state.SetIterationTime(loginSeconds);
+        bare.push_back(bareSeconds);
+        login.push_back(loginSeconds);
+    }
+    state.counters["bare_ms"] = median(bare) * 1000;
+    state.counters["login_ms"] = median(login) * 1000;
+    state.counters["x_bare"] = median(login) / median(bare);
 }
 BENCHMARK(BM_LoginWindowProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
