@@ -88,6 +88,9 @@ private:
     struct State;
 
     [[nodiscard]] Status ensureLoaded();
+    struct AccountView;
+    // The account and its holdings as every account reply starts from them.
+    Result<AccountView> accountView(qint64 accountId);
     [[nodiscard]] Status load();
     [[nodiscard]] Status syncWithOtherWriters();
     [[nodiscard]] Status persistQuote(const SecurityQuote& quote);

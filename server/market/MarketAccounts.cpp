@@ -6,31 +6,43 @@
 
 namespace morlix::server {
 
-Result<QByteArray> Market::moneyReply(qint64 accountId)
+struct Market::AccountView
+{
+    AccountRow account;
+    QList<HoldingRow> holdings;
+};
+
+Result<Market::AccountView> Market::accountView(qint64 accountId)
 {
     if (Status loaded = ensureLoaded(); !loaded)
-        return Result<QByteArray>::failure(loaded.error());
+        return Result<AccountView>::failure(loaded.error());
     QString error;
-    const std::optional<AccountRow> account = readAccount(m_state->sql, accountId, error);
+    std::optional<AccountRow> account = readAccount(m_state->sql, accountId, error);
     if (!account)
-        return Result<QByteArray>::failure(error);
-    const std::optional<QList<HoldingRow>> holdings = readHoldings(m_state->sql, accountId);
+        return Result<AccountView>::failure(error);
+    std::optional<QList<HoldingRow>> holdings = readHoldings(m_state->sql, accountId);
     if (!holdings)
-        return Result<QByteArray>::failure(databaseFailure(m_state->sql.lastError()).error());
+        return Result<AccountView>::failure(databaseFailure(m_state->sql.lastError()).error());
+    return AccountView{std::move(*account), std::move(*holdings)};
+}
+
+Result<QByteArray> Market::moneyReply(qint64 accountId)
+{
+    const Result<AccountView> view = accountView(accountId);
+    if (!view)
+        return Result<QByteArray>::failure(view.error());
+    const AccountRow* account = &view->account;
+    const QList<HoldingRow>* holdings = &view->holdings;
     const double total = account->available + account->frozen + marketValue(m_state->board, *holdings);
     return amountText(account->available) + ',' + amountText(total);
 }
 
 Result<QByteArray> Market::stocksReply(qint64 accountId)
 {
-    if (Status loaded = ensureLoaded(); !loaded)
-        return Result<QByteArray>::failure(loaded.error());
-    QString error;
-    if (!readAccount(m_state->sql, accountId, error))
-        return Result<QByteArray>::failure(error);
-    const std::optional<QList<HoldingRow>> holdings = readHoldings(m_state->sql, accountId);
-    if (!holdings)
-        return Result<QByteArray>::failure(databaseFailure(m_state->sql.lastError()).error());
+    const Result<AccountView> view = accountView(accountId);
+    if (!view)
+        return Result<QByteArray>::failure(view.error());
+    const QList<HoldingRow>* holdings = &view->holdings;
     QByteArray out;
     for (const HoldingRow& h : *holdings) {
         const SecurityQuote* quote = m_state->board.find(h.code);
@@ -45,15 +57,13 @@ Result<QByteArray> Market::stocksReply(qint64 accountId)
 
 Result<QByteArray> Market::fundFigures(qint64 accountId)
 {
-    if (Status loaded = ensureLoaded(); !loaded)
-        return Result<QByteArray>::failure(loaded.error());
-    QString error;
-    const std::optional<AccountRow> account = readAccount(m_state->sql, accountId, error);
-    if (!account)
-        return Result<QByteArray>::failure(error);
-    const std::optional<QList<HoldingRow>> holdings = readHoldings(m_state->sql, accountId);
+    const Result<AccountView> view = accountView(accountId);
+    if (!view)
+        return Result<QByteArray>::failure(view.error());
+    const AccountRow* account = &view->account;
+    const QList<HoldingRow>* holdings = &view->holdings;
     const std::optional<QHash<qint64, double>> assets = allAssets(m_state->sql, m_state->board);
-    if (!holdings || !assets)
+    if (!assets)
         return Result<QByteArray>::failure(databaseFailure(m_state->sql.lastError()).error());
     const double stockValue = marketValue(m_state->board, *holdings);
     const double total = account->available + account->frozen + stockValue;
@@ -79,14 +89,10 @@ Result<QByteArray> Market::fundFigures(qint64 accountId)
 
 Result<QByteArray> Market::holdingsRows(qint64 accountId)
 {
-    if (Status loaded = ensureLoaded(); !loaded)
-        return Result<QByteArray>::failure(loaded.error());
-    QString error;
-    if (!readAccount(m_state->sql, accountId, error))
-        return Result<QByteArray>::failure(error);
-    const std::optional<QList<HoldingRow>> holdings = readHoldings(m_state->sql, accountId);
-    if (!holdings)
-        return Result<QByteArray>::failure(databaseFailure(m_state->sql.lastError()).error());
+    const Result<AccountView> view = accountView(accountId);
+    if (!view)
+        return Result<QByteArray>::failure(view.error());
+    const QList<HoldingRow>* holdings = &view->holdings;
     QList<QByteArray> rows;
     for (const HoldingRow& h : *holdings) {
         const SecurityQuote* quote = m_state->board.find(h.code);
