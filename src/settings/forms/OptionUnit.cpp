@@ -2,6 +2,7 @@
 
 #include "common/FileDialogs.h"
 #include "common/MessageBoxes.h"
+#include "common/forms/DialogButtons.h"
 #include "settings/forms/HotKeyEdit.h"
 #include "startup/GlobalShare.h"
 
@@ -10,7 +11,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,14 +109,9 @@ TFormOption::TFormOption(MessageBoxes& messages, FileDialogs& fileDialogs, Globa
     otherLayout->addWidget(cbEntrustConfirm);
     layout->addWidget(other);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const DialogButtons buttons = addOkCancelRow(*layout, this);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     connect(btnOK, &QPushButton::clicked, this, &TFormOption::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 

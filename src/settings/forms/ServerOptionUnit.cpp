@@ -1,13 +1,13 @@
 #include "settings/forms/ServerOptionUnit.h"
 
 #include "common/MessageBoxes.h"
+#include "common/forms/DialogButtons.h"
 #include "settings/MorlixServers.h"
 #include "settings/UserSettings.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -41,14 +41,9 @@ TFormServerOption::TFormServerOption(MessageBoxes& messages, QString configPath,
     form->addRow(QStringLiteral("行情服务器："), cbbHQ);
     layout->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const DialogButtons buttons = addOkCancelRow(*layout, this);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(btnOK, &QPushButton::clicked, this, &TFormServerOption::btnOKClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
