@@ -1,7 +1,7 @@
 // How quickly a blocked download returns after Cancel on a connection that sends nothing, and how
 // long a service request takes from post to its handler on the posting thread (local server).
 
-#include "service/ServiceRequest.h"
+#include "service/CurlServiceClient.h"
 #include "service/TokenCipher.h"
 #include "webcontent/vurHTTP.h"
 
@@ -53,9 +53,10 @@ void BM_ServiceRequestRoundTrip(benchmark::State& state)
     const morlix::ServiceRequestContext context{clock, keys, QStringLiteral("user")};
     const QString url = server.url(QStringLiteral("/dll/x.dll"));
     QObject owner;
+    morlix::CurlServiceClient service;
     for (auto _ : state) {
         bool done = false;
-        morlix::PostServiceRequest(context, url, {{QStringLiteral("userid"), QStringLiteral("user")}}, &owner,
+        service.PostServiceRequest(context, url, {{QStringLiteral("userid"), QStringLiteral("user")}}, &owner,
                                    [&](const morlix::ServiceReply&) { done = true; });
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -65,4 +66,11 @@ BENCHMARK(BM_ServiceRequestRoundTrip)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

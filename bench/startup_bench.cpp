@@ -8,16 +8,17 @@
 #include "common/IniFile.h"
 #include "common/Platform.h"
 #include "common/ProgramStarter.h"
+#include "common/WorkerThreads.h"
 #include "common/forms/DesktopUrlOpener.h"
 #include "common/forms/QtFileDialogs.h"
 #include "common/forms/QtMessageBoxes.h"
 #include "common/forms/QtSoundPlayer.h"
 #include "common/forms/X11ExternalWindows.h"
+#include "service/CurlServiceClient.h"
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
 #include "startup/StartupSequence.h"
 #include "startup/forms/LoginUnit.h"
-#include "webcontent/WorkerThreads.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -79,8 +80,9 @@ int clientLogin(int argc, char** argv, const QString& folder)
     QtSoundPlayer sounds;
     X11ExternalWindows windows;
     const Platform platform{SystemClock::instance(), messages, fileDialogs, urls, programs, sounds, windows};
+    CurlServiceClient service;
     WorkerThreads workers;
-    TFormLogin login(platform, share,
+    TFormLogin login(platform, service, share,
                      {folder, configPath, QDir(folder).filePath(QStringLiteral("morlix-client.ini"))},
                      &workers);
     closeWhenIdle(login);

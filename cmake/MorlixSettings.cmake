@@ -1,15 +1,15 @@
-# Shared build settings: every target of the project links morlix_settings.
-add_library(morlix_settings INTERFACE)
-target_compile_features(morlix_settings INTERFACE cxx_std_20)
-target_compile_definitions(morlix_settings INTERFACE
+# Shared build settings: every target of the project links morlix_build_options.
+add_library(morlix_build_options INTERFACE)
+target_compile_features(morlix_build_options INTERFACE cxx_std_20)
+target_compile_definitions(morlix_build_options INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CONTEXTLESS_CONNECT
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_NO_KEYWORDS)
-target_compile_options(morlix_settings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
+target_compile_options(morlix_build_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
   -Wold-style-cast -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
 if(MORLIX_WERROR)
-  target_compile_options(morlix_settings INTERFACE -Werror)
+  target_compile_options(morlix_build_options INTERFACE -Werror)
 endif()
 
 if(MORLIX_SANITIZE STREQUAL "address")
@@ -26,13 +26,19 @@ if(MORLIX_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# morlix_add_test(NAME name SOURCES ... LIBS ...): one test executable per subsystem,
-# run by CTest with the offscreen platform so forms need no display.
+# morlix_add_test(NAME name [WIDGETS] SOURCES ... LIBS ... [LABELS ...]): one test executable per
+# subsystem, run by CTest with the offscreen platform so forms need no display. WIDGETS gives it the
+# entry that makes a QApplication; the others get one that makes a QCoreApplication.
 function(morlix_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "WIDGETS" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE morlix_settings morlix_testsupport ${T_LIBS}
-    GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_WIDGETS)
+    set(test_main morlix_test_main_widgets)
+  else()
+    set(test_main morlix_test_main_core)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE morlix_build_options morlix_testsupport ${test_main} ${T_LIBS}
+    GTest::gtest GTest::gmock)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
@@ -41,4 +47,7 @@ function(morlix_add_test)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}")
+  if("threaded" IN_LIST T_LABELS)
+    set_property(GLOBAL APPEND PROPERTY MORLIX_THREADED_TESTS ${T_NAME})
+  endif()
 endfunction()

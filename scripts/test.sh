@@ -3,10 +3,10 @@
 #   scripts/test.sh            all stages
 #   scripts/test.sh full asan  only the named stages
 # Stages:
-#   core  the widget-free core library alone, with its tests (checks the layer boundary)
+#   core  the layer check of every include, then the widget-free core libraries alone with their tests
 #   full  everything with -Werror, all tests
 #   asan  AddressSanitizer + UBSan over all tests (clang)
-#   tsan  ThreadSanitizer over the core tests labelled "threaded" (clang)
+#   tsan  ThreadSanitizer over the tests labelled "threaded", with and without windows (clang)
 #   fuzz  libFuzzer targets: replay the seed corpus, then a short fixed-time run of each target
 set -euo pipefail
 
@@ -21,11 +21,19 @@ fuzz_seconds=${MORLIX_FUZZ_SECONDS:-30}
 # Let compiler-cache entries made in one checkout serve another (CI builds a fresh clone).
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 
-configure_and_build() { # dir, cmake options... (MORLIX_TARGET narrows the build to one target)
+configure() { # dir, cmake options...
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
-  cmake --build "$dir" -j "$jobs" ${MORLIX_TARGET:+--target "$MORLIX_TARGET"}
+}
+
+build() { # dir (MORLIX_TARGET narrows the build to one target)
+  cmake --build "$1" -j "$jobs" ${MORLIX_TARGET:+--target "$MORLIX_TARGET"}
+}
+
+configure_and_build() { # dir, cmake options...
+  configure "$@"
+  build "$1"
 }
 
 run_ctest() { # dir, ctest options...
@@ -36,7 +44,9 @@ run_ctest() { # dir, ctest options...
 
 stage_core() {
   echo "== core library alone"
-  configure_and_build build-core -DCMAKE_BUILD_TYPE=Debug -DMORLIX_CORE_ONLY=ON -DMORLIX_WERROR=ON
+  configure build-core -DCMAKE_BUILD_TYPE=Debug -DMORLIX_CORE_ONLY=ON -DMORLIX_WERROR=ON
+  bash scripts/check-layers.sh build-core
+  build build-core
   run_ctest build-core
 }
 
@@ -57,10 +67,10 @@ stage_asan() {
 
 stage_tsan() {
   echo "== ThreadSanitizer"
-  configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DMORLIX_CORE_ONLY=ON \
-    -DMORLIX_SANITIZE=thread
+  MORLIX_TARGET=threaded_tests configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_COMPILER=clang++ -DMORLIX_SANITIZE=thread
   TSAN_OPTIONS="suppressions=$root/scripts/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-    run_ctest build-tsan -L threaded
+    QT_QPA_PLATFORM=offscreen run_ctest build-tsan -L threaded
 }
 
 stage_fuzz() {

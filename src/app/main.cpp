@@ -3,16 +3,17 @@
 #include "common/Platform.h"
 #include "common/ProgramPaths.h"
 #include "common/ProgramStarter.h"
+#include "common/WorkerThreads.h"
 #include "common/forms/DesktopUrlOpener.h"
 #include "common/forms/QtFileDialogs.h"
 #include "common/forms/QtMessageBoxes.h"
 #include "common/forms/QtSoundPlayer.h"
 #include "common/forms/X11ExternalWindows.h"
+#include "service/CurlServiceClient.h"
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
 #include "startup/StartupSequence.h"
 #include "startup/forms/LoginUnit.h"
-#include "webcontent/WorkerThreads.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -25,9 +26,10 @@ using namespace morlix;
 namespace {
 
 // Runs the login window; true when the user signed in.
-bool signIn(const Platform& platform, GlobalShare& share, const QString& executable, WorkerThreads& workers)
+bool signIn(const Platform& platform, ServiceClient& service, GlobalShare& share, const QString& executable,
+            WorkerThreads& workers)
 {
-    TFormLogin login(platform, share,
+    TFormLogin login(platform, service, share,
                      {programFolder(executable), configIniPath(executable), userSettingsPath(executable)},
                      &workers);
     login.show();
@@ -73,10 +75,12 @@ int main(int argc, char* argv[])
     X11ExternalWindows windows;
     const Platform platform{SystemClock::instance(), messages, fileDialogs, urls, programs, sounds, windows};
 
-    // Declared after the shared state: the threads it owns write into that state, so they are
+    // Made before every window, which posts through it, and destroyed after them.
+    CurlServiceClient service;
+    // Declared after the shared state: its jobs' results are written into that state, so they are
     // cancelled and joined before it goes.
     WorkerThreads workers;
-    if (!signIn(platform, share, executable, workers))
+    if (!signIn(platform, service, share, executable, workers))
         return 0;
 
     share.AppTitle = title;

@@ -359,24 +359,29 @@ Status IniFile::writeTo(QIODevice& device) const
 
 Status IniFile::save() const
 {
-    return saveWith(std::nullopt);
+    return saveWith(std::nullopt, false);
 }
 
 Status IniFile::save(QFileDevice::Permissions permissionsIfNew) const
 {
-    return saveWith(permissionsIfNew);
+    return saveWith(permissionsIfNew, false);
 }
 
-Status IniFile::saveWith(std::optional<QFileDevice::Permissions> permissionsIfNew) const
+Status IniFile::saveWithPermissions(QFileDevice::Permissions permissions) const
 {
-    const bool isNew = !QFile::exists(m_path);
+    return saveWith(permissions, true);
+}
+
+Status IniFile::saveWith(std::optional<QFileDevice::Permissions> permissions, bool alsoWhenExisting) const
+{
+    const bool setPermissions = permissions && (alsoWhenExisting || !QFile::exists(m_path));
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
         return Status::failure(QStringLiteral("写入文件 %1 失败：%2").arg(m_path, file.errorString()));
     }
     // The temporary file gets the permissions before any byte goes in, so a secret is never
     // readable by others, not even for a moment.
-    if (isNew && permissionsIfNew && !file.setPermissions(*permissionsIfNew)) {
+    if (setPermissions && !file.setPermissions(*permissions)) {
         file.cancelWriting();
         return Status::failure(QStringLiteral("写入文件 %1 失败：%2").arg(m_path, file.errorString()));
     }

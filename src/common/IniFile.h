@@ -71,6 +71,9 @@ public:
     // As save(), but a file that does not exist yet is created with exactly `permissionsIfNew`
     // (for example ReadOwner | WriteOwner for a file that holds a secret).
     [[nodiscard]] Status save(QFileDevice::Permissions permissionsIfNew) const;
+    // As save(), but the file ends with exactly `permissions` whether it existed or not, so a file
+    // that holds a secret and was left readable by others is tightened when it is written.
+    [[nodiscard]] Status saveWithPermissions(QFileDevice::Permissions permissions) const;
     // Writes to an open device; used by save() and by tests that stage failing devices.
     [[nodiscard]] Status writeTo(QIODevice& device) const;
 
@@ -83,7 +86,8 @@ private:
     std::optional<SectionRange> findSection(const QByteArray& name) const;
     qsizetype findKey(const SectionRange& range, const QByteArray& key) const;
     std::optional<QByteArray> findValue(const QString& section, const QString& key) const;
-    [[nodiscard]] Status saveWith(std::optional<QFileDevice::Permissions> permissionsIfNew) const;
+    [[nodiscard]] Status saveWith(std::optional<QFileDevice::Permissions> permissions,
+                                  bool alsoWhenExisting) const;
 
     QString m_path;
     bool m_existed = false;

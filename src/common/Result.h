@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 #include <utility>
@@ -21,14 +22,30 @@ public:
 
     bool ok() const { return m_value.has_value(); }
     explicit operator bool() const { return ok(); }
-    const T& value() const& { return *m_value; }
-    T&& value() && { return std::move(*m_value); }
-    const T& operator*() const& { return *m_value; }
-    const T* operator->() const { return &*m_value; }
+    // Reading the value of a failure is a programming error: it stops the program in every build
+    // rather than reading an empty value.
+    const T& value() const&
+    {
+        requireValue();
+        return *m_value;
+    }
+    T&& value() &&
+    {
+        requireValue();
+        return std::move(*m_value);
+    }
+    const T& operator*() const& { return value(); }
+    const T* operator->() const { return &value(); }
     const QString& error() const { return m_error; }
 
 private:
     Result() = default;
+    void requireValue() const
+    {
+        if (!m_value)
+            qFatal("Result value read from a failure: %s", qPrintable(m_error));
+    }
+
     std::optional<T> m_value;
     QString m_error;
 };

@@ -54,15 +54,6 @@ struct RequestCheck
 
 using ServiceReplyHandler = std::function<void(const ServiceReply&)>;
 
-// Sends an HTTP/1.0 POST of `fields` (percent-encoded GBK) + "&time=" + the time text to `url`,
-// with the cookie token of ctx.userId + the same time text, and returns at once. `onDone` is called
-// exactly once, on the thread of `owner`, through that thread's event loop (never from inside this
-// call) - unless `owner` is destroyed first, in which case it is never called and the request's
-// objects are released all the same. Must be called on the thread of `owner`. Any number of
-// requests may be in flight; each completes independently.
-void PostServiceRequest(const ServiceRequestContext& ctx, const QString& url, const FormFields& fields,
-                        QObject* owner, ServiceReplyHandler onDone);
-
 // ok when the transfer succeeded with status 200; otherwise the communication-failure message with
 // the error code, status code and reason text (or the local failure's own text).
 [[nodiscard]] RequestCheck CheckRequestDone(const ServiceReply& reply);

@@ -33,19 +33,32 @@ struct ServiceTransport::Transfer
         curl_slist_free_all(headers);
     }
 
-    static size_t onBody(char* data, size_t size, size_t count, void* self)
+    // libcurl calls these from C frames, through which no exception may pass: a failure (out of
+    // memory) becomes a short count, which ends the transfer with a write error.
+    static size_t onBody(char* data, size_t size, size_t count, void* self) noexcept
     {
-        auto* t = static_cast<Transfer*>(self);
-        const size_t bytes = size * count;
-        t->reply.body.append(data, static_cast<qsizetype>(bytes));
-        return bytes;
+        try {
+            const size_t bytes = size * count;
+            static_cast<Transfer*>(self)->reply.body.append(data, static_cast<qsizetype>(bytes));
+            return bytes;
+        } catch (...) {
+            return 0;
+        }
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self) noexcept
+    {
+        try {
+            return static_cast<Transfer*>(self)->takeHeader(data, size * count);
+        } catch (...) {
+            return 0;
+        }
     }
 
     // Keeps the status code and reason text of the last status line (redirects bring several).
-    static size_t onHeader(char* data, size_t size, size_t count, void* self)
+    size_t takeHeader(const char* data, size_t bytes)
     {
-        auto* t = static_cast<Transfer*>(self);
-        const size_t bytes = size * count;
+        Transfer* t = this;
         const QByteArrayView line(data, static_cast<qsizetype>(bytes));
         if (line.startsWith("HTTP/")) {
             const qsizetype codeAt = line.indexOf(' ');
@@ -132,12 +145,6 @@ ServiceTransport::~ServiceTransport()
         curl_multi_remove_handle(m_multi, transfer->easy);
     m_active.clear();
     curl_multi_cleanup(m_multi);
-}
-
-ServiceTransport& ServiceTransport::instance()
-{
-    static ServiceTransport transport;
-    return transport;
 }
 
 void ServiceTransport::start(Post post)

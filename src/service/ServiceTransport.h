@@ -14,7 +14,7 @@
 
 namespace morlix {
 
-// The one worker thread that carries every application-server POST. It runs a libcurl multi
+// The worker thread that carries the application-server POSTs of one service client. It runs a libcurl multi
 // handle, so any number of requests are in flight at once; a new request wakes it at once.
 // Each request's objects are released when it completes; requests still running when the
 // transport is destroyed (program end) are dropped without completing.
@@ -34,9 +34,6 @@ public:
     ~ServiceTransport();
     ServiceTransport(const ServiceTransport&) = delete;
     ServiceTransport& operator=(const ServiceTransport&) = delete;
-
-    // The transport of the process, started on first use.
-    static ServiceTransport& instance();
 
     void start(Post post);
 

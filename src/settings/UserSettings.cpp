@@ -2,10 +2,10 @@
 
 #include "common/GbkCodec.h"
 #include "service/TokenCipher.h"
-#include "startup/GlobalShare.h"
 
 #include <QDir>
 
+#include <algorithm>
 #include <array>
 
 namespace morlix {
@@ -113,40 +113,6 @@ bool isAcceptedHotKey(ShortCut value)
     return value == 0 || (value >= shortcut::F1 && value <= shortcut::F12);
 }
 
-ProgramOptions programOptionsOf(const GlobalShare& share)
-{
-    ProgramOptions o;
-    o.tradeProgramPath = share.TradeProgramPath;
-    o.quoteProgramPath = share.QuoteProgramPath;
-    o.confirmOrders = share.ConfirmOrders;
-    o.hotKeys = {share.HotKeyBuy,      share.HotKeySale,         share.HotKeyUnlist,
-                 share.HotKeyUserInfo, share.HotKeyTodayEntrust, share.HotKeyTodayDeal};
-    o.needSound = share.NeedSound;
-    o.soundFile = share.SoundFile;
-    return o;
-}
-
-void applyProgramOptions(GlobalShare& share, const ProgramOptions& options)
-{
-    share.TradeProgramPath = options.tradeProgramPath;
-    share.QuoteProgramPath = options.quoteProgramPath;
-    share.ConfirmOrders = options.confirmOrders;
-    share.HotKeyBuy = options.hotKeys.buy;
-    share.HotKeySale = options.hotKeys.sale;
-    share.HotKeyUnlist = options.hotKeys.unlist;
-    share.HotKeyUserInfo = options.hotKeys.userInfo;
-    share.HotKeyTodayEntrust = options.hotKeys.todayEntrust;
-    share.HotKeyTodayDeal = options.hotKeys.todayDeal;
-    share.NeedSound = options.needSound;
-    share.SoundFile = options.soundFile;
-}
-
-void applyTrackTiming(GlobalShare& share, const TrackTiming& timing)
-{
-    share.HeartbeatInterval = timing.heartbeatIntervalMs;
-    share.NoHeartbeatTimeout = timing.noHeartbeatTimeoutMs;
-}
-
 QString defaultSoundFile(const QString& programFolder)
 {
     return QDir(programFolder).filePath(QStringLiteral("Sounds/msg.wav"));
@@ -178,9 +144,14 @@ UserSettingsValues readUserSettings(const IniFile& file, const TokenKeyTable& ke
     o.needSound = file.readBool(Track, QStringLiteral("NeedSound"), true);
     o.soundFile = file.readString(Track, QStringLiteral("SoundFile"), defaultSoundFile(programFolder));
 
-    v.timing.heartbeatIntervalMs = file.readInteger(Track, QStringLiteral("heartbeatinterval"), 60) * 1000;
-    v.timing.noHeartbeatTimeoutMs =
-        file.readInteger(Track, QStringLiteral("noheartbeattimes"), 3) * v.timing.heartbeatIntervalMs;
+    const int heartbeatSeconds =
+        std::clamp(file.readInteger(Track, QStringLiteral("heartbeatinterval"), 60),
+                   TrackTiming::MinHeartbeatSeconds, TrackTiming::MaxHeartbeatSeconds);
+    const int missedHeartbeats =
+        std::clamp(file.readInteger(Track, QStringLiteral("noheartbeattimes"), 3),
+                   TrackTiming::MinMissedHeartbeats, TrackTiming::MaxMissedHeartbeats);
+    v.timing.heartbeatIntervalMs = heartbeatSeconds * 1000;
+    v.timing.noHeartbeatTimeoutMs = missedHeartbeats * v.timing.heartbeatIntervalMs;
     return v;
 }
 
@@ -239,7 +210,7 @@ Result<IniFile> loadUserSettingsFile(const QString& path)
 
 Status saveUserSettingsFile(const IniFile& file)
 {
-    return file.save(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file.saveWithPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace morlix

@@ -8,7 +8,6 @@
 
 namespace morlix {
 
-class GlobalShare;
 class TokenKeyTable;
 
 // A keyboard shortcut as the settings file and the main window know it: the virtual-key code in the
@@ -60,17 +59,22 @@ struct ProgramOptions
     friend bool operator==(const ProgramOptions&, const ProgramOptions&) = default;
 };
 
-// Tracking link timing, in milliseconds.
+// Tracking link timing, in milliseconds. The file gives the interval in seconds
+// ("heartbeatinterval") and the timeout as a number of missed intervals ("noheartbeattimes"); each is
+// clamped to its limits below, so a damaged or hand-edited file can neither overflow the
+// millisecond figures nor make the link beat without pause.
 struct TrackTiming
 {
+    static constexpr int MinHeartbeatSeconds = 1;
+    static constexpr int MaxHeartbeatSeconds = 3600;
+    static constexpr int MinMissedHeartbeats = 1;
+    static constexpr int MaxMissedHeartbeats = 100;
+
     int heartbeatIntervalMs = 60000;
     int noHeartbeatTimeoutMs = 180000;
-};
 
-// The options as the shared state holds them, and the way back.
-ProgramOptions programOptionsOf(const GlobalShare& share);
-void applyProgramOptions(GlobalShare& share, const ProgramOptions& options);
-void applyTrackTiming(GlobalShare& share, const TrackTiming& timing);
+    friend bool operator==(const TrackTiming&, const TrackTiming&) = default;
+};
 
 // The login window's own fields.
 struct LoginFields
@@ -118,7 +122,8 @@ void writeServerPositions(IniFile& file, const ServerPositions& positions);
 
 // Loads the user settings file; a missing file is an empty one that saves to `path`.
 Result<IniFile> loadUserSettingsFile(const QString& path);
-// Saves the file; a file that does not exist yet is created readable and writable by its owner only.
+// Saves the file, readable and writable by its owner only: it holds the remembered-password token, so
+// an existing file that others could read is tightened too.
 [[nodiscard]] Status saveUserSettingsFile(const IniFile& file);
 
 } // namespace morlix

@@ -2,10 +2,10 @@
 
 #include "service/TokenCipher.h"
 #include "settings/MorlixServers.h"
+#include "settings/QuoteServerChoice.h"
 #include "settings/UserSettings.h"
 #include "startup/UserInfoUnit.h"
 
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +15,7 @@ namespace morlix {
 
 // The process-wide shared state: one instance, created by the program's entry before any window and
 // handed by reference to whatever needs it. Everything here is read and written on the user-interface
-// thread, except NoticeLines (filled by the notice worker) and the quote server choice (advanced by
-// quote polls), which have their own locks.
+// thread only, except QuoteServer, which guards itself for the quote polls.
 class GlobalShare final
 {
 public:
@@ -33,44 +32,25 @@ public:
     std::unique_ptr<TMorlixServers> ServerList;
     QString ServerUrl;
     std::unique_ptr<TMorlixServers> QuoteServerList;
-    // QuoteServerLock guards QuoteServerUrl and QuoteServerIndex: quote polls move to the next server
-    // while the user-interface thread reads the choice.
-    QMutex QuoteServerLock;
-    QString QuoteServerUrl;
-    int QuoteServerIndex = 0;
+    // Safe from any thread: quote polls move to the next server while the user-interface thread reads.
+    QuoteServerChoice QuoteServer;
     QString ServiceUrl;
     QString UserId;
     TUserInfo UserProfile;
     // The external quote program's top-level window; 0 when there is none.
     quintptr QuoteWindowHandle = 0;
 
-    QString TradeProgramPath;
-    QString QuoteProgramPath;
-    bool ConfirmOrders = true;
-    // Windows virtual-key codes with modifier flags, as the user settings file stores them.
-    ShortCut HotKeyBuy = shortcut::fKey(2);
-    ShortCut HotKeySale = shortcut::fKey(3);
-    ShortCut HotKeyUnlist = shortcut::fKey(8);
-    ShortCut HotKeyUserInfo = shortcut::fKey(4);
-    ShortCut HotKeyTodayEntrust = shortcut::fKey(7);
-    ShortCut HotKeyTodayDeal = shortcut::fKey(6);
+    // What the option dialog edits: external programs, order confirmation, hot keys and the sound.
+    ProgramOptions Options;
+    TrackTiming Timing;
     int QuoteInterval = 6000;
-    bool NeedSound = true;
-    QString SoundFile;
-    int HeartbeatInterval = 60000;
-    int NoHeartbeatTimeout = 180000;
 
     // The token cipher's key table, read once at module initialisation.
     TokenKeyTable TokenKeys;
 
-    // The lines of the scrolling notice. The notice worker replaces them as a whole while the main
-    // window's timer reads them, so both go through the lock.
-    void setNoticeLines(QStringList lines);
-    QStringList noticeLines() const;
-
-private:
-    mutable QMutex m_noticeLock;
-    QStringList m_noticeLines;
+    // The lines of the scrolling notice. The notice job hands them to the user-interface thread by a
+    // queued signal, which replaces them here as a whole.
+    QStringList NoticeLines;
 };
 
 } // namespace morlix

@@ -1,8 +1,7 @@
 #include "webcontent/GetOnlineCountThreadUnit.h"
 
+#include "common/CancelToken.h"
 #include "webcontent/vurHTTP.h"
-
-#include <exception>
 
 namespace morlix {
 
@@ -21,22 +20,12 @@ int TOnlineCountThread::ParseOnlineCount(QByteArrayView reply)
     return ok ? count : 0;
 }
 
-void TOnlineCountThread::work()
+void TOnlineCountThread::run(CancelToken& cancel)
 {
-    int onlineCount = 0;
-    try {
-        TzypHTTP downloader(1);
-        if (!beginDownload(downloader))
-            return;
-        const TzypHTTP::TextDownload got = downloader.DownloadToText(m_countUrl);
-        endDownload();
-        if (got.ok)
-            onlineCount = ParseOnlineCount(got.text);
-    } catch (const std::exception&) {
-        endDownload();
-        return;
-    }
-    if (onlineCount > 0 && !isCanceled())
+    TzypHTTP downloader(1, &cancel);
+    const TzypHTTP::TextDownload got = downloader.DownloadToText(m_countUrl);
+    const int onlineCount = got.ok ? ParseOnlineCount(got.text) : 0;
+    if (onlineCount > 0 && !cancel.isCanceled())
         Q_EMIT WM_ONLINE_COUNT(m_serverIndex, onlineCount);
 }
 

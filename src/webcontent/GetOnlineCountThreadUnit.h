@@ -1,6 +1,6 @@
 #pragma once
 
-#include "webcontent/WorkerThread.h"
+#include "common/BackgroundJob.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -9,7 +9,7 @@ namespace morlix {
 
 // Asks one application server how many users are online, once. A count above 0 is reported by the
 // signal WM_ONLINE_COUNT; anything else (no answer, an error page, a count of 0) reports nothing.
-class TOnlineCountThread final : public WorkerThread
+class TOnlineCountThread final : public BackgroundJob
 {
     Q_OBJECT
 
@@ -26,13 +26,12 @@ public:
     // ignored); 0 for anything else.
     static int ParseOnlineCount(QByteArrayView reply);
 
-Q_SIGNALS:
-    // Emitted on this thread when it ends with a count above 0; connect with the receiver as
-    // context, so it arrives on the receiver's thread.
-    void WM_ONLINE_COUNT(int serverIndex, int onlineCount);
+    void run(CancelToken& cancel) override;
 
-protected:
-    void work() override;
+Q_SIGNALS:
+    // Emitted on the job's thread when it ends with a count above 0; connect queued with the
+    // receiver as context, so it arrives on the receiver's thread.
+    void WM_ONLINE_COUNT(int serverIndex, int onlineCount);
 
 private:
     const QString m_countUrl;

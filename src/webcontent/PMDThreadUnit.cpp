@@ -1,16 +1,12 @@
 #include "webcontent/PMDThreadUnit.h"
 
+#include "common/CancelToken.h"
 #include "common/GbkCodec.h"
 #include "webcontent/vurHTTP.h"
 
-#include <exception>
-
 namespace morlix {
 
-TPMDThread::TPMDThread(QString noticeUrl, Publish publish)
-    : m_noticeUrl(std::move(noticeUrl)), m_publish(std::move(publish))
-{
-}
+TPMDThread::TPMDThread(QString noticeUrl) : m_noticeUrl(std::move(noticeUrl)) {}
 
 QString TPMDThread::NoticeAddress(const QStringList& urlList)
 {
@@ -36,23 +32,16 @@ QStringList TPMDThread::NoticeLinesFromText(QByteArrayView text)
     return lines;
 }
 
-void TPMDThread::work()
+void TPMDThread::run(CancelToken& cancel)
 {
     if (m_noticeUrl.isEmpty())
         return;
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
-        try {
-            TzypHTTP downloader(1);
-            if (!beginDownload(downloader))
-                return;
-            const TzypHTTP::TextDownload got = downloader.DownloadToText(m_noticeUrl);
-            endDownload();
-            if (got.ok && !got.text.isEmpty()) {
-                m_publish(NoticeLinesFromText(got.text));
-                return;
-            }
-        } catch (const std::exception&) {
-            endDownload();
+    for (int attempt = 0; attempt < Attempts && !cancel.isCanceled(); ++attempt) {
+        TzypHTTP downloader(1, &cancel);
+        const TzypHTTP::TextDownload got = downloader.DownloadToText(m_noticeUrl);
+        if (got.ok && !got.text.isEmpty()) {
+            Q_EMIT NoticeReady(NoticeLinesFromText(got.text));
+            return;
         }
     }
 }

@@ -1,28 +1,23 @@
 #pragma once
 
-#include "webcontent/WorkerThread.h"
+#include "common/BackgroundJob.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace morlix {
 
 // Fetches the scrolling notice once, trying up to five times in a row, and hands its lines over as
-// one whole list. A fetch that never succeeds hands over nothing.
-class TPMDThread final : public WorkerThread
+// one whole list by NoticeReady. A fetch that never succeeds, or is cancelled, hands over nothing.
+class TPMDThread final : public BackgroundJob
 {
     Q_OBJECT
 
 public:
     static constexpr int Attempts = 5;
-    // Called on this thread with the notice's lines; it must replace the shared list as a whole,
-    // under that list's lock (GlobalShare::setNoticeLines does).
-    using Publish = std::function<void(QStringList lines)>;
 
-    TPMDThread(QString noticeUrl, Publish publish);
+    explicit TPMDThread(QString noticeUrl);
     Q_DISABLE_COPY_MOVE(TPMDThread)
 
     // The notice address: the "vipsite" entry of UrlList ("name=value" lines, the name matched
@@ -32,12 +27,15 @@ public:
     // start another line.
     static QStringList NoticeLinesFromText(QByteArrayView text);
 
-protected:
-    void work() override;
+    void run(CancelToken& cancel) override;
+
+Q_SIGNALS:
+    // Emitted on the job's thread; connect queued with the receiver as context, which then replaces
+    // the shared lines (GlobalShare::NoticeLines) as a whole on its own thread.
+    void NoticeReady(const QStringList& lines);
 
 private:
     const QString m_noticeUrl;
-    const Publish m_publish;
 };
 
 } // namespace morlix

@@ -1,5 +1,6 @@
 #include "webcontent/vurHTTP.h"
 
+#include "common/CancelToken.h"
 #include "service/CurlGlobal.h"
 
 #include <QBuffer>
@@ -39,6 +40,10 @@ struct TzypHTTP::Transfer
     bool headersDone = false;
     // The headers being read belong to an interim reply (1xx) or to a redirect, which is followed.
     bool inRedirect = false;
+    // Below 0: no limit.
+    qsizetype maxSize = -1;
+    qint64 received = 0;
+    bool tooLarge = false;
 
     explicit Transfer(QIODevice& target) : stream(target) {}
     Transfer(const Transfer&) = delete;
@@ -54,31 +59,51 @@ struct TzypHTTP::Transfer
             curl_multi_cleanup(multi);
     }
 
-    static size_t onBody(char* data, size_t size, size_t count, void* self)
+    // libcurl calls these from C frames, through which no exception may pass: any failure becomes a
+    // short count, which ends the transfer with a write error.
+    static size_t onBody(char* data, size_t size, size_t count, void* self) noexcept
     {
-        auto* t = static_cast<Transfer*>(self);
-        const auto bytes = static_cast<qint64>(size * count);
-        // A short write makes libcurl end the transfer with a write error.
-        return t->stream.write(data, bytes) == bytes ? static_cast<size_t>(bytes) : 0;
+        try {
+            return static_cast<Transfer*>(self)->takeBody(data, static_cast<qint64>(size * count));
+        } catch (...) {
+            return 0;
+        }
     }
 
-    static size_t onHeader(char* data, size_t size, size_t count, void* self)
+    static size_t onHeader(char* data, size_t size, size_t count, void* self) noexcept
     {
-        auto* t = static_cast<Transfer*>(self);
-        const size_t bytes = size * count;
+        try {
+            return static_cast<Transfer*>(self)->takeHeader(data, size * count);
+        } catch (...) {
+            return 0;
+        }
+    }
+
+    size_t takeBody(const char* data, qint64 bytes)
+    {
+        if (maxSize >= 0 && received + bytes > maxSize) {
+            tooLarge = true;
+            return 0;
+        }
+        received += bytes;
+        return stream.write(data, bytes) == bytes ? static_cast<size_t>(bytes) : 0;
+    }
+
+    size_t takeHeader(const char* data, size_t bytes)
+    {
         const QByteArrayView line(data, static_cast<qsizetype>(bytes));
         if (line.startsWith("HTTP/")) {
             const qsizetype codeAt = line.indexOf(' ') + 1;
             const char kind = codeAt > 0 && codeAt < line.size() ? line.at(codeAt) : '\0';
-            t->inRedirect = kind == '3' || kind == '1';
-        } else if (line.trimmed().isEmpty() && !t->inRedirect) {
-            t->headersDone = true;
+            inRedirect = kind == '3' || kind == '1';
+        } else if (line.trimmed().isEmpty() && !inRedirect) {
+            headersDone = true;
         }
         return bytes;
     }
 };
 
-TzypHTTP::TzypHTTP(quint8 accessKind) : m_accessKind(accessKind)
+TzypHTTP::TzypHTTP(quint8 accessKind, CancelToken* cancel) : m_accessKind(accessKind), m_cancel(cancel)
 {
     ensureCurlGlobalInit();
 }
@@ -108,7 +133,17 @@ void TzypHTTP::fail(const char* step, int code)
             QString::fromLatin1(step) + QStringLiteral(" function fails, the Error code is %1").arg(code);
 }
 
+QString TzypHTTP::MaxTextMessage()
+{
+    return QStringLiteral("The download is larger than %1 bytes and was refused.").arg(MaxTextSize);
+}
+
 bool TzypHTTP::Download(const QString& url, QIODevice& stream)
+{
+    return download(url, stream, -1);
+}
+
+bool TzypHTTP::download(const QString& url, QIODevice& stream, qsizetype maxSize)
 {
     m_canceled = false;
     if (!url.startsWith(u"http://", Qt::CaseInsensitive) &&
@@ -117,6 +152,7 @@ bool TzypHTTP::Download(const QString& url, QIODevice& stream)
         return false;
     }
     Transfer t(stream);
+    t.maxSize = maxSize;
     t.easy = curl_easy_init();
     t.multi = curl_multi_init();
     if (t.easy == nullptr || t.multi == nullptr) {
@@ -140,6 +176,11 @@ bool TzypHTTP::Download(const QString& url, QIODevice& stream)
     set(CURLOPT_MAXREDIRS, maxRedirects);
     set(CURLOPT_BUFFERSIZE, long{ReadSize});
     set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_CONNECTTIMEOUT, long{m_timeouts.connectSeconds});
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, long{m_timeouts.lowSpeedSeconds});
+    if (maxSize >= 0)
+        set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t{maxSize});
     set(CURLOPT_WRITEFUNCTION, &Transfer::onBody);
     set(CURLOPT_WRITEDATA, &t);
     set(CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
@@ -161,6 +202,9 @@ bool TzypHTTP::Download(const QString& url, QIODevice& stream)
         const std::lock_guard lock(m_mutex);
         m_running = t.multi;
     }
+    // From here a cancel of the job's token wakes the wait below; one that came before is seen now.
+    if (m_cancel != nullptr && !m_cancel->setWaker([this] { Cancel(); }))
+        Cancel();
     CURLcode result = CURLE_OK;
     for (;;) {
         if (m_canceled)
@@ -177,6 +221,8 @@ bool TzypHTTP::Download(const QString& url, QIODevice& stream)
         }
         curl_multi_poll(t.multi, nullptr, 0, idleWaitMs, nullptr);
     }
+    if (m_cancel != nullptr)
+        m_cancel->clearWaker();
     {
         const std::lock_guard lock(m_mutex);
         m_running = nullptr;
@@ -184,6 +230,11 @@ bool TzypHTTP::Download(const QString& url, QIODevice& stream)
 
     if (m_canceled)
         return false;
+    if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        const std::lock_guard lock(m_mutex);
+        m_lastError = MaxTextMessage();
+        return false;
+    }
     if (result != CURLE_OK) {
         fail(t.headersDone ? "InternetReadFile()" : "InternetOpenURL()", result);
         return false;
@@ -207,7 +258,7 @@ TzypHTTP::TextDownload TzypHTTP::DownloadToText(const QString& url)
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     TextDownload got;
-    got.ok = Download(url, buffer);
+    got.ok = download(url, buffer, MaxTextSize);
     got.text = buffer.data();
     return got;
 }

@@ -12,6 +12,8 @@ class QIODevice;
 
 namespace morlix {
 
+class CancelToken;
+
 // The blocking downloader: one HTTP GET (http and https only, redirects included) whose whole body
 // goes into a stream, a file or a text. It runs on a worker thread; Cancel may be called from any
 // other thread and makes a running download return false within milliseconds, even on a
@@ -21,10 +23,24 @@ class TzypHTTP
 public:
     // Largest piece written to the stream at once.
     static constexpr qsizetype ReadSize = 10240;
+    // The largest body DownloadToText keeps in memory. Every text this client fetches (notice, online
+    // count, code list, adverts' lists) is far smaller; a larger one is refused with MaxTextMessage.
+    static constexpr qsizetype MaxTextSize = 4 * 1024 * 1024;
+
+    // How long a download waits before giving up on a server: for the connection to be made, and
+    // for the transfer while it moves slower than one byte a second. A stalled server therefore
+    // ends a download (and the join of its thread) within these, even when nobody cancels it.
+    struct Timeouts
+    {
+        int connectSeconds = 15;
+        int lowSpeedSeconds = 30;
+    };
 
     // accessKind: 0 direct; 1 and 2 the system's proxy settings (the proxy environment variables);
     // 3 a named proxy, which with no name given is a direct connection. Every user passes 1.
-    explicit TzypHTTP(quint8 accessKind = 1);
+    // `cancel`, when given, is the background job's token: cancelling it stops the download at
+    // whatever moment it comes, also before the download has begun.
+    explicit TzypHTTP(quint8 accessKind = 1, CancelToken* cancel = nullptr);
     ~TzypHTTP();
     TzypHTTP(const TzypHTTP&) = delete;
     TzypHTTP& operator=(const TzypHTTP&) = delete;
@@ -45,10 +61,14 @@ public:
         // The bytes received, also when ok is false.
         QByteArray text;
     };
+    // As Download, into memory; a body larger than MaxTextSize is a failure with MaxTextMessage.
     [[nodiscard]] TextDownload DownloadToText(const QString& url);
+    static QString MaxTextMessage();
+
+    void SetTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
 
     // Stops a running download (it returns false) and sets LastError to "User canceled.". A
-    // Cancel before Download starts has no effect on it.
+    // Cancel before Download starts has no effect on it (the cancel token's has).
     void Cancel();
     bool Canceled() const { return m_canceled.load(); }
     // Text of the last failure; empty on a new object and not cleared by a later success.
@@ -57,8 +77,12 @@ public:
 private:
     struct Transfer;
     void fail(const char* step, int code);
+    // maxSize < 0: no limit.
+    [[nodiscard]] bool download(const QString& url, QIODevice& stream, qsizetype maxSize);
 
     const quint8 m_accessKind;
+    CancelToken* const m_cancel;
+    Timeouts m_timeouts;
     std::atomic<bool> m_canceled{false};
     mutable std::mutex m_mutex;
     QString m_lastError;

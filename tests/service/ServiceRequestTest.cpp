@@ -1,9 +1,10 @@
-#include "service/ServiceRequest.h"
+#include "service/CurlServiceClient.h"
 
 #include "common/GbkCodec.h"
 #include "service/TokenCipher.h"
 #include "support/FakeClock.h"
 #include "support/TestHttpServer.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -23,17 +24,6 @@ TokenKeyTable sampleKeys()
 {
     return TokenKeyTable::fromKeys(
         {"k0a9Z", "Q1w2E", "zx!cv", "55555", "abcde", "M0rl1", "#$%&(", "key_7", "ab8c2", "nine9"});
-}
-
-// Runs the event loop of the test thread until `done` holds or the time is up.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;
-    wake.start(20);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
 }
 
 QByteArray headerValue(const QByteArray& request, const QByteArray& name)
@@ -56,7 +46,7 @@ protected:
     {
         int calls = 0;
         ServiceReply got;
-        PostServiceRequest(context(), url, fields, &m_owner, [&](const ServiceReply& reply) {
+        m_service.PostServiceRequest(context(), url, fields, &m_owner, [&](const ServiceReply& reply) {
             ++calls;
             got = reply;
         });
@@ -69,6 +59,7 @@ protected:
 
     ServiceRequestContext context() { return {m_clock, m_keys, QStringLiteral("张三")}; }
 
+    CurlServiceClient m_service;
     TestHttpServer m_server;
     FakeClock m_clock{QDateTime(QDate(2026, 12, 15), QTime(9, 5, 7))};
     TokenKeyTable m_keys = sampleKeys();
@@ -215,19 +206,19 @@ TEST_F(ServiceRequestTest, ManyRequestsInFlightCompleteOnceEach)
 
     std::vector<int> calls(count + 1, 0);
     bool slowFirst = false;
-    PostServiceRequest(context(), m_server.url(QStringLiteral("/slow")), {}, &m_owner,
-                       [&](const ServiceReply& reply) {
-                           ++calls[count];
-                           EXPECT_NE(reply.errorCode, 0);
-                           slowFirst = calls[0] == 0;
-                       });
+    m_service.PostServiceRequest(context(), m_server.url(QStringLiteral("/slow")), {}, &m_owner,
+                                 [&](const ServiceReply& reply) {
+                                     ++calls[count];
+                                     EXPECT_NE(reply.errorCode, 0);
+                                     slowFirst = calls[0] == 0;
+                                 });
     ASSERT_TRUE(m_server.waitForRequests(1, 10000));
     for (int n = 0; n < count; ++n) {
-        PostServiceRequest(context(), m_server.url(QStringLiteral("/r%1").arg(n)), {}, &m_owner,
-                           [&calls, n](const ServiceReply& reply) {
-                               ++calls[static_cast<size_t>(n)];
-                               EXPECT_EQ(reply.body, "0:" + QByteArray::number(n));
-                           });
+        m_service.PostServiceRequest(context(), m_server.url(QStringLiteral("/r%1").arg(n)), {}, &m_owner,
+                                     [&calls, n](const ServiceReply& reply) {
+                                         ++calls[static_cast<size_t>(n)];
+                                         EXPECT_EQ(reply.body, "0:" + QByteArray::number(n));
+                                     });
     }
     EXPECT_TRUE(waitUntil([&] { return std::count(calls.begin(), calls.begin() + count, 1) == count; }));
     EXPECT_EQ(calls[count], 0) << "the stalled request completed before its server answered";
@@ -245,8 +236,8 @@ TEST_F(ServiceRequestTest, OwnerDestroyedBeforeTheReplyDropsTheHandler)
     bool called = false;
     {
         QObject shortLived;
-        PostServiceRequest(context(), m_server.url(QStringLiteral("/slow")), {}, &shortLived,
-                           [&](const ServiceReply&) { called = true; });
+        m_service.PostServiceRequest(context(), m_server.url(QStringLiteral("/slow")), {}, &shortLived,
+                                     [&](const ServiceReply&) { called = true; });
         ASSERT_TRUE(m_server.waitForRequests(1, 10000));
     }
     m_server.releaseStalls();
@@ -260,10 +251,11 @@ TEST_F(ServiceRequestTest, HandlerMayDestroyItsOwner)
     m_server.setRoute("/x", TestHttpServer::Route::ok("0:x"));
     auto* owner = new QObject;
     int calls = 0;
-    PostServiceRequest(context(), m_server.url(QStringLiteral("/x")), {}, owner, [&](const ServiceReply&) {
-        ++calls;
-        delete owner;
-    });
+    m_service.PostServiceRequest(context(), m_server.url(QStringLiteral("/x")), {}, owner,
+                                 [&](const ServiceReply&) {
+                                     ++calls;
+                                     delete owner;
+                                 });
     EXPECT_TRUE(waitUntil([&] { return calls == 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);

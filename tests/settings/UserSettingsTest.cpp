@@ -107,6 +107,29 @@ TEST(UserSettings, StoredValuesAreReadIncludingEmptyShortcutsAndTiming)
     EXPECT_EQ(v.timing.noHeartbeatTimeoutMs, 50000);
 }
 
+TEST(UserSettings, TrackTimingIsClampedToItsLimits)
+{
+    struct Case
+    {
+        const char* interval;
+        const char* times;
+        int intervalMs;
+        int timeoutMs;
+    };
+    const Case cases[] = {
+        {"2147483647", "3", 3600000, 10800000},     {"60", "2147483647", 60000, 6000000},
+        {"3000000", "3000000", 3600000, 360000000}, {"0", "0", 1000, 1000},
+        {"-5", "-2147483648", 1000, 1000},          {"3600", "100", 3600000, 360000000},
+    };
+    for (const Case& c : cases) {
+        const IniFile file = IniFile::fromBytes(QByteArray("[Track]\r\nheartbeatinterval=") + c.interval +
+                                                "\r\nnoheartbeattimes=" + c.times + "\r\n");
+        const TrackTiming timing = readUserSettings(file, testKeys(), {}).timing;
+        EXPECT_EQ(timing.heartbeatIntervalMs, c.intervalMs) << c.interval << " " << c.times;
+        EXPECT_EQ(timing.noHeartbeatTimeoutMs, c.timeoutMs) << c.interval << " " << c.times;
+    }
+}
+
 TEST(UserSettings, RememberedPasswordComesBackTrimmed)
 {
     IniFile file;
@@ -202,6 +225,25 @@ TEST(UserSettings, NewFileIsReadableByItsOwnerOnly)
     Result<IniFile> again = loadUserSettingsFile(path);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(readUserSettings(again.value(), testKeys(), {}).login.password, QStringLiteral("pw"));
+}
+
+TEST(UserSettings, ExistingFileReadableByOthersIsTightenedOnWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("morlix-client.ini"));
+    {
+        QFile existing(path);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("[User]\r\nUserId=bob\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    IniFile settings = loadUserSettingsFile(path).value();
+    ASSERT_TRUE(
+        writeLoginFields(settings, testKeys(), 0, QStringLiteral("bob"), true, QStringLiteral("pw")).ok());
+    ASSERT_TRUE(saveUserSettingsFile(settings).ok());
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace morlix::test

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace morlix::test {
 namespace {
 
@@ -16,50 +14,30 @@ TEST(GlobalShare, StartsWithTheDocumentedValues)
     const GlobalShare share(QStringLiteral("/opt/morlix"));
     EXPECT_TRUE(share.AppTitle.isEmpty());
     EXPECT_TRUE(share.UrlList.isEmpty());
-    EXPECT_TRUE(share.noticeLines().isEmpty());
+    EXPECT_TRUE(share.NoticeLines.isEmpty());
     EXPECT_TRUE(share.HoldingCodes.isEmpty());
     EXPECT_EQ(share.ServerList, nullptr);
     EXPECT_EQ(share.QuoteServerList, nullptr);
-    EXPECT_EQ(share.QuoteServerIndex, 0);
+    EXPECT_EQ(share.QuoteServer.current().index, 0);
+    EXPECT_TRUE(share.QuoteServer.current().url.isEmpty());
     EXPECT_TRUE(share.UserId.isEmpty());
     EXPECT_EQ(share.UserProfile.DigitalId, 0);
     EXPECT_TRUE(share.UserProfile.Holdings.isEmpty());
     EXPECT_EQ(share.QuoteWindowHandle, 0u);
-    EXPECT_TRUE(share.ConfirmOrders);
+    EXPECT_TRUE(share.Options.confirmOrders);
     // Windows virtual-key codes of F2, F3, F8, F4, F7 and F6.
-    EXPECT_EQ(share.HotKeyBuy, 0x71);
-    EXPECT_EQ(share.HotKeySale, 0x72);
-    EXPECT_EQ(share.HotKeyUnlist, 0x77);
-    EXPECT_EQ(share.HotKeyUserInfo, 0x73);
-    EXPECT_EQ(share.HotKeyTodayEntrust, 0x76);
-    EXPECT_EQ(share.HotKeyTodayDeal, 0x75);
+    EXPECT_EQ(share.Options.hotKeys.buy, 0x71);
+    EXPECT_EQ(share.Options.hotKeys.sale, 0x72);
+    EXPECT_EQ(share.Options.hotKeys.unlist, 0x77);
+    EXPECT_EQ(share.Options.hotKeys.userInfo, 0x73);
+    EXPECT_EQ(share.Options.hotKeys.todayEntrust, 0x76);
+    EXPECT_EQ(share.Options.hotKeys.todayDeal, 0x75);
     EXPECT_EQ(share.QuoteInterval, 6000);
-    EXPECT_TRUE(share.NeedSound);
-    EXPECT_EQ(share.SoundFile, QStringLiteral("/opt/morlix/Sounds/msg.wav"));
-    EXPECT_EQ(share.HeartbeatInterval, 60000);
-    EXPECT_EQ(share.NoHeartbeatTimeout, 180000);
+    EXPECT_TRUE(share.Options.needSound);
+    EXPECT_EQ(share.Options.soundFile, QStringLiteral("/opt/morlix/Sounds/msg.wav"));
+    EXPECT_EQ(share.Timing.heartbeatIntervalMs, 60000);
+    EXPECT_EQ(share.Timing.noHeartbeatTimeoutMs, 180000);
     EXPECT_FALSE(share.TokenKeys.isValid());
-}
-
-// A reader never sees a notice half replaced: every read is one of the lists written whole.
-TEST(GlobalShare, NoticeLinesAreReplacedAsAWhole)
-{
-    GlobalShare share(QStringLiteral("/p"));
-    const QStringList first{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("a3")};
-    const QStringList second{QStringLiteral("b1"), QStringLiteral("b2")};
-    share.setNoticeLines(first);
-    std::thread writer([&share, &first, &second] {
-        for (int i = 0; i < 2000; ++i)
-            share.setNoticeLines(i % 2 ? first : second);
-    });
-    int mixed = 0;
-    for (int i = 0; i < 2000; ++i) {
-        const QStringList seen = share.noticeLines();
-        if (seen != first && seen != second)
-            ++mixed;
-    }
-    writer.join();
-    EXPECT_EQ(mixed, 0);
 }
 
 class ModuleInit : public ::testing::Test

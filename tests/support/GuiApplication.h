@@ -4,14 +4,12 @@
 
 namespace morlix::test {
 
-// The one QApplication of a test executable that shows widgets, made on first use. It is never
-// destroyed, so it outlives every widget a test leaves behind.
+// The QApplication that the widgets test entry (TestMainWidgets.cpp) made for the whole run.
 inline QApplication& guiApplication()
 {
-    static int argc = 1;
-    static char name[] = "morlix-test";
-    static char* argv[] = {name, nullptr};
-    static auto* application = new QApplication(argc, argv);
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (application == nullptr)
+        qFatal("A widget test runs without the widgets test entry: link morlix_test_main_widgets");
     return *application;
 }
 

@@ -132,14 +132,9 @@ private:
 
 TestHttpServer::TestHttpServer()
 {
-    // The server thread's event loop needs an application object; a test without one gets one here.
-    if (QCoreApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "morlix-test";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication* const app = new QCoreApplication(argc, argv);
-        Q_UNUSED(app);
-    }
+    // The server thread's event loop needs the application object that the test entry makes.
+    if (QCoreApplication::instance() == nullptr)
+        qFatal("TestHttpServer needs an application object: link a test entry (morlix_test_main_core)");
     m_thread = std::make_unique<TestHttpServerThread>(*this);
     m_thread->start();
     std::unique_lock lock(m_mutex);

@@ -17,8 +17,8 @@ namespace morlix::test {
 class TestHttpConnections;
 
 // A small HTTP server on 127.0.0.1 for staging faults. It runs on its own thread, so a test may
-// block in a download while the server answers. Paths are matched without the query. It makes a
-// QCoreApplication when the test has none.
+// block in a download while the server answers. Paths are matched without the query. The test entry
+// provides the application object it needs.
 class TestHttpServer
 {
 public:

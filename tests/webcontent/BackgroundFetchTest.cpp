@@ -1,19 +1,17 @@
 #include "webcontent/GetOnlineCountThreadUnit.h"
 #include "webcontent/PMDThreadUnit.h"
-#include "webcontent/WorkerThreads.h"
 
 #include "common/GbkCodec.h"
+#include "common/WorkerThreads.h"
 #include "support/TestHttpServer.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 
 namespace morlix::test {
 namespace {
@@ -21,50 +19,39 @@ namespace {
 using Route = TestHttpServer::Route;
 using Fault = TestHttpServer::Fault;
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QTimer wake;
-    wake.start(20);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return done();
-}
-
-// Stands in for GlobalShare::setNoticeLines: replaces the list as a whole under its lock.
+// Stands in for the shared state: the notice's receiver, on the test's thread.
 struct NoticeStore
 {
-    void set(QStringList replacement)
-    {
-        const std::lock_guard lock(mutex);
-        lines = std::move(replacement);
-        ++publishes;
-    }
-    QStringList get()
-    {
-        const std::lock_guard lock(mutex);
-        return lines;
-    }
-
-    std::mutex mutex;
+    QObject context;
     QStringList lines;
     int publishes = 0;
+    bool onOtherThread = false;
 };
 
 class BackgroundFetch : public ::testing::Test
 {
 protected:
     // Starts the thread in a registry and waits until the registry has released it.
-    void runToEnd(std::unique_ptr<WorkerThread> thread)
+    void runToEnd(std::unique_ptr<BackgroundJob> job)
     {
-        m_threads.start(std::move(thread));
+        m_threads.start(std::move(job));
         EXPECT_TRUE(waitUntil([this] { return m_threads.count() == 0; }));
+        QCoreApplication::processEvents();
     }
 
     std::unique_ptr<TPMDThread> noticeThread(const QString& url)
     {
-        return std::make_unique<TPMDThread>(url,
-                                            [this](QStringList lines) { m_notice.set(std::move(lines)); });
+        auto job = std::make_unique<TPMDThread>(url);
+        QObject::connect(
+            job.get(), &TPMDThread::NoticeReady, &m_notice.context,
+            [this](const QStringList& lines) {
+                m_notice.onOtherThread =
+                    m_notice.onOtherThread || QThread::currentThread() != m_notice.context.thread();
+                m_notice.lines = lines;
+                ++m_notice.publishes;
+            },
+            Qt::QueuedConnection);
+        return job;
     }
 
     TestHttpServer m_server;
@@ -112,9 +99,10 @@ TEST_F(BackgroundFetch, NoticeFillsTheSharedLinesAsAWhole)
 {
     m_server.setRoute("/cq/pmd.txt", Route::ok(toGbk(u"一|http://a/\r\n二\r\n三|http://c/\r\n")));
     runToEnd(noticeThread(m_server.url(QStringLiteral("/cq/pmd.txt"))));
-    EXPECT_EQ(m_notice.get(), (QStringList{QStringLiteral("一|http://a/"), QStringLiteral("二"),
+    EXPECT_EQ(m_notice.lines, (QStringList{QStringLiteral("一|http://a/"), QStringLiteral("二"),
                                            QStringLiteral("三|http://c/")}));
     EXPECT_EQ(m_notice.publishes, 1);
+    EXPECT_FALSE(m_notice.onOtherThread) << "the lines reach the receiver on its own thread";
 }
 
 TEST_F(BackgroundFetch, NoticeTriesFiveTimesAndStaysEmptyWhenAllFail)
@@ -138,7 +126,7 @@ TEST_F(BackgroundFetch, NoticeSucceedingOnTheFifthAttemptFillsTheLines)
                                Route::ok("fifth|http://e/")});
     runToEnd(noticeThread(m_server.url(QStringLiteral("/cq/pmd.txt"))));
     EXPECT_EQ(m_server.requests().size(), 5);
-    EXPECT_EQ(m_notice.get(), QStringList{QStringLiteral("fifth|http://e/")});
+    EXPECT_EQ(m_notice.lines, QStringList{QStringLiteral("fifth|http://e/")});
 }
 
 TEST_F(BackgroundFetch, OnlineCountAboveZeroIsReportedOnTheReceiversThread)
@@ -153,11 +141,13 @@ TEST_F(BackgroundFetch, OnlineCountAboveZeroIsReportedOnTheReceiversThread)
         auto thread = std::make_unique<TOnlineCountThread>(m_server.url(QString::fromLatin1(path)), index);
         EXPECT_EQ(thread->CountUrl(),
                   m_server.url(QString::fromLatin1(path)) + QStringLiteral("client/online.asp"));
-        QObject::connect(thread.get(), &TOnlineCountThread::WM_ONLINE_COUNT, &loginWindow,
-                         [&](int serverIndex, int onlineCount) {
-                             EXPECT_EQ(QThread::currentThread(), loginWindow.thread());
-                             reports.append({serverIndex, onlineCount});
-                         });
+        QObject::connect(
+            thread.get(), &TOnlineCountThread::WM_ONLINE_COUNT, &loginWindow,
+            [&](int serverIndex, int onlineCount) {
+                EXPECT_EQ(QThread::currentThread(), loginWindow.thread());
+                reports.append({serverIndex, onlineCount});
+            },
+            Qt::QueuedConnection);
         m_threads.start(std::move(thread));
     }
     EXPECT_TRUE(waitUntil([this] { return m_threads.count() == 0; }));
@@ -175,7 +165,9 @@ TEST_F(BackgroundFetch, RegistryCancelsAndJoinsWhatStillRuns)
         WorkerThreads threads;
         threads.start(noticeThread(m_server.url(QStringLiteral("/cq/pmd.txt"))));
         auto count = std::make_unique<TOnlineCountThread>(m_server.url(QStringLiteral("/s/")), 0);
-        QObject::connect(count.get(), &TOnlineCountThread::WM_ONLINE_COUNT, &loginWindow, [&] { ++reports; });
+        QObject::connect(
+            count.get(), &TOnlineCountThread::WM_ONLINE_COUNT, &loginWindow, [&] { ++reports; },
+            Qt::QueuedConnection);
         threads.start(std::move(count));
         ASSERT_TRUE(m_server.waitForRequests(2, 10000));
         EXPECT_EQ(threads.count(), 2);

@@ -1,5 +1,6 @@
 #include "webcontent/vurHTTP.h"
 
+#include "common/CancelToken.h"
 #include "support/TestHttpServer.h"
 
 #include <QBuffer>
@@ -215,6 +216,71 @@ TEST_F(Downloader, CancelBeforeDownloadHasNoEffectOnIt)
     EXPECT_EQ(got.text, "fine");
     EXPECT_FALSE(m_http.Canceled());
     EXPECT_EQ(m_http.LastError(), QStringLiteral("User canceled."));
+}
+
+// The job's token keeps a cancel that came before the download began; the downloader's own Cancel
+// (above) does not, since each download starts afresh.
+TEST_F(Downloader, TokenCancelledBeforeTheDownloadStopsItBeforeAnyRequest)
+{
+    m_server.setRoute("/stall", Route::faulty(Fault::Stall));
+    CancelToken token;
+    token.cancel();
+    TzypHTTP http(0, &token);
+    const TzypHTTP::TextDownload got = http.DownloadToText(url("/stall"));
+    EXPECT_FALSE(got.ok);
+    EXPECT_EQ(http.LastError(), QStringLiteral("User canceled."));
+    EXPECT_TRUE(m_server.requests().isEmpty());
+}
+
+TEST_F(Downloader, TokenCancelledFromAnotherThreadWakesASilentConnection)
+{
+    m_server.setRoute("/stall", Route::faulty(Fault::Stall));
+    CancelToken token;
+    TzypHTTP http(0, &token);
+    std::thread canceller([&] {
+        EXPECT_TRUE(m_server.waitForRequests(1, 10000));
+        token.cancel();
+    });
+    const TzypHTTP::TextDownload got = http.DownloadToText(url("/stall"));
+    canceller.join();
+    EXPECT_FALSE(got.ok);
+    EXPECT_EQ(http.LastError(), QStringLiteral("User canceled."));
+    EXPECT_FALSE(token.setWaker([] {})) << "a cancelled token refuses any later wait";
+}
+
+TEST_F(Downloader, StalledServerEndsTheDownloadAfterTheLowSpeedTimeout)
+{
+    m_server.setRoute("/stall", Route::faulty(Fault::Stall));
+    TzypHTTP http(0);
+    http.SetTimeouts({1, 1});
+    const TzypHTTP::TextDownload got = http.DownloadToText(url("/stall"));
+    EXPECT_FALSE(got.ok);
+    EXPECT_TRUE(http.LastError().startsWith(QStringLiteral("InternetOpenURL()")))
+        << http.LastError().toStdString();
+    EXPECT_FALSE(http.Canceled());
+}
+
+TEST_F(Downloader, TextLargerThanTheCapIsRefusedWithAClearError)
+{
+    const QByteArray atCap(TzypHTTP::MaxTextSize, 'x');
+    m_server.setRoute("/cap", Route::ok(atCap));
+    m_server.setRoute("/over", Route::ok(atCap + 'y'));
+    m_server.setRoute("/over-unsized", Route::faulty(Fault::CloseDelimited, atCap + 'y'));
+
+    const TzypHTTP::TextDownload whole = m_http.DownloadToText(url("/cap"));
+    EXPECT_TRUE(whole.ok);
+    EXPECT_EQ(whole.text.size(), TzypHTTP::MaxTextSize);
+    for (const char* path : {"/over", "/over-unsized"}) {
+        const TzypHTTP::TextDownload got = m_http.DownloadToText(url(path));
+        EXPECT_FALSE(got.ok) << path;
+        EXPECT_LE(got.text.size(), TzypHTTP::MaxTextSize) << path;
+        EXPECT_EQ(m_http.LastError(), TzypHTTP::MaxTextMessage()) << path;
+    }
+
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(m_http.Download(url("/over"), file)) << "a stream has no cap";
+    EXPECT_EQ(file.data().size(), TzypHTTP::MaxTextSize + 1);
 }
 
 TEST_F(Downloader, DownloadToFileReplacesTheFileOrReportsThatItCannotBeCreated)

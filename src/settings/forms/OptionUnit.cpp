@@ -4,7 +4,6 @@
 #include "common/MessageBoxes.h"
 #include "common/forms/DialogButtons.h"
 #include "settings/forms/HotKeyEdit.h"
-#include "startup/GlobalShare.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -50,10 +49,10 @@ QWidget* header(QWidget* parent)
 
 } // namespace
 
-TFormOption::TFormOption(MessageBoxes& messages, FileDialogs& fileDialogs, GlobalShare& share,
+TFormOption::TFormOption(MessageBoxes& messages, FileDialogs& fileDialogs, ProgramOptions& options,
                          QString settingsPath, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_messages(messages),
-      m_fileDialogs(fileDialogs), m_share(share), m_settingsPath(std::move(settingsPath))
+      m_fileDialogs(fileDialogs), m_options(options), m_settingsPath(std::move(settingsPath))
 {
     setWindowTitle(QStringLiteral("系统设置"));
     auto* layout = new QVBoxLayout(this);
@@ -121,7 +120,7 @@ TFormOption::TFormOption(MessageBoxes& messages, FileDialogs& fileDialogs, Globa
 
 void TFormOption::FormCreate()
 {
-    const ProgramOptions o = programOptionsOf(m_share);
+    const ProgramOptions& o = m_options;
     EditExchange->setText(o.tradeProgramPath);
     EditHQExt->setText(o.quoteProgramPath);
     hkBuy->setHotKey(o.hotKeys.buy);
@@ -192,7 +191,7 @@ void TFormOption::btnOKClick()
         saved = Status::failure(file.error());
     }
     if (saved)
-        applyProgramOptions(m_share, o);
+        m_options = o;
     else
         m_messages.show(saved.error(), QCoreApplication::applicationName(), MessageIcon::Error);
     accept();

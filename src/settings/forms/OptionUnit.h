@@ -13,20 +13,19 @@ class QPushButton;
 namespace morlix {
 
 class FileDialogs;
-class GlobalShare;
 class HotKeyEdit;
 class MessageBoxes;
 
 // "系统设置": external programs, hot keys, the tracking sound and order confirmation. OK writes the
-// user settings file and the shared state at once; Cancel changes nothing.
+// user settings file and `options` (the shared state's) at once; Cancel changes nothing.
 class TFormOption final : public QDialog
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TFormOption)
 
 public:
-    TFormOption(MessageBoxes& messages, FileDialogs& fileDialogs, GlobalShare& share, QString settingsPath,
-                QWidget* parent = nullptr);
+    TFormOption(MessageBoxes& messages, FileDialogs& fileDialogs, ProgramOptions& options,
+                QString settingsPath, QWidget* parent = nullptr);
 
     QLineEdit* EditExchange;
     QLineEdit* EditHQExt;
@@ -53,7 +52,7 @@ private:
 
     MessageBoxes& m_messages;
     FileDialogs& m_fileDialogs;
-    GlobalShare& m_share;
+    ProgramOptions& m_options;
     QString m_settingsPath;
 };
 

@@ -2,7 +2,8 @@
 
 #include "common/GbkCodec.h"
 #include "common/Platform.h"
-#include "service/ServiceRequest.h"
+#include "common/WorkerThreads.h"
+#include "service/ServiceClient.h"
 #include "service/TokenCipher.h"
 #include "settings/UserSettings.h"
 #include "startup/GlobalShare.h"
@@ -11,7 +12,6 @@
 #include "startup/forms/WindowDrag.h"
 #include "webcontent/GetOnlineCountThreadUnit.h"
 #include "webcontent/PMDThreadUnit.h"
-#include "webcontent/WorkerThreads.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -102,10 +102,10 @@ Status replaceFile(const QString& source, const QString& target)
 
 } // namespace
 
-TFormLogin::TFormLogin(const Platform& platform, GlobalShare& share, LoginPaths paths, WorkerThreads* workers,
-                       QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_platform(platform), m_share(share),
-      m_paths(std::move(paths)), m_workers(workers),
+TFormLogin::TFormLogin(const Platform& platform, ServiceClient& service, GlobalShare& share, LoginPaths paths,
+                       WorkerThreads* workers, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_platform(platform), m_service(service),
+      m_share(share), m_paths(std::move(paths)), m_workers(workers),
       // Decoding the picture needs no window, so it runs on another core while the controls are built
       // (their first texts load the fonts) and is waited for where the picture is shown.
       m_picture(std::async(std::launch::async, [path = picturePath()] { return QImage(path); }))
@@ -192,9 +192,11 @@ void TFormLogin::FormCreate()
 
 Status TFormLogin::setUp()
 {
+    // The temp folder only receives the updater's downloads; signing in does not need it.
     const QDir folder(m_paths.programFolder);
     if (!folder.mkpath(QStringLiteral("temp")))
-        return Status::failure(QStringLiteral("无法创建文件夹 ") + folder.filePath(QStringLiteral("temp")));
+        qWarning("Cannot create the folder %s; the updater will have nowhere to download",
+                 qPrintable(folder.filePath(QStringLiteral("temp"))));
 
     QImage picture = m_picture.get();
     if (picture.isNull())
@@ -250,8 +252,8 @@ Status TFormLogin::LoadUserSettings()
         cbbServer->setCurrentIndex(v.login.serverIndex);
     if (const TMorlixServerRec* flashHQ = m_flashHQServers->GetServer(v.login.flashHQIndex))
         m_flashHQAddress = flashHQ->Ip;
-    applyProgramOptions(m_share, v.options);
-    applyTrackTiming(m_share, v.timing);
+    m_share.Options = v.options;
+    m_share.Timing = v.timing;
     return Status::success();
 }
 
@@ -259,21 +261,25 @@ void TFormLogin::startOnlineCount(int position, const QString& serverIp)
 {
     if (!m_workers)
         return;
-    auto thread = std::make_unique<TOnlineCountThread>(serverIp, position);
+    auto job = std::make_unique<TOnlineCountThread>(serverIp, position);
     // The window as context: a count that arrives after it is gone is dropped.
-    connect(thread.get(), &TOnlineCountThread::WM_ONLINE_COUNT, this, &TFormLogin::onlineCount);
-    m_workers->start(std::move(thread));
+    connect(job.get(), &TOnlineCountThread::WM_ONLINE_COUNT, this, &TFormLogin::onlineCount,
+            Qt::QueuedConnection);
+    m_workers->start(std::move(job));
 }
 
 void TFormLogin::startNotice()
 {
     if (!m_workers)
         return;
+    auto job = std::make_unique<TPMDThread>(TPMDThread::NoticeAddress(m_share.UrlList));
+    // The notice may come after this window has closed; the job owner lives as long as the shared
+    // state, so it is the context that delivers the lines.
     GlobalShare* share = &m_share;
-    m_workers->start(
-        std::make_unique<TPMDThread>(TPMDThread::NoticeAddress(m_share.UrlList), [share](QStringList lines) {
-            share->setNoticeLines(std::move(lines));
-        }));
+    connect(
+        job.get(), &TPMDThread::NoticeReady, m_workers,
+        [share](const QStringList& lines) { share->NoticeLines = lines; }, Qt::QueuedConnection);
+    m_workers->start(std::move(job));
 }
 
 Status TFormLogin::startExternalPrograms()
@@ -332,9 +338,9 @@ void TFormLogin::StartLogin(bool prize)
     const FormFields fields = loginRequestFields(m_share.UserId, QString::fromLatin1(passToken.value()),
                                                  m_selectedServer->Id, prize);
     setState(LoginState::LoggingIn);
-    PostServiceRequest({m_platform.clock, m_share.TokenKeys, m_share.UserId},
-                       m_share.ServiceUrl + QStringLiteral("login.dll"), fields, this,
-                       [this](const ServiceReply& reply) { OnLoginDone(reply); });
+    m_service.PostServiceRequest({m_platform.clock, m_share.TokenKeys, m_share.UserId},
+                                 m_share.ServiceUrl + QStringLiteral("login.dll"), fields, this,
+                                 [this](const ServiceReply& reply) { OnLoginDone(reply); });
 }
 
 void TFormLogin::OnLoginDone(const ServiceReply& reply)
@@ -368,10 +374,10 @@ void TFormLogin::OnLoginDone(const ServiceReply& reply)
 void TFormLogin::RequestProfile()
 {
     setState(LoginState::LoadingProfile);
-    PostServiceRequest({m_platform.clock, m_share.TokenKeys, m_share.UserId},
-                       m_share.ServiceUrl + QStringLiteral("userinfo.dll"),
-                       profileRequestFields(m_share.UserId), this,
-                       [this](const ServiceReply& reply) { OnProfileDone(reply); });
+    m_service.PostServiceRequest({m_platform.clock, m_share.TokenKeys, m_share.UserId},
+                                 m_share.ServiceUrl + QStringLiteral("userinfo.dll"),
+                                 profileRequestFields(m_share.UserId), this,
+                                 [this](const ServiceReply& reply) { OnProfileDone(reply); });
 }
 
 void TFormLogin::OnProfileDone(const ServiceReply& reply)

@@ -21,6 +21,7 @@ namespace morlix {
 
 class CircularProgress;
 class GlobalShare;
+class ServiceClient;
 class WorkerThreads;
 struct ServiceReply;
 
@@ -42,9 +43,10 @@ class TFormLogin final : public QDialog
     Q_DISABLE_COPY_MOVE(TFormLogin)
 
 public:
-    // `workers` owns the background threads, which outlive this window; null starts none.
-    TFormLogin(const Platform& platform, GlobalShare& share, LoginPaths paths, WorkerThreads* workers,
-               QWidget* parent = nullptr);
+    // `service` carries the sign-in requests; `workers` runs the background jobs, which outlive this
+    // window (null starts none).
+    TFormLogin(const Platform& platform, ServiceClient& service, GlobalShare& share, LoginPaths paths,
+               WorkerThreads* workers, QWidget* parent = nullptr);
     ~TFormLogin() override;
 
     QLabel* ImageBackGround;
@@ -95,6 +97,7 @@ private:
     void showStandardError(const QString& text);
 
     Platform m_platform;
+    ServiceClient& m_service;
     GlobalShare& m_share;
     LoginPaths m_paths;
     WorkerThreads* m_workers;

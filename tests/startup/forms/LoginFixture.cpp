@@ -3,8 +3,6 @@
 #include "startup/ModuleInit.h"
 #include "startup/forms/LoginUnit.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,7 +11,6 @@ namespace morlix::test {
 
 LoginFixture::LoginFixture()
 {
-    guiApplication();
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     picture.save(QDir(folder()).filePath(QStringLiteral("login.jpg")));
@@ -57,19 +54,16 @@ std::unique_ptr<TFormLogin> LoginFixture::makeLogin(WorkerThreads* workers)
 {
     m_share = std::make_unique<GlobalShare>(folder());
     initialiseModules(*m_share, configPath());
-    return std::make_unique<TFormLogin>(fakes.platform(), *m_share,
+    return std::make_unique<TFormLogin>(fakes.platform(), service, *m_share,
                                         LoginPaths{folder(), configPath(), settingsPath()}, workers);
 }
 
-bool LoginFixture::waitUntil(const std::function<bool()>& done, int timeoutMs)
+std::unique_ptr<TFormLogin> LoginFixture::makeOfflineLogin()
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    m_share = std::make_unique<GlobalShare>(folder());
+    initialiseModules(*m_share, configPath());
+    return std::make_unique<TFormLogin>(fakes.platform(), fakeService, *m_share,
+                                        LoginPaths{folder(), configPath(), settingsPath()}, nullptr);
 }
 
 } // namespace morlix::test

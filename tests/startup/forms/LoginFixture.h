@@ -1,13 +1,15 @@
 #pragma once
 
 #include "FakePlatform.h"
+#include "FakeServiceClient.h"
 #include "GuiApplication.h"
 #include "TestHttpServer.h"
+#include "WaitUntil.h"
+#include "service/CurlServiceClient.h"
 #include "startup/GlobalShare.h"
 
 #include <QTemporaryDir>
 
-#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -33,13 +35,15 @@ protected:
     void writeConfig(const QByteArray& serverSection);
     void writeFile(const QString& relativePath, const QByteArray& bytes = "x");
 
-    // The shared state after module initialisation, and a login window over it.
+    // The shared state after module initialisation, and a login window over it that posts through
+    // the real client to `server`.
     std::unique_ptr<TFormLogin> makeLogin(WorkerThreads* workers = nullptr);
+    // The same with every request recorded by `fakeService`, for tests that need no socket.
+    std::unique_ptr<TFormLogin> makeOfflineLogin();
     GlobalShare& share() { return *m_share; }
 
-    // Runs the event loop until `done` holds; false when it did not within `timeoutMs`.
-    static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
-
+    CurlServiceClient service;
+    FakeServiceClient fakeService;
     TestHttpServer server;
     FakePlatform fakes;
 

@@ -1,6 +1,8 @@
 #include "FakePlatform.h"
 #include "GuiApplication.h"
 #include "ServerProcess.h"
+#include "WaitUntil.h"
+#include "service/CurlServiceClient.h"
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
 #include "startup/forms/LoginUnit.h"
@@ -8,7 +10,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -48,7 +49,7 @@ protected:
         m_share = std::make_unique<GlobalShare>(m_dir.path());
         initialiseModules(*m_share, configPath);
         m_login = std::make_unique<TFormLogin>(
-            m_fakes.platform(), *m_share,
+            m_fakes.platform(), m_service, *m_share,
             LoginPaths{m_dir.path(), configPath, m_dir.filePath(QStringLiteral("morlix-client.ini"))},
             nullptr);
     }
@@ -58,13 +59,13 @@ protected:
         m_login->cbbUserName->setEditText(user);
         m_login->EditPassword->setText(QStringLiteral("demo123"));
         (prize ? m_login->btnLoginVip : m_login->btnLogin)->click();
-        QDeadlineTimer deadline(15000);
-        while (m_login->state() != LoginState::Idle && m_login->state() != LoginState::Done &&
-               !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        waitUntil(
+            [this] { return m_login->state() == LoginState::Idle || m_login->state() == LoginState::Done; },
+            15000);
     }
 
     static ServerProcess* s_server;
+    CurlServiceClient m_service;
     QTemporaryDir m_dir;
     FakePlatform m_fakes;
     std::unique_ptr<GlobalShare> m_share;
@@ -97,9 +98,7 @@ TEST_F(LoginServerTest, WrongPasswordIsRefusedWithTheServerText)
     m_login->cbbUserName->setEditText(QStringLiteral("demo"));
     m_login->EditPassword->setText(QStringLiteral("wrong"));
     m_login->btnLogin->click();
-    QDeadlineTimer deadline(15000);
-    while (m_login->state() != LoginState::Idle && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitUntil([this] { return m_login->state() == LoginState::Idle; }, 15000);
     ASSERT_EQ(m_fakes.messages.shown().size(), 1);
     EXPECT_FALSE(m_fakes.messages.lastText().isEmpty());
     EXPECT_EQ(m_login->state(), LoginState::Idle);

@@ -1,10 +1,10 @@
 #include "LoginFixture.h"
 
 #include "common/IniFile.h"
+#include "common/WorkerThreads.h"
 #include "settings/UserSettings.h"
 #include "startup/forms/CircularProgress.h"
 #include "startup/forms/LoginUnit.h"
-#include "webcontent/WorkerThreads.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,6 +68,16 @@ protected:
         ASSERT_TRUE(waitUntil(
             [&] { return login.state() == LoginState::Idle || login.state() == LoginState::Done; }));
     }
+
+    // Signs in through the recording client and completes the login request with `loginBody`.
+    void signInOffline(TFormLogin& login, const QByteArray& loginBody)
+    {
+        login.cbbUserName->setEditText(QStringLiteral("demo"));
+        login.EditPassword->setText(QStringLiteral("demo123"));
+        login.btnLogin->click();
+        ASSERT_EQ(fakeService.posts().size(), 1);
+        fakeService.reply(0, loginBody);
+    }
 };
 
 TEST_F(LoginUnitTest, CreationListsServersAndStartsTheHelperPrograms)
@@ -129,6 +139,24 @@ TEST_F(LoginUnitTest, SetUpFailureIsReportedAndTheRestSkipped)
     EXPECT_EQ(noPicture->cbbServer->count(), 0);
 }
 
+TEST_F(LoginUnitTest, TempFolderThatCannotBeMadeDoesNotStopTheSetUp)
+{
+    writeFile(QStringLiteral("temp"), "a file where the folder should be");
+    writeFile(QStringLiteral("update.exe"));
+    writeFile(QStringLiteral("morlix-client.ini"), "[User]\r\nUserId=alice\r\nServerIndex=1\r\n");
+    auto login = makeOfflineLogin();
+    EXPECT_TRUE(fakes.messages.shown().isEmpty()) << fakes.messages.lastText().toStdString();
+    EXPECT_EQ(login->cbbServer->count(), 2);
+    EXPECT_EQ(login->cbbServer->currentIndex(), 1);
+    EXPECT_EQ(login->cbbUserName->currentText(), QStringLiteral("alice"));
+    EXPECT_EQ(fakes.programs.started().size(), 1);
+
+    signInOffline(*login, LoginOk);
+    ASSERT_EQ(fakeService.posts().size(), 2);
+    fakeService.reply(1, ProfileOk);
+    EXPECT_EQ(login->state(), LoginState::Done) << fakes.messages.lastText().toStdString();
+}
+
 TEST_F(LoginUnitTest, InputChecks)
 {
     struct Case
@@ -148,7 +176,7 @@ TEST_F(LoginUnitTest, InputChecks)
                         ? "count=1\r\nname1=x\r\nip1=" + server.url(QStringLiteral("/a/")).toLatin1() + "\r\n"
                         : QByteArray("count=0\r\n"));
         fakes.messages.clear();
-        auto login = makeLogin();
+        auto login = makeOfflineLogin();
         login->cbbUserName->setEditText(QString::fromUtf8(c.user));
         login->EditPassword->setText(QString::fromUtf8(c.password));
         login->btnLogin->click();
@@ -158,7 +186,7 @@ TEST_F(LoginUnitTest, InputChecks)
         EXPECT_EQ(fakes.messages.shown()[0].icon, MessageIcon::Error);
         EXPECT_EQ(login->state(), LoginState::Idle);
     }
-    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(fakeService.posts().isEmpty());
 }
 
 TEST_F(LoginUnitTest, FreeSignInSetsTheAccountKeyLoadsTheProfileAndSavesTheUser)
@@ -225,23 +253,35 @@ TEST_F(LoginUnitTest, LoginReplyFailuresReturnToIdleWithTheirIcons)
     {
         QByteArray reply;
         int status;
+        quint16 transportError;
         MessageIcon icon;
         QString text;
     };
     const Case cases[] = {
-        {"1:\xC3\xDC\xC2\xEB\xB4\xED\xCE\xF3", 200, MessageIcon::Error, QStringLiteral("密码错误")},
-        {"2:closed", 200, MessageIcon::Information, QStringLiteral("closed")},
-        {"0:", 200, MessageIcon::Information, QStringLiteral("0:")},
-        {"x", 200, MessageIcon::Information, QStringLiteral("x")},
-        {"gone", 404, MessageIcon::Information, QStringLiteral("与服务器通讯失败，请重新尝试本次操作!")},
+        {"1:\xC3\xDC\xC2\xEB\xB4\xED\xCE\xF3", 200, 0, MessageIcon::Error, QStringLiteral("密码错误")},
+        {"2:closed", 200, 0, MessageIcon::Information, QStringLiteral("closed")},
+        {"0:", 200, 0, MessageIcon::Information, QStringLiteral("0:")},
+        {"x", 200, 0, MessageIcon::Information, QStringLiteral("x")},
+        {"gone", 404, 0, MessageIcon::Information, QStringLiteral("与服务器通讯失败，请重新尝试本次操作!")},
+        {"", 404, 7, MessageIcon::Information,
+         QStringLiteral("与服务器通讯失败，请重新尝试本次操作!\r\n错误代码:7\r\n状态代码:404")},
+        {"", 0, 28, MessageIcon::Information,
+         QStringLiteral("与服务器通讯失败，请重新尝试本次操作!\r\n错误代码:28")},
     };
     for (const Case& c : cases) {
-        TestHttpServer::Route route = reply(c.reply);
-        route.status = c.status;
-        server.setRoute("/a/dll/login.dll", route);
+        fakeService.clear();
         fakes.messages.clear();
-        auto login = makeLogin();
-        signIn(*login, false);
+        auto login = makeOfflineLogin();
+        login->cbbUserName->setEditText(QStringLiteral("demo"));
+        login->EditPassword->setText(QStringLiteral("demo123"));
+        login->btnLogin->click();
+        ASSERT_EQ(fakeService.posts().size(), 1);
+        EXPECT_EQ(fakeService.posts()[0].url, server.url(QStringLiteral("/a/dll/login.dll")));
+        ServiceReply reply;
+        reply.errorCode = c.transportError;
+        reply.statusCode = c.status;
+        reply.body = c.reply;
+        fakeService.complete(0, reply);
         EXPECT_EQ(login->state(), LoginState::Idle) << c.reply.constData();
         EXPECT_TRUE(login->btnLogin->isEnabled());
         EXPECT_FALSE(login->Progress->isVisibleTo(login.get()));
@@ -256,23 +296,25 @@ TEST_F(LoginUnitTest, LoginReplyFailuresReturnToIdleWithTheirIcons)
 
 TEST_F(LoginUnitTest, UnreadableLoginPayloadSavesNothing)
 {
-    server.setRoute("/a/dll/login.dll", reply("0:[1,2]"));
-    auto login = makeLogin();
-    signIn(*login, false);
+    auto login = makeOfflineLogin();
+    signInOffline(*login, "0:[1,2]");
     EXPECT_EQ(login->state(), LoginState::Idle);
     ASSERT_EQ(fakes.messages.shown().size(), 1);
     EXPECT_EQ(fakes.messages.shown()[0].icon, MessageIcon::Error);
     EXPECT_FALSE(QFile::exists(settingsPath()));
     EXPECT_EQ(share().UserProfile.CurrentGameId, 0);
-    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(fakeService.posts().size(), 1);
 }
 
 TEST_F(LoginUnitTest, ProfileFailureKeepsTheSavedSettingsAndTheAccountKey)
 {
-    server.setRoute("/a/dll/login.dll", reply(LoginOk));
-    server.setRoute("/a/dll/userinfo.dll", reply("0:"));
-    auto login = makeLogin();
-    signIn(*login, false);
+    auto login = makeOfflineLogin();
+    signInOffline(*login, LoginOk);
+    ASSERT_EQ(fakeService.posts().size(), 2);
+    EXPECT_EQ(fakeService.posts()[1].url, server.url(QStringLiteral("/a/dll/userinfo.dll")));
+    EXPECT_EQ(fakeService.posts()[1].userId, QStringLiteral("12X345"));
+    EXPECT_EQ(fakeService.field(1, QStringLiteral("login")), QStringLiteral("1"));
+    fakeService.reply(1, "0:");
     EXPECT_EQ(login->state(), LoginState::Idle);
     ASSERT_EQ(fakes.messages.shown().size(), 1);
     EXPECT_EQ(fakes.messages.lastText(), QStringLiteral("0:"));
@@ -285,20 +327,17 @@ TEST_F(LoginUnitTest, ProfileFailureKeepsTheSavedSettingsAndTheAccountKey)
 
 TEST_F(LoginUnitTest, EmptyProfileReplyIsAccepted)
 {
-    server.setRoute("/a/dll/login.dll", reply(LoginOk));
-    server.setRoute("/a/dll/userinfo.dll", reply(""));
-    auto login = makeLogin();
-    signIn(*login, false);
+    auto login = makeOfflineLogin();
+    signInOffline(*login, LoginOk);
+    ASSERT_EQ(fakeService.posts().size(), 2);
+    fakeService.reply(1, "");
     EXPECT_EQ(login->state(), LoginState::Done) << fakes.messages.lastText().toStdString();
     EXPECT_TRUE(share().UserProfile.Holdings.isEmpty());
 }
 
 TEST_F(LoginUnitTest, EnterStartsOneSignInOnly)
 {
-    TestHttpServer::Route stalled;
-    stalled.fault = TestHttpServer::Fault::Stall;
-    server.setRoute("/a/dll/login.dll", stalled);
-    auto login = makeLogin();
+    auto login = makeOfflineLogin();
     login->cbbUserName->setEditText(QStringLiteral("demo"));
     login->EditPassword->setText(QStringLiteral("demo123"));
     pressKey(login->EditPassword, Qt::Key_Return);
@@ -306,11 +345,10 @@ TEST_F(LoginUnitTest, EnterStartsOneSignInOnly)
     login->cbbUserName->setEditText(QStringLiteral("other"));
     pressKey(login->EditPassword, Qt::Key_Return);
     EXPECT_EQ(share().UserId, QStringLiteral("demo"));
-    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    ASSERT_EQ(fakeService.posts().size(), 1);
     login.reset();
-    server.releaseStalls();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(server.requests().size(), 1);
+    fakeService.reply(0, LoginOk);
+    EXPECT_EQ(fakeService.posts().size(), 1);
     EXPECT_TRUE(fakes.messages.shown().isEmpty());
 }
 
@@ -327,23 +365,20 @@ TEST_F(LoginUnitTest, EnterInTheNameBoxMovesToThePassword)
 TEST_F(LoginUnitTest, EscapeClosesTheQuoteWindowAndCancels)
 {
     fakes.windows.addWindow(QStringLiteral("TMorlixeFlashHQ"), QStringLiteral("MorlixeFlashHQ"));
-    TestHttpServer::Route stalled;
-    stalled.fault = TestHttpServer::Fault::Stall;
-    server.setRoute("/a/dll/login.dll", stalled);
-    auto login = makeLogin();
+    auto login = makeOfflineLogin();
     login->cbbUserName->setEditText(QStringLiteral("demo"));
     login->EditPassword->setText(QStringLiteral("demo123"));
     login->btnLogin->click();
-    ASSERT_TRUE(server.waitForRequests(1, 5000));
+    ASSERT_EQ(fakeService.posts().size(), 1);
     pressKey(login.get(), Qt::Key_Escape);
     EXPECT_EQ(login->result(), QDialog::Rejected);
     EXPECT_EQ(login->state(), LoginState::Cancelled);
     ASSERT_EQ(fakes.windows.closeRequests().size(), 1);
     EXPECT_EQ(fakes.windows.closeRequests()[0].first, QStringLiteral("TMorlixeFlashHQ"));
     EXPECT_NE(share().QuoteWindowHandle, 0u);
-    server.releaseStalls();
-    waitUntil([] { return false; }, 500);
+    fakeService.reply(0, LoginOk);
     EXPECT_TRUE(fakes.messages.shown().isEmpty()) << "a reply to a closed window is dropped";
+    EXPECT_EQ(fakeService.posts().size(), 1);
 }
 
 TEST_F(LoginUnitTest, LinksOpenOnlyWebAddresses)
