@@ -58,17 +58,6 @@ IniFile settingsFile(const QString& path)
 class LoginUnitTest : public LoginFixture
 {
 protected:
-    // Fills in the user and password and waits for the sign-in to end.
-    void signIn(TFormLogin& login, bool prize, const QString& user = QStringLiteral("demo"),
-                const QString& password = QStringLiteral("demo123"))
-    {
-        login.cbbUserName->setEditText(user);
-        login.EditPassword->setText(password);
-        (prize ? login.btnLoginVip : login.btnLogin)->click();
-        ASSERT_TRUE(waitUntil(
-            [&] { return login.state() == LoginState::Idle || login.state() == LoginState::Done; }));
-    }
-
     // Signs in through the recording client and completes the login request with `loginBody`.
     void signInOffline(TFormLogin& login, const QByteArray& loginBody)
     {
@@ -236,15 +225,20 @@ TEST_F(LoginUnitTest, FreeSignInSetsTheAccountKeyLoadsTheProfileAndSavesTheUser)
 
 TEST_F(LoginUnitTest, PrizeSignInGoesToTheVipAddressWithTheListedWebId)
 {
-    server.setRoute("/vip/dll/login.dll", reply(LoginOk));
-    server.setRoute("/vip/dll/userinfo.dll", reply(ProfileOk));
-    auto login = makeLogin();
-    signIn(*login, true);
+    auto login = makeOfflineLogin();
+    login->cbbUserName->setEditText(QStringLiteral("demo"));
+    login->EditPassword->setText(QStringLiteral("demo123"));
+    login->btnLoginVip->click();
+    ASSERT_EQ(fakeService.posts().size(), 1);
+    EXPECT_EQ(fakeService.posts()[0].url, server.url(QStringLiteral("/vip/dll/login.dll")));
+    EXPECT_EQ(fakeService.posts()[0].userId, QStringLiteral("demo"));
+    EXPECT_EQ(fakeService.field(0, QStringLiteral("webid")), QStringLiteral("7"));
+    EXPECT_EQ(fakeService.field(0, QStringLiteral("vip")), QStringLiteral("1"));
+    fakeService.reply(0, LoginOk);
+    ASSERT_EQ(fakeService.posts().size(), 2);
+    EXPECT_EQ(fakeService.posts()[1].url, server.url(QStringLiteral("/vip/dll/userinfo.dll")));
+    fakeService.reply(1, ProfileOk);
     EXPECT_EQ(login->state(), LoginState::Done);
-    ASSERT_FALSE(server.requests().isEmpty());
-    const QByteArray body = bodyOf(server.requests()[0]);
-    EXPECT_TRUE(requestLine(server.requests()[0]).startsWith("POST /vip/dll/login.dll"));
-    EXPECT_TRUE(body.contains("&webid=7&vip=1&time=")) << body.constData();
 }
 
 TEST_F(LoginUnitTest, LoginReplyFailuresReturnToIdleWithTheirIcons)
@@ -419,15 +413,18 @@ TEST_F(LoginUnitTest, OnlineCountThreadsReportToTheWindow)
 
 TEST_F(LoginUnitTest, RememberedPasswordIsShownAgain)
 {
-    server.setRoute("/a/dll/login.dll", reply(LoginOk));
-    server.setRoute("/a/dll/userinfo.dll", reply(ProfileOk));
     {
-        auto login = makeLogin();
+        auto login = makeOfflineLogin();
         login->cbKeepPassword->setChecked(true);
-        signIn(*login, false, QStringLiteral("demo"), QStringLiteral(" demo123 "));
+        login->cbbUserName->setEditText(QStringLiteral("demo"));
+        login->EditPassword->setText(QStringLiteral(" demo123 "));
+        login->btnLogin->click();
+        fakeService.reply(0, LoginOk);
+        ASSERT_EQ(fakeService.posts().size(), 2);
+        fakeService.reply(1, ProfileOk);
         ASSERT_EQ(login->state(), LoginState::Done);
     }
-    auto again = makeLogin();
+    auto again = makeOfflineLogin();
     EXPECT_EQ(again->cbbUserName->currentText(), QStringLiteral("demo"));
     EXPECT_TRUE(again->cbKeepPassword->isChecked());
     EXPECT_EQ(again->EditPassword->text(), QStringLiteral("demo123"));
