@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <mutex>
-#include <optional>
 
 namespace morlix {
 
@@ -24,14 +23,11 @@ class ServiceReplyRelay final : public QObject
     Q_OBJECT
 
 public:
-    // Shared with the transport thread, which may only hand a reply to the relay while it is alive.
-    // The reply itself travels through here, under the lock; the queued call only says it is there,
-    // so nothing of ours crosses threads through Qt's event queue.
+    // Shared with the transport thread, which may only queue a reply to the relay while it is alive.
     struct Guard
     {
         std::mutex mutex;
         ServiceReplyRelay* relay = nullptr;
-        std::optional<ServiceReply> reply;
     };
 
     ServiceReplyRelay(QObject* owner, ServiceReplyHandler onDone)
@@ -50,28 +46,19 @@ public:
 
     std::shared_ptr<Guard> guard() const { return m_guard; }
 
-    // Safe from any thread.
+    // Safe from any thread. The reply travels by value in a queued call to the relay, which Qt drops
+    // if the relay is destroyed before it runs.
     static void post(const std::shared_ptr<Guard>& guard, ServiceReply reply)
     {
         const std::lock_guard lock(guard->mutex);
-        if (guard->relay == nullptr)
+        ServiceReplyRelay* relay = guard->relay;
+        if (relay == nullptr)
             return;
-        guard->reply = std::move(reply);
-        QMetaObject::invokeMethod(guard->relay, "takeReply", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            relay, [relay, reply = std::move(reply)] { relay->deliver(reply); }, Qt::QueuedConnection);
     }
 
 private:
-    Q_INVOKABLE void takeReply()
-    {
-        std::optional<ServiceReply> reply;
-        {
-            const std::lock_guard lock(m_guard->mutex);
-            reply.swap(m_guard->reply);
-        }
-        if (reply)
-            deliver(*reply);
-    }
-
     // The handler may destroy the owner, and with it this relay: nothing is touched after it.
     void deliver(const ServiceReply& reply)
     {
