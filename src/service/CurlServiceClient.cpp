@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace morlix {
 
@@ -23,11 +24,14 @@ class ServiceReplyRelay final : public QObject
     Q_OBJECT
 
 public:
-    // Shared with the transport thread, which may only queue a reply to the relay while it is alive.
+    // Shared with the transport thread, which may only hand a reply to the relay while it is alive.
+    // The reply itself travels through here, under the lock; the queued call only says it is there,
+    // so nothing of ours crosses threads through Qt's event queue.
     struct Guard
     {
         std::mutex mutex;
         ServiceReplyRelay* relay = nullptr;
+        std::optional<ServiceReply> reply;
     };
 
     ServiceReplyRelay(QObject* owner, ServiceReplyHandler onDone)
@@ -46,19 +50,28 @@ public:
 
     std::shared_ptr<Guard> guard() const { return m_guard; }
 
-    // Safe from any thread. The reply travels by value in a queued call to the relay, which Qt drops
-    // if the relay is destroyed before it runs.
+    // Safe from any thread.
     static void post(const std::shared_ptr<Guard>& guard, ServiceReply reply)
     {
         const std::lock_guard lock(guard->mutex);
-        ServiceReplyRelay* relay = guard->relay;
-        if (relay == nullptr)
+        if (guard->relay == nullptr)
             return;
-        QMetaObject::invokeMethod(
-            relay, [relay, reply = std::move(reply)] { relay->deliver(reply); }, Qt::QueuedConnection);
+        guard->reply = std::move(reply);
+        QMetaObject::invokeMethod(guard->relay, "takeReply", Qt::QueuedConnection);
     }
 
 private:
+    Q_INVOKABLE void takeReply()
+    {
+        std::optional<ServiceReply> reply;
+        {
+            const std::lock_guard lock(m_guard->mutex);
+            reply.swap(m_guard->reply);
+        }
+        if (reply)
+            deliver(*reply);
+    }
+
     // The handler may destroy the owner, and with it this relay: nothing is touched after it.
     void deliver(const ServiceReply& reply)
     {
