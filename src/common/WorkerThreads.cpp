@@ -25,7 +25,12 @@ struct WorkerThreads::Running
     }
 };
 
-WorkerThreads::WorkerThreads(QObject* parent) : QObject(parent) {}
+WorkerThreads::WorkerThreads(QObject* parent) : QObject(parent)
+{
+    // A signal rather than a queued functor: Qt itself copies its argument into the event, a
+    // hand-over that the ThreadSanitizer run can follow through Debian's uninstrumented QtCore.
+    connect(this, &WorkerThreads::jobEnded, this, &WorkerThreads::release, Qt::QueuedConnection);
+}
 
 WorkerThreads::~WorkerThreads()
 {
@@ -49,8 +54,7 @@ void WorkerThreads::start(std::unique_ptr<BackgroundJob> job)
         } catch (...) {
             qWarning("A background job ended with an unknown error");
         }
-        QMetaObject::invokeMethod(
-            this, [this, entry] { release(entry); }, Qt::QueuedConnection);
+        Q_EMIT jobEnded(reinterpret_cast<quintptr>(entry));
     });
 }
 
@@ -60,10 +64,11 @@ void WorkerThreads::cancelAll()
         running->cancel.cancel();
 }
 
-void WorkerThreads::release(const Running* finished)
+void WorkerThreads::release(quintptr finished)
 {
-    const auto found = std::find_if(m_running.begin(), m_running.end(),
-                                    [finished](const auto& running) { return running.get() == finished; });
+    const auto found = std::find_if(m_running.begin(), m_running.end(), [finished](const auto& running) {
+        return reinterpret_cast<quintptr>(running.get()) == finished;
+    });
     if (found != m_running.end())
         m_running.erase(found);
 }

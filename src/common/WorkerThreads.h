@@ -28,9 +28,14 @@ public:
     // Jobs started and not yet deleted.
     int count() const { return static_cast<int>(m_running.size()); }
 
+Q_SIGNALS:
+    // Emitted on a job's thread as its last act; queued to this object's thread, which releases it.
+    // Identifies the job by the address of its entry.
+    void jobEnded(quintptr entry);
+
 private:
     struct Running;
-    void release(const Running* finished);
+    void release(quintptr finished);
 
     std::vector<std::unique_ptr<Running>> m_running;
 };
