@@ -2,6 +2,7 @@
 
 #include "tracking/TrackProtocol.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace morlix {
@@ -12,6 +13,19 @@ namespace morlix {
 
 inline constexpr int TrackOrderColumns = 11;
 
+// Server texts as shown (decoded from GBK and escaped), remembered because the same expert and stock
+// names come back with every order. It holds at most MaxEntries texts and starts over when full, so
+// a server that sends endless new names cannot make it grow without bound.
+class ShownTextCache
+{
+public:
+    static constexpr qsizetype MaxEntries = 8192;
+    QString shown(QByteArrayView serverText);
+
+private:
+    QHash<QByteArray, QString> m_texts;
+};
+
 // The six-digit code: characters 5 to 10 of the stock code field.
 QByteArray trackStockCode(const TrackOrderRecord& record);
 
@@ -21,9 +35,9 @@ QByteArray trackStockCode(const TrackOrderRecord& record);
 // a black one otherwise; column 8 stays empty without a deal price; column 9 shows the deal time, or
 // the order time when there is no deal time.
 QStringList trackOrderRow(const TrackOrderRecord& record, const QString& serverName,
-                          const QString& serverAddress, const QString& expertPageUrl);
+                          const QString& serverAddress, const QString& expertPageUrl, ShownTextCache& texts);
 
 // The lines of the alert message for a pushed order.
-QStringList trackAlertLines(const TrackOrderRecord& record);
+QStringList trackAlertLines(const TrackOrderRecord& record, ShownTextCache& texts);
 
 } // namespace morlix

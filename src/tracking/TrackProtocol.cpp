@@ -244,7 +244,7 @@ QByteArray encodeTrackOrderRecord(const TrackOrderRecord& r)
     return out;
 }
 
-QDateTime oleDateToDateTime(double oleDate)
+QDateTime oleDateToDateTime(double oleDate, Qt::TimeSpec spec)
 {
     if (!std::isfinite(oleDate) || oleDate < FirstOleDay || oleDate >= LastOleDay) {
         return {};
@@ -256,7 +256,7 @@ QDateTime oleDateToDateTime(double oleDate)
         days += oleDate < 0 ? -1 : 1;
         ms = 0;
     }
-    return QDateTime(oleEpoch().addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return QDateTime(oleEpoch().addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)), spec);
 }
 
 double dateTimeToOleDate(const QDateTime& when)

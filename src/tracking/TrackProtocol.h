@@ -135,8 +135,9 @@ QByteArray encodeTrackOrderRecord(const TrackOrderRecord& record);
 // OLE Automation dates: days since 1899-12-30 with the time of day as the fraction (for days before
 // that, the fraction still counts forward from midnight: -1.25 is 1899-12-29 06:00). Converted on
 // the local clock to the millisecond. A value that is not finite or lies outside the years 100 to
-// 9999 gives an invalid QDateTime; an invalid QDateTime gives 0.
-QDateTime oleDateToDateTime(double oleDate);
+// 9999 gives an invalid QDateTime; an invalid QDateTime gives 0. Text that only shows the date and
+// time may ask for Qt::UTC, which names the same fields without looking up the local time zone.
+QDateTime oleDateToDateTime(double oleDate, Qt::TimeSpec spec = Qt::LocalTime);
 double dateTimeToOleDate(const QDateTime& when);
 
 // A price in thousandths as shown: divided by 1000, two decimals, half a cent rounded away from zero
