@@ -100,6 +100,7 @@ void TrackConnection::TimerHeartBeatTimer()
 void TrackConnection::connectToServer()
 {
     m_decoder.reset();
+    m_pending.clear();
     bool isNumber = false;
     const uint port = m_settings.server.port.toUInt(&isNumber);
     if (!isNumber || port == 0 || port > 65535) {
@@ -126,18 +127,35 @@ void TrackConnection::onStateChanged(QAbstractSocket::SocketState state)
 
 void TrackConnection::onReadyRead()
 {
-    const std::vector<TrackStreamItem> items = m_decoder.feed(m_socket.readAll());
-    for (const TrackStreamItem& item : items) {
+    std::vector<TrackStreamItem> items = m_decoder.feed(m_socket.readAll());
+    m_pending.insert(m_pending.end(), std::make_move_iterator(items.begin()),
+                     std::make_move_iterator(items.end()));
+    if (!m_handlingScheduled) {
+        handlePending();
+    }
+}
+
+void TrackConnection::handlePending()
+{
+    m_handlingScheduled = false;
+    for (int handled = 0; handled < ItemsPerTurn && !m_pending.empty(); ++handled) {
         // A refusal closes the link; what the server sent behind it is not acted on.
         if (m_trackStatus != TrackNormal || m_refusing) {
             return;
         }
+        const TrackStreamItem item = std::move(m_pending.front());
+        m_pending.pop_front();
         if (const auto* record = std::get_if<TrackOrderRecord>(&item)) {
             AppendTrackLog(QStringLiteral("收到一条撮合数据。"));
             Q_EMIT orderRecordReceived(*record);
         } else {
             handlePacket(std::get<TrackPacket>(item));
         }
+    }
+    if (!m_pending.empty() && m_trackStatus == TrackNormal) {
+        // A burst is shown in slices, so the window stays responsive while thousands of orders arrive.
+        m_handlingScheduled = true;
+        QMetaObject::invokeMethod(this, &TrackConnection::handlePending, Qt::QueuedConnection);
     }
 }
 
@@ -192,6 +210,7 @@ void TrackConnection::handlePacket(const TrackPacket& packet)
 void TrackConnection::refuse(quint8 status)
 {
     m_trackStatus = status;
+    m_pending.clear();
     closeSocket();
     Q_EMIT trackStatusChanged(status);
 }

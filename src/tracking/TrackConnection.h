@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <deque>
+
 namespace morlix {
 
 class Clock;
@@ -40,6 +42,9 @@ class TrackConnection final : public QObject
     Q_DISABLE_COPY_MOVE(TrackConnection)
 
 public:
+    // Packets and records acted on in one turn of the event loop; the rest wait for the next turn.
+    static constexpr int ItemsPerTurn = 100;
+
     struct Settings
     {
         TrackServerAddress server;
@@ -86,6 +91,7 @@ private:
     void connectToServer();
     void closeSocket();
     void onReadyRead();
+    void handlePending();
     void onStateChanged(QAbstractSocket::SocketState state);
     void handlePacket(const TrackPacket& packet);
     void refuse(quint8 status);
@@ -99,6 +105,9 @@ private:
     QTcpSocket m_socket;
     QTimer m_timerHeartBeat;
     TrackStreamDecoder m_decoder;
+    // Decoded packets and records not yet acted on, and whether a later turn of the event loop will.
+    std::deque<TrackStreamItem> m_pending;
+    bool m_handlingScheduled = false;
     quint32 m_lastTrackReceive = 0;
     quint8 m_trackStatus = TrackNormal;
     // A refusal's message box is open.

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace morlix::test {
 namespace {
@@ -225,6 +226,29 @@ TEST_F(TrackConnectionTest, ExpertListAndRecordsArriveInPieces)
     EXPECT_EQ(m_records[1], sampleRecord("A1", 1));
     EXPECT_EQ(m_log.count(QStringLiteral("10:00:00->收到一条撮合数据。")), 2);
     EXPECT_EQ(m_log.count(QStringLiteral("10:00:00->登录成功。")), 2);
+}
+
+TEST_F(TrackConnectionTest, BurstIsHandedOnInSlices)
+{
+    make();
+    m_connection->Start();
+    logIn();
+    QByteArray body;
+    for (int i = 0; i < 1000; ++i)
+        body += encodeTrackOrderRecord(sampleRecord(QByteArray::number(i)));
+    std::optional<size_t> deliveredAtNextTurn;
+    QObject::connect(m_connection.get(), &TrackConnection::orderRecordReceived, m_connection.get(), [&] {
+        if (m_records.size() == 1) {
+            QTimer::singleShot(0, m_connection.get(), [&] { deliveredAtNextTurn = m_records.size(); });
+        }
+    });
+    m_peer.send(buildTrackPacket(ptMatchData, body));
+    ASSERT_TRUE(waitUntil([&] { return m_records.size() == 1000; }));
+    ASSERT_TRUE(deliveredAtNextTurn.has_value());
+    EXPECT_LE(*deliveredAtNextTurn, size_t(TrackConnection::ItemsPerTurn))
+        << "the event loop ran between slices";
+    for (size_t i = 0; i < m_records.size(); ++i)
+        ASSERT_EQ(m_records[i].OrderNo, QByteArray::number(qsizetype(i)));
 }
 
 TEST_F(TrackConnectionTest, HeartbeatsUntilSilenceOutlastsTheTimeout)
