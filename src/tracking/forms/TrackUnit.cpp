@@ -62,6 +62,7 @@ TFormTrack::TFormTrack(const GlobalShare& share, const Platform& platform, QWidg
     buttons->addWidget(btnRefresh);
     buttons->addWidget(btnHistory, 1);
     GridMaster = makeGrid(Panel2, m_masterModel, {45, 100, 45, 0, 0});
+    GridMaster->setItemDelegate(new AlignedColumnsDelegate({2, 3, 4}, GridMaster));
     auto* left = new QVBoxLayout(Panel2);
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
@@ -70,7 +71,7 @@ TFormTrack::TFormTrack(const GlobalShare& share, const Platform& platform, QWidg
 
     Panel1 = new QWidget(Splitter1);
     GridEntrust = makeGrid(Panel1, m_entrustModel, {20, 45, 150, 60, 60, 60, 60, 60, 60, 120, 60});
-    GridEntrust->setItemDelegate(new MiniHtmlDelegate(GridEntrust));
+    GridEntrust->setItemDelegate(new MiniHtmlDelegate({5, 6, 7}, GridEntrust));
     MemoLog = new QPlainTextEdit(Panel1);
     MemoLog->setReadOnly(true);
     MemoLog->setFixedHeight(216);

@@ -125,8 +125,10 @@ TEST_F(TrackUnitTest, LogIsHiddenToggledAndKeptShort)
 
 TEST(MiniHtml, ColourNamesBecomeQtColours)
 {
-    EXPECT_EQ(qtRichText(QStringLiteral("<FONT color=\"clRed\">a</FONT><FONT color=\"clblue\">b</FONT>")),
-              QStringLiteral("<FONT color=\"Red\">a</FONT><FONT color=\"blue\">b</FONT>"));
+    EXPECT_EQ(
+        qtRichText(
+            QStringLiteral("<FONT color=\"clRed\">a</FONT><FONT color=\"clblue\" size=\"9\">b</FONT>")),
+        QStringLiteral("<FONT color=\"Red\">a</FONT><FONT color=\"blue\" style=\"font-size:9pt\">b</FONT>"));
 }
 
 } // namespace
