@@ -1,5 +1,6 @@
 #include "tracking/TrackLists.h"
 
+#include "common/Clock.h"
 #include "common/GbkCodec.h"
 #include "common/SoundPlayer.h"
 #include "startup/GlobalShare.h"
@@ -29,8 +30,8 @@ QString listedUrl(const QStringList& lines, const QString& name)
     return {};
 }
 
-TrackLists::TrackLists(const GlobalShare& share, SoundPlayer& sound)
-    : m_share(share), m_sound(sound),
+TrackLists::TrackLists(const GlobalShare& share, SoundPlayer& sound, const Clock& clock)
+    : m_share(share), m_sound(sound), m_clock(clock),
       m_expertPageUrl(listedUrl(share.UrlList, QStringLiteral("grzy")) + QStringLiteral("?userid="))
 {
     ResetMasterGrid();
@@ -135,7 +136,10 @@ std::optional<QStringList> TrackLists::HandleOrderRecord(const TrackOrderRecord&
     GridEntrust.setRowCount(m_alertCount + 1);
     fillOrderRow(m_alertCount, record);
 
-    if (m_share.NeedSound && QFileInfo::exists(m_share.SoundFile)) {
+    const qint64 now = m_clock.tickMs();
+    if (m_share.NeedSound && (!m_lastSoundTick || now - *m_lastSoundTick >= SoundGapMs) &&
+        QFileInfo::exists(m_share.SoundFile)) {
+        m_lastSoundTick = now;
         m_sound.play(m_share.SoundFile);
     }
     return trackAlertLines(record, m_texts);

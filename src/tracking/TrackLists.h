@@ -11,6 +11,7 @@
 
 namespace morlix {
 
+class Clock;
 class GlobalShare;
 class SoundPlayer;
 
@@ -22,9 +23,13 @@ class TrackLists
 public:
     enum MasterColumn { MasterServer, MasterExpertName, MasterCount, MasterServerId, MasterExpertId };
 
+    // A new order sounds only when the last sound began at least this long ago: a burst of pushed
+    // orders plays one sound, not thousands at once.
+    static constexpr qint64 SoundGapMs = 1000;
+
     // Server names and addresses come from share.ServerList, the expert page from share.UrlList, and
     // the sound choice is read from share at each record, so option changes apply at once.
-    TrackLists(const GlobalShare& share, SoundPlayer& sound);
+    TrackLists(const GlobalShare& share, SoundPlayer& sound, const Clock& clock);
     TrackLists(const TrackLists&) = delete;
     TrackLists& operator=(const TrackLists&) = delete;
 
@@ -82,6 +87,8 @@ private:
 
     const GlobalShare& m_share;
     SoundPlayer& m_sound;
+    const Clock& m_clock;
+    std::optional<qint64> m_lastSoundTick;
     ExpertRegistry m_registry;
     ShownTextCache m_texts;
     int m_alertCount = 0;

@@ -3,6 +3,7 @@
 #include "common/GbkCodec.h"
 #include "common/IniFile.h"
 #include "startup/GlobalShare.h"
+#include "support/FakeClock.h"
 #include "support/FakeSoundPlayer.h"
 #include "tracking/TrackLists.h"
 
@@ -34,7 +35,7 @@ protected:
         m_share.SoundFile = m_dir.filePath(QStringLiteral("msg.wav"));
         QFile wav(m_share.SoundFile);
         EXPECT_TRUE(wav.open(QIODevice::WriteOnly));
-        m_lists = std::make_unique<TrackLists>(m_share, m_sound);
+        m_lists = std::make_unique<TrackLists>(m_share, m_sound, m_clock);
     }
 
     QStringList masterRow(int row) const { return m_lists->GridMaster.rowTexts(row); }
@@ -43,6 +44,7 @@ protected:
     QTemporaryDir m_dir;
     GlobalShare m_share;
     FakeSoundPlayer m_sound;
+    FakeClock m_clock;
     std::unique_ptr<TrackLists> m_lists;
 };
 
@@ -84,6 +86,7 @@ TEST_F(TrackListsTest, EachNewStatusAlertsOnce)
     EXPECT_EQ(m_lists->GridEntrust.rowCount(), 2);
     EXPECT_EQ(m_sound.played().size(), 1);
 
+    m_clock.advanceMs(TrackLists::SoundGapMs);
     EXPECT_TRUE(m_lists->HandleOrderRecord(sampleRecord("A1", 1, "expert1", 5)).has_value()) << "now filled";
     EXPECT_EQ(m_lists->GridEntrust.rowCount(), 3);
     EXPECT_EQ(entrust(10, 2), QStringLiteral("<FONT color=\"clRed\">已成</FONT>"));
@@ -109,6 +112,18 @@ TEST_F(TrackListsTest, UnlistedExpertGetsARowAndNoServerIdIsIgnored)
         EXPECT_FALSE(m_lists->HandleOrderRecord(sampleRecord("C1", 0, "e", id)).has_value()) << id;
     EXPECT_EQ(m_lists->GridMaster.rowCount(), 3);
     EXPECT_EQ(m_lists->AlertCount(), 1);
+}
+
+TEST_F(TrackListsTest, BurstPlaysOneSound)
+{
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(m_lists->HandleOrderRecord(sampleRecord(QByteArray::number(i), 0, "e", 5)).has_value());
+        m_clock.advanceMs(10);
+    }
+    EXPECT_EQ(m_sound.played().size(), 1);
+    m_clock.advanceMs(TrackLists::SoundGapMs - 10);
+    ASSERT_TRUE(m_lists->HandleOrderRecord(sampleRecord("later", 0, "e", 5)).has_value());
+    EXPECT_EQ(m_sound.played().size(), 2);
 }
 
 TEST_F(TrackListsTest, NoSoundWhenUnwantedOrMissing)

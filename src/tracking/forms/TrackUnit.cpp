@@ -41,7 +41,7 @@ QTableView* makeGrid(QWidget* parent, QAbstractItemModel* model, const QList<int
 } // namespace
 
 TFormTrack::TFormTrack(const GlobalShare& share, const Platform& platform, QWidget* parent)
-    : QWidget(parent), m_platform(platform), m_lists(share, platform.sounds)
+    : QWidget(parent), m_platform(platform), m_lists(share, platform.sounds, platform.clock)
 {
     resize(737, 504);
     m_masterModel =

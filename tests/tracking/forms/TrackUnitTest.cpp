@@ -57,6 +57,7 @@ TEST_F(TrackUnitTest, NewOrdersShowRowsAlertsAndSound)
 
     m_form->HandleOrderRecord(sampleRecord("A1", 0));
     m_form->HandleOrderRecord(sampleRecord("A1", 0));
+    m_platform.clock.advanceMs(TrackLists::SoundGapMs);
     m_form->HandleOrderRecord(sampleRecord("A1", 1));
     EXPECT_EQ(m_form->GridEntrust->model()->rowCount(), 2);
     EXPECT_EQ(m_form->GridEntrust->model()->index(1, 10).data().toString(),
