@@ -302,6 +302,21 @@ Status Market::advanceDay()
 
 Status Market::rollDay(const QDate& newDay)
 {
+    if (Status written = writeRolledDay(newDay); !written) {
+        // The transaction has rolled back while the board may have rolled ahead: read both back as
+        // one. A reload that fails leaves the market unloaded, so the next request tries again.
+        m_state->loaded = false;
+        if (Status reloaded = load(); !reloaded)
+            return reloaded;
+        return written;
+    }
+    m_state->tradeDay = newDay;
+    m_state->resting.clear();
+    return Status::success();
+}
+
+Status Market::writeRolledDay(const QDate& newDay)
+{
     Transaction transaction(m_db);
     if (!transaction.isOpen())
         return databaseFailure(m_db.lastError().text());
@@ -317,15 +332,8 @@ Status Market::rollDay(const QDate& newDay)
     if (!m_state->sql.run("INSERT OR REPLACE INTO mk_state (key, value) VALUES ('trade_day', ?)",
                           {dayText(newDay)}))
         return databaseFailure(m_state->sql.lastError());
-    if (!transaction.commit()) {
-        const QString error = m_db.lastError().text();
-        // The board moved ahead of the database: read it back.
-        if (Status reloaded = load(); !reloaded)
-            return reloaded;
-        return databaseFailure(error);
-    }
-    m_state->tradeDay = newDay;
-    m_state->resting.clear();
+    if (!transaction.commit())
+        return databaseFailure(m_db.lastError().text());
     return Status::success();
 }
 

@@ -100,7 +100,10 @@ private:
     // shares; an order that deals as it arrives has not.
     [[nodiscard]] Status fill(const OrderRow& order, qint64 dealPrice, std::optional<HoldingRow> held,
                               bool resting);
+    // Settles the day and moves to `newDay`; on any failure memory is read back from the database.
     [[nodiscard]] Status rollDay(const QDate& newDay);
+    // The database side of rollDay in one transaction; the board rolls in memory on the way.
+    [[nodiscard]] Status writeRolledDay(const QDate& newDay);
     [[nodiscard]] Status expireRestingOrders();
     [[nodiscard]] Status rollAccounts(const QDate& oldDay, const QDate& newDay);
     Result<QByteArray> cancelOrder(qint64 accountId, const QList<QByteArray>& fields);
