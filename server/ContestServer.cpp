@@ -64,8 +64,6 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     MarketOptions marketOptions;
     marketOptions.alwaysOpen = options.alwaysOpen;
     server->m_market = std::make_unique<Market>(db, *clock, marketOptions);
-    if (Status s = server->m_market->migrate(); !s)
-        return Started::failure(QStringLiteral("Market tables: %1").arg(s.error()));
     if (Status s = server->m_market->seedIfEmpty(); !s)
         return Started::failure(QStringLiteral("Market seed: %1").arg(s.error()));
     if (Status s = seedDemoData(db, *server->m_market); !s)

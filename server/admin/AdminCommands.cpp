@@ -91,8 +91,6 @@ Result<QString> runAdminCommand(const QStringList& arguments)
     const QSqlDatabase db = (*database)->handle();
     ServerClock clock(db);
     Market market(db, clock, MarketOptions{});
-    if (Status s = market.migrate(); !s)
-        return Result<QString>::failure(s.error());
 
     if (command == QStringLiteral("add-account")) {
         if (Status s =

@@ -37,10 +37,10 @@ struct MarketOptions
 };
 
 // The simulated market and every account's money, holdings, orders and deals, kept in the shared
-// SQLite database. All texts in and out are GBK bytes; replies are the payloads that follow "0:",
-// and a failed Result carries the readable text that follows "1:". Every order and its deals are
-// written in one transaction, so a restart loses none of them. Use it from the thread that owns the
-// database connection.
+// SQLite database (its tables are steps of the Database schema). All texts in and out are GBK bytes; replies
+// are the payloads that follow "0:", and a failed Result carries the readable text that follows "1:". Every
+// order and its deals are written in one transaction, so a restart loses none of them. Use it from the thread
+// that owns the database connection.
 class Market
 {
 public:
@@ -49,8 +49,6 @@ public:
     Market(const Market&) = delete;
     Market& operator=(const Market&) = delete;
 
-    // Creates or upgrades this module's tables. Called inside the server's schema migration.
-    [[nodiscard]] Status migrate();
     // Lists the securities and opens the book on first start; on later starts loads the day's quotes.
     [[nodiscard]] Status seedIfEmpty();
     // Gives a new account its capital; an account that already exists keeps what it has.

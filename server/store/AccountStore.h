@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
-#include "store/SqlHelpers.h"
+#include "store/PreparedQueries.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -29,7 +29,7 @@ struct Account
 class AccountStore
 {
 public:
-    explicit AccountStore(QSqlDatabase db) : m_db(db), m_lookups(std::move(db)) {}
+    explicit AccountStore(QSqlDatabase db) : m_sql(std::move(db)) {}
 
     enum class Flag { Blacklisted, Tracking, Expert };
 
@@ -49,8 +49,7 @@ public:
 private:
     std::optional<Account> findBy(const QString& column, const QVariant& value) const;
 
-    QSqlDatabase m_db;
-    mutable PreparedQueries m_lookups;
+    mutable PreparedQueries m_sql;
 };
 
 } // namespace morlix::server

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
-#include "store/SqlHelpers.h"
+#include "store/PreparedQueries.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -15,7 +15,7 @@ namespace morlix::server {
 class SessionStore
 {
 public:
-    explicit SessionStore(QSqlDatabase db) : m_db(db), m_lookups(std::move(db)) {}
+    explicit SessionStore(QSqlDatabase db) : m_sql(std::move(db)) {}
 
     static constexpr int sessionLifetimeHours = 12;
 
@@ -26,8 +26,7 @@ public:
     int signedInWithin(int siteId, int minutes, const QDateTime& now) const;
 
 private:
-    QSqlDatabase m_db;
-    mutable PreparedQueries m_lookups;
+    mutable PreparedQueries m_sql;
 };
 
 } // namespace morlix::server

@@ -1,7 +1,5 @@
 #include "store/SettingsStore.h"
 
-#include "store/SqlHelpers.h"
-
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -37,22 +35,23 @@ bool isKey(const QString& text)
 
 std::optional<QString> SettingsStore::value(const QString& key) const
 {
-    auto found = runPrepared(m_db, QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
+    const Result<QSqlQuery*> found =
+        m_sql.run(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
     if (!found)
         return std::nullopt;
-    QSqlQuery query = std::move(found).value();
-    if (!query.next())
-        return std::nullopt;
-    return query.value(0).toString();
+    QSqlQuery& query = **found;
+    std::optional<QString> stored;
+    if (query.next())
+        stored = query.value(0).toString();
+    query.finish();
+    return stored;
 }
 
 Status SettingsStore::setValue(const QString& key, const QString& value)
 {
-    auto stored = runPrepared(m_db,
-                              QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) ON "
-                                             "CONFLICT(key) DO UPDATE SET value = excluded.value"),
-                              {key, value});
-    return stored ? Status::success() : Status::failure(stored.error());
+    return m_sql.exec(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) ON "
+                                     "CONFLICT(key) DO UPDATE SET value = excluded.value"),
+                      {key, value});
 }
 
 Result<std::array<QByteArray, 10>> SettingsStore::tokenKeys()

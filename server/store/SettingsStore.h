@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "store/PreparedQueries.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -15,7 +16,7 @@ namespace morlix::server {
 class SettingsStore
 {
 public:
-    explicit SettingsStore(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit SettingsStore(QSqlDatabase db) : m_sql(std::move(db)) {}
 
     std::optional<QString> value(const QString& key) const;
     [[nodiscard]] Status setValue(const QString& key, const QString& value);
@@ -28,7 +29,7 @@ public:
     [[nodiscard]] Status setClockOffsetMs(qint64 offset);
 
 private:
-    QSqlDatabase m_db;
+    mutable PreparedQueries m_sql;
 };
 
 } // namespace morlix::server
