@@ -1,4 +1,5 @@
 #include "common/FileLockInstanceGuard.h"
+#include "common/GbkCodec.h"
 #include "common/IniFile.h"
 #include "common/Platform.h"
 #include "common/ProgramPaths.h"
@@ -12,11 +13,16 @@
 #include "startup/ModuleInit.h"
 #include "startup/StartupSequence.h"
 #include "startup/forms/LoginUnit.h"
+#include "tracking/TrackConnection.h"
+#include "tracking/forms/TrackUnit.h"
 #include "webcontent/WorkerThreads.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -43,6 +49,41 @@ void showMainWindow(QMainWindow& window, const GlobalShare& share)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
+}
+
+// Until the trading panel and the ribbon window exist, the plain main window shows the tracking
+// window as a tab and owns the tracking connection, with its state in the status bar.
+void openTracking(QMainWindow& window, const Platform& platform, const GlobalShare& share,
+                  const QString& executable)
+{
+    auto* tabs = new QTabWidget(&window);
+    auto* track = new TFormTrack(share, platform, tabs);
+    tabs->addTab(track, QStringLiteral("委托追踪"));
+    window.setCentralWidget(tabs);
+
+    const Result<IniFile> config = IniFile::load(configIniPath(executable));
+    TrackConnection::Settings settings;
+    settings.server = readTrackServerAddress(config ? config.value() : IniFile());
+    settings.userId = toGbk(share.UserId);
+    settings.serverId = share.UserProfile.ServerId;
+    settings.userName = share.UserProfile.UserName;
+    settings.heartbeatIntervalMs = share.HeartbeatInterval;
+    settings.noHeartbeatTimeoutMs = share.NoHeartbeatTimeout;
+    auto* connection = new TrackConnection(settings, platform.clock, platform.messages, &window);
+
+    auto* indicator = new QLabel(QStringLiteral("未登录高手跟踪服务器"), &window);
+    window.statusBar()->addPermanentWidget(indicator);
+    QObject::connect(connection, &TrackConnection::trackStateChanged, indicator, [indicator](bool connected) {
+        indicator->setText(connected ? QStringLiteral("已经登录高手跟踪服务器")
+                                     : QStringLiteral("未登录高手跟踪服务器"));
+    });
+    QObject::connect(connection, &TrackConnection::trackLog, track, &TFormTrack::AppendTrackLog);
+    QObject::connect(connection, &TrackConnection::expertListReceived, track, &TFormTrack::LoadExpertList);
+    QObject::connect(connection, &TrackConnection::orderRecordReceived, track,
+                     &TFormTrack::HandleOrderRecord);
+    QObject::connect(connection, &TrackConnection::trackStatusChanged, track, &TFormTrack::setTrackStatus);
+    QObject::connect(track, &TFormTrack::trackRefreshRequested, connection, &TrackConnection::TrackRefresh);
+    connection->Start();
 }
 
 } // namespace
@@ -81,6 +122,7 @@ int main(int argc, char* argv[])
 
     share.AppTitle = title;
     QMainWindow mainWindow;
+    openTracking(mainWindow, platform, share, executable);
     showMainWindow(mainWindow, share);
     return app.exec();
 }

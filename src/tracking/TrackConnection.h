@@ -1,0 +1,117 @@
+#pragma once
+
+#include "tracking/TrackStreamDecoder.h"
+
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <deque>
+
+namespace morlix {
+
+class Clock;
+class IniFile;
+class MessageBoxes;
+
+// Where the tracking server listens: config.ini [track] "ip" and "port".
+struct TrackServerAddress
+{
+    QString host;
+    QString port = QStringLiteral("8080");
+};
+TrackServerAddress readTrackServerAddress(const IniFile& config);
+
+// Why the tracking server refused the account; the refusal holds for the rest of the run.
+enum TrackStatusValue : quint8 {
+    TrackNormal = 0,
+    TrackBlacklisted = 1,
+    TrackNotSubscriber = 2,
+    TrackLoggedInElsewhere = 3,
+};
+
+// The client side of the tracking link: connects, logs in when the server greets it, keeps the link
+// alive with heartbeats, drops and re-opens it when the server falls silent, and stops for good when
+// the server refuses the account. The trading panel owns it; the tracking window receives its log
+// lines, the expert list and the order records through the signals. Everything runs on the thread
+// that owns it, driven by socket events and the heartbeat timer.
+class TrackConnection final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TrackConnection)
+
+public:
+    // Packets and records acted on in one turn of the event loop; the rest wait for the next turn.
+    static constexpr int ItemsPerTurn = 100;
+
+    struct Settings
+    {
+        TrackServerAddress server;
+        // The signed-in UserId as GBK bytes, and the id of the application server chosen at login.
+        QByteArray userId;
+        qint32 serverId = 0;
+        // Named in the message shown when the account logs in elsewhere.
+        QString userName;
+        // A value of 0 or less leaves the timer off: no heartbeats and no automatic reconnects.
+        int heartbeatIntervalMs = 60000;
+        // Silence after which the link is dropped; a negative value drops it on every tick.
+        int noHeartbeatTimeoutMs = 180000;
+    };
+
+    TrackConnection(Settings settings, const Clock& clock, MessageBoxes& messageBoxes,
+                    QObject* parent = nullptr);
+    ~TrackConnection() override;
+
+    // Connects. The heartbeat timer stays off until the first greeting arrives.
+    void Start();
+    // The tracking window's Refresh (WM_TRACK_REFRESH): asks for the order data again when logged in,
+    // connects otherwise. Does nothing once the account was refused.
+    void TrackRefresh();
+    // One heartbeat tick; the timer calls it every heartbeatIntervalMs once enabled.
+    void TimerHeartBeatTimer();
+
+    quint8 TrackStatus() const { return m_trackStatus; }
+    bool heartbeatTimerEnabled() const { return m_timerHeartBeat.isActive(); }
+    QAbstractSocket::SocketState socketState() const { return m_socket.state(); }
+
+Q_SIGNALS:
+    // WM_TRACK_STATE: true when the link stands, false when it closed.
+    void trackStateChanged(bool connected);
+    // One line for the log memo: "hh:nn:ss->" and the text.
+    void trackLog(const QString& line);
+    // The body of a login reply with a non-empty expert list.
+    void expertListReceived(const QByteArray& expertListText);
+    // Each whole order record pushed by the server.
+    void orderRecordReceived(const morlix::TrackOrderRecord& record);
+    // The account was refused: status is 1, 2 or 3.
+    void trackStatusChanged(quint8 status);
+
+private:
+    void connectToServer();
+    void closeSocket();
+    void onReadyRead();
+    void handlePending();
+    void onStateChanged(QAbstractSocket::SocketState state);
+    void handlePacket(const TrackPacket& packet);
+    void refuse(quint8 status);
+    void send(const QByteArray& packet);
+    void AppendTrackLog(const QString& text);
+    void markReceived();
+
+    const Settings m_settings;
+    const Clock& m_clock;
+    MessageBoxes& m_messageBoxes;
+    QTcpSocket m_socket;
+    QTimer m_timerHeartBeat;
+    TrackStreamDecoder m_decoder;
+    // Decoded packets and records not yet acted on, and whether a later turn of the event loop will.
+    std::deque<TrackStreamItem> m_pending;
+    bool m_handlingScheduled = false;
+    quint32 m_lastTrackReceive = 0;
+    quint8 m_trackStatus = TrackNormal;
+    // A refusal's message box is open.
+    bool m_refusing = false;
+};
+
+} // namespace morlix

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "common/Platform.h"
+#include "tracking/TrackLists.h"
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTableView;
+
+namespace morlix {
+
+class GlobalShare;
+class StringGridTableModel;
+class TrackAlertWindow;
+
+// The tracking window: the followed experts on the left, the orders pushed for them on the right
+// above a hidden log, an alert with sound for each new order. It can stand alone or be embedded as
+// a child of the main window. The tracking connection feeds it through the public operations.
+class TFormTrack final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TFormTrack)
+
+public:
+    TFormTrack(const GlobalShare& share, const Platform& platform, QWidget* parent = nullptr);
+    ~TFormTrack() override;
+
+    void LoadExpertList(const QByteArray& expertListText);
+    void HandleOrderRecord(const TrackOrderRecord& record);
+    // One line of the connection's log.
+    void AppendTrackLog(const QString& line);
+    quint8 TrackStatus() const { return m_lists.TrackStatus(); }
+    void setTrackStatus(quint8 status) { m_lists.setTrackStatus(status); }
+    const TrackLists& lists() const { return m_lists; }
+
+    QWidget* Panel2;
+    QWidget* Panel3;
+    QPushButton* btnRefresh;
+    QPushButton* btnHistory;
+    QTableView* GridMaster;
+    QSplitter* Splitter1;
+    QWidget* Panel1;
+    QTableView* GridEntrust;
+    QPlainTextEdit* MemoLog;
+    TrackAlertWindow* AlertWindow;
+
+Q_SIGNALS:
+    // WM_TRACK_REFRESH: connect, or ask for the order data again.
+    void trackRefreshRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void btnRefreshClick();
+    void btnHistoryClick();
+    void GridMasterClickCell(const QModelIndex& index);
+    void MemoLogChange();
+
+    const Platform m_platform;
+    TrackLists m_lists;
+    StringGridTableModel* m_masterModel;
+    StringGridTableModel* m_entrustModel;
+};
+
+} // namespace morlix
