@@ -15,9 +15,11 @@ class Clock;
 namespace morlix::server {
 
 class ApplicationEndpoints;
+class CommunitySite;
 class ContestHttpServer;
 class Database;
 class DownloadEndpoints;
+class ExpertTraders;
 class Market;
 class ServerClock;
 
@@ -45,6 +47,8 @@ private:
     std::unique_ptr<Market> m_market;
     std::unique_ptr<ApplicationEndpoints> m_endpoints;
     std::unique_ptr<DownloadEndpoints> m_downloads;
+    std::unique_ptr<CommunitySite> m_community;
+    std::unique_ptr<ExpertTraders> m_experts;
     std::unique_ptr<ContestHttpServer> m_http;
     QTimer m_marketTimer;
     quint16 m_httpPort = 0;

@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -84,6 +85,11 @@ public:
     // Admin and tests: move to the next trading day at once (T+1 release, daily figures).
     [[nodiscard]] Status advanceDay();
 
+    // Called with an order's contract number once a change to it is committed: placed (and perhaps
+    // filled at once), filled while resting, or cancelled. Cancel requests themselves are not reported.
+    using OrderListener = std::function<void(qint64 orderId)>;
+    void setOrderListener(OrderListener listener) { m_orderListener = std::move(listener); }
+
 private:
     struct State;
 
@@ -112,6 +118,7 @@ private:
     const Clock& m_clock;
     MarketOptions m_options;
     std::unique_ptr<State> m_state;
+    OrderListener m_orderListener;
 };
 
 } // namespace morlix::server

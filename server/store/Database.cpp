@@ -45,6 +45,22 @@ CREATE TABLE sessions (
 );
 CREATE INDEX sessions_by_time ON sessions(signed_in_ms);
 )sql",
+    R"sql(
+CREATE TABLE follows (
+  subscriber_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  expert_id     INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  PRIMARY KEY (subscriber_id, expert_id)
+);
+CREATE INDEX follows_by_expert ON follows(expert_id);
+CREATE TABLE scripted_experts (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE
+);
+CREATE TABLE web_sessions (
+  token      TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  created_ms INTEGER NOT NULL
+);
+)sql",
 };
 
 static_assert(std::size(schemaSteps) == Database::currentSchemaVersion);
