@@ -1,0 +1,296 @@
+#include "TrackTestData.h"
+
+#include "common/GbkCodec.h"
+#include "tracking/TrackProtocol.h"
+
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace morlix::test {
+namespace {
+
+QByteArray headerBytes(QByteArrayView magic, quint8 version, quint8 type, qint32 length)
+{
+    QByteArray bytes(TrackHeaderSize, '\0');
+    std::memcpy(bytes.data(), magic.data(), 6);
+    bytes[6] = static_cast<char>(version);
+    bytes[7] = static_cast<char>(type);
+    qToLittleEndian<qint32>(length, bytes.data() + 8);
+    return bytes;
+}
+
+qint32 int32At(const QByteArray& bytes, int offset)
+{
+    return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+
+TEST(TrackHeader, BuiltHeaderLayout)
+{
+    const QByteArray bytes = BuildTrackHeader(0).toBytes();
+    ASSERT_EQ(bytes.size(), 32);
+    EXPECT_EQ(bytes.first(6), QByteArray("MORLIX"));
+    EXPECT_EQ(bytes[6], 3) << "version 0 means 3";
+    EXPECT_EQ(bytes.sliced(7), QByteArray(25, '\0'));
+    EXPECT_EQ(BuildTrackHeader(7).Version, 7);
+    const TrackHeader back = TrackHeader::fromBytes(bytes);
+    EXPECT_EQ(back, BuildTrackHeader(3));
+}
+
+TEST(TrackHeader, Validation)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        bool valid;
+    };
+    QByteArray noisy = headerBytes("MORLIX", 200, 16, 320);
+    noisy.replace(12, 20, QByteArray(20, '\x5a'));
+    const Case cases[] = {
+        {"plain", headerBytes("MORLIX", 3, 8, 0), true},
+        {"small letters", headerBytes("morlix", 3, 8, 0), true},
+        {"mixed letters", headerBytes("MoRlIx", 3, 16, 160), true},
+        {"version and reserved not looked at", noisy, true},
+        {"type 19", headerBytes("MORLIX", 3, 19, 0), true},
+        {"type 20", headerBytes("MORLIX", 3, 20, 0), false},
+        {"type 255", headerBytes("MORLIX", 3, 255, 0), false},
+        {"negative length", headerBytes("MORLIX", 3, 10, -1), false},
+        {"largest length", headerBytes("MORLIX", 3, 10, std::numeric_limits<qint32>::max()), true},
+        {"wrong magic", headerBytes("MORLIY", 3, 8, 0), false},
+        {"short", headerBytes("MORLIX", 3, 8, 0).first(31), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsValidTrackHeader(c.bytes), c.valid) << c.name;
+}
+
+TEST(TrackRequest, FieldsInPlace)
+{
+    const QByteArray packet = BuildTrackRequest(ptHeartbeat, "1001X5678", 12);
+    ASSERT_EQ(packet.size(), 192);
+    EXPECT_EQ(packet.first(6), QByteArray("MORLIX"));
+    EXPECT_EQ(packet[6], 3);
+    EXPECT_EQ(packet[7], ptHeartbeat);
+    EXPECT_EQ(int32At(packet, 8), 160);
+    EXPECT_EQ(packet.sliced(12, 20), QByteArray(20, '\0'));
+    EXPECT_EQ(packet[32], 9);
+    EXPECT_EQ(packet.sliced(33, 9), QByteArray("1001X5678"));
+    EXPECT_EQ(packet.sliced(42, 21), QByteArray(21, '\0'));
+    EXPECT_EQ(int32At(packet, 32 + 31), 12);
+    EXPECT_EQ(packet.sliced(32 + 35), QByteArray(125, '\0'));
+    EXPECT_EQ(BuildTrackRequest(ptRequestOrders, "u", 1)[7], ptRequestOrders);
+}
+
+TEST(TrackRequest, LongUserIdIsCutTo30Bytes)
+{
+    const QByteArray id35 = "12345678901234567890123456789012345";
+    const QByteArray packet = BuildTrackRequest(ptRequestOrders, id35, -3);
+    EXPECT_EQ(static_cast<quint8>(packet[32]), 30);
+    EXPECT_EQ(packet.sliced(33, 30), id35.first(30));
+    const auto body = decodeTrackRequestBody(packet.sliced(32));
+    ASSERT_TRUE(body.ok());
+    EXPECT_EQ(body->UserId, id35.first(30));
+    EXPECT_EQ(body->ServerId, -3);
+    EXPECT_FALSE(decodeTrackRequestBody(packet.sliced(33)).ok());
+}
+
+TEST(TrackRequest, LoginEchoesTheGreetingHeader)
+{
+    QByteArray greeting = headerBytes("morLIX", 7, ptConnected, 0);
+    for (int i = 12; i < 32; ++i)
+        greeting[i] = static_cast<char>(i);
+    const QByteArray login = BuildTrackLogin(TrackHeader::fromBytes(greeting), "user", 4);
+    ASSERT_EQ(login.size(), 192);
+    EXPECT_EQ(login.first(6), QByteArray("morLIX"));
+    EXPECT_EQ(login[6], 7);
+    EXPECT_EQ(login[7], ptLogin);
+    EXPECT_EQ(int32At(login, 8), 160);
+    EXPECT_EQ(login.sliced(12, 20), greeting.sliced(12, 20));
+    EXPECT_EQ(login.sliced(32), BuildTrackRequest(ptHeartbeat, "user", 4).sliced(32));
+}
+
+TEST(TrackPacket, ServerPacketCarriesItsBodyLength)
+{
+    const QByteArray packet = buildTrackPacket(ptLoginOk, "1,abc");
+    EXPECT_TRUE(IsValidTrackHeader(packet));
+    EXPECT_EQ(packet[7], ptLoginOk);
+    EXPECT_EQ(int32At(packet, 8), 5);
+    EXPECT_EQ(packet.sliced(32), QByteArray("1,abc"));
+    EXPECT_EQ(buildTrackPacket(ptHeartbeat).size(), 32);
+}
+
+TEST(CountedString, LengthByteNeverReadsPastTheField)
+{
+    QByteArray field(31, 'x');
+    field.append("behind");
+    const std::pair<quint8, int> cases[] = {{0, 0}, {5, 5}, {30, 30}, {31, 30}, {255, 30}};
+    for (const auto& [lengthByte, expected] : cases) {
+        field[0] = static_cast<char>(lengthByte);
+        EXPECT_EQ(readCountedString(field, 30), QByteArray(expected, 'x')) << int(lengthByte);
+    }
+}
+
+TEST(CountedString, WriteCutsAndClearsTheRoom)
+{
+    QByteArray out(12, '\xff');
+    writeCountedString(out, 1, 8, "abcdefghijk");
+    EXPECT_EQ(out, QByteArray("\xff\x08"
+                              "abcdefgh\xff\xff",
+                              12));
+    writeCountedString(out, 1, 8, "ab");
+    EXPECT_EQ(out, QByteArray("\xff\x02"
+                              "ab\0\0\0\0\0\0\xff\xff",
+                              12));
+}
+
+TEST(TrackOrderRecord, EncodedFieldsLieAtTheirOffsets)
+{
+    const TrackOrderRecord r = sampleRecord("A0001", 1);
+    const QByteArray bytes = encodeTrackOrderRecord(r);
+    ASSERT_EQ(bytes.size(), 160);
+    EXPECT_EQ(bytes[0], 5);
+    EXPECT_EQ(bytes.sliced(1, 5), QByteArray("A0001"));
+    EXPECT_EQ(bytes.sliced(13, 3), QByteArray(3, '\0'));
+    EXPECT_EQ(int32At(bytes, 16), 2);
+    EXPECT_EQ(int32At(bytes, 20), -7);
+    EXPECT_EQ(bytes[24], 7);
+    EXPECT_EQ(bytes.sliced(25, 7), QByteArray("expert1"));
+    EXPECT_EQ(static_cast<quint8>(bytes[55]), r.ExpertName.size());
+    EXPECT_EQ(bytes.sliced(56, r.ExpertName.size()), r.ExpertName);
+    EXPECT_EQ(bytes.sliced(87, 10), QByteArray("SHSE600519"));
+    EXPECT_EQ(static_cast<quint8>(bytes[97]), r.StockName.size());
+    EXPECT_EQ(static_cast<quint8>(bytes[106]), 0xA1);
+    EXPECT_EQ(bytes[107], 'r');
+    EXPECT_EQ(bytes.sliced(108, 4), QByteArray(4, '\0'));
+    EXPECT_EQ(qFromLittleEndian<qint64>(bytes.constData() + 112), 1680500);
+    EXPECT_EQ(qFromLittleEndian<qint64>(bytes.constData() + 120), 300);
+    EXPECT_EQ(qFromLittleEndian<double>(bytes.constData() + 128), r.OrderTime);
+    EXPECT_EQ(qFromLittleEndian<qint64>(bytes.constData() + 136), 1680000);
+    EXPECT_EQ(qFromLittleEndian<double>(bytes.constData() + 144), r.DealTime);
+    EXPECT_EQ(int32At(bytes, 152), 123456);
+    EXPECT_EQ(bytes[156], 1);
+    EXPECT_EQ(static_cast<quint8>(bytes[157]), 0xB2);
+    EXPECT_EQ(bytes[158], 0);
+    EXPECT_EQ(static_cast<quint8>(bytes[159]), 0xC3);
+
+    const auto back = decodeTrackOrderRecord(bytes);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(*back, r);
+}
+
+TEST(TrackOrderRecord, GapsAreNotReadAndLongLengthsStayInTheirFields)
+{
+    QByteArray bytes = encodeTrackOrderRecord(sampleRecord());
+    for (int gap : {13, 14, 15, 108, 109, 110, 111, 158})
+        bytes[gap] = '\x77';
+    bytes[86] = '\xff'; // stock code length byte far beyond its width of 10
+    const auto r = decodeTrackOrderRecord(bytes);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->StockCode, QByteArray("SHSE600519"));
+    EXPECT_EQ(r->StockName, sampleRecord().StockName);
+    TrackOrderRecord expected = sampleRecord();
+    EXPECT_EQ(*r, expected);
+    EXPECT_FALSE(decodeTrackOrderRecord(bytes.first(159)).ok());
+}
+
+TEST(TrackOrderRecord, EncoderCutsTextsToTheirWidths)
+{
+    TrackOrderRecord r = sampleRecord();
+    r.OrderNo = QByteArray(20, '9');
+    r.ExpertName = QByteArray(40, 'n');
+    const auto back = decodeTrackOrderRecord(encodeTrackOrderRecord(r));
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back->OrderNo, QByteArray(12, '9'));
+    EXPECT_EQ(back->ExpertName, QByteArray(30, 'n'));
+    EXPECT_EQ(back->ExpertId, r.ExpertId);
+}
+
+TEST(OleDate, KnownValues)
+{
+    struct Case
+    {
+        double ole;
+        QDateTime when;
+    };
+    const Case cases[] = {
+        {0.0, QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+        {2.75, QDateTime(QDate(1900, 1, 1), QTime(18, 0))},
+        {-1.25, QDateTime(QDate(1899, 12, 29), QTime(6, 0))},
+        {45658.0, QDateTime(QDate(2025, 1, 1), QTime(0, 0))},
+        {46006.5, QDateTime(QDate(2025, 12, 15), QTime(12, 0))},
+        {46006.0 + (9 * 3600 + 31 * 60 + 5) / 86400.0, QDateTime(QDate(2025, 12, 15), QTime(9, 31, 5))},
+        {46006.9999999999, QDateTime(QDate(2025, 12, 16), QTime(0, 0))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(oleDateToDateTime(c.ole), c.when) << c.ole;
+        EXPECT_EQ(oleDateToDateTime(dateTimeToOleDate(c.when)), c.when) << c.ole;
+    }
+    EXPECT_DOUBLE_EQ(dateTimeToOleDate(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+}
+
+TEST(OleDate, OutOfRangeGivesNoTime)
+{
+    for (double bad :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -1e300, 1e300, 2958466.0, -657435.0})
+        EXPECT_FALSE(oleDateToDateTime(bad).isValid()) << bad;
+    EXPECT_TRUE(oleDateToDateTime(2958465.5).isValid());
+    EXPECT_EQ(dateTimeToOleDate(QDateTime()), 0.0);
+}
+
+TEST(TrackPrice, ThousandthsWithTwoDecimals)
+{
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "0.00"},          {12340, "12.34"},
+        {12345, "12.35"},     {12344, "12.34"},
+        {1680500, "1680.50"}, {-1500, "-1.50"},
+        {-4, "0.00"},         {-5, "-0.01"},
+        {999, "1.00"},        {std::numeric_limits<qint64>::min(), "-9223372036854775.81"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(formatTrackPrice(value), QString::fromLatin1(text)) << value;
+}
+
+TEST(ExpertListText, LinesAndFields)
+{
+    const QByteArray text = "1,abc,老王\r\n"
+                            "2,def\n"
+                            "x,ghi,N\r"
+                            "no comma here\r\n"
+                            "\r\n"
+                            "3,jkl,name, with, commas\n"
+                            "-4,,";
+    const std::vector<TrackExpertEntry> expected = {
+        {"1", 1, "abc", "老王"}, {"2", 2, "def", ""},
+        {"x", -1, "ghi", "N"},   {"3", 3, "jkl", "name, with, commas"},
+        {"-4", -4, "", ""},
+    };
+    EXPECT_EQ(parseExpertListText(text), expected);
+    EXPECT_TRUE(parseExpertListText("").empty());
+    EXPECT_TRUE(parseExpertListText("\r\n\r\n").empty());
+}
+
+TEST(ExpertListText, BuildReadsBack)
+{
+    const std::vector<TrackExpertEntry> entries = {
+        {"", 1, "abc", toGbk(u"老王")},
+        {"7", 7, "def", ""},
+        {"", 3, "jkl", "a,b"},
+    };
+    const auto text = buildExpertListText(entries);
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(*text, toGbk(u"1,abc,老王\r\n7,def\r\n3,jkl,a,b"));
+    const auto back = parseExpertListText(*text);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].ServerText, QByteArray("1"));
+    EXPECT_EQ(back[2].ExpertName, QByteArray("a,b"));
+
+    EXPECT_FALSE(buildExpertListText({{"", 1, "a,b", ""}}).ok());
+    EXPECT_FALSE(buildExpertListText({{"", 1, "ab", "x\ny"}}).ok());
+    EXPECT_FALSE(buildExpertListText({{"1,2", 1, "ab", ""}}).ok());
+}
+
+} // namespace
+} // namespace morlix::test
