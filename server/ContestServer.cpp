@@ -8,9 +8,11 @@
 #include "http/ContestHttpServer.h"
 #include "http/DownloadEndpoints.h"
 #include "market/Market.h"
+#include "market/MarketState.h"
 #include "store/Database.h"
 #include "store/DemoSeed.h"
 #include "store/SettingsStore.h"
+#include "tracking/TrackingServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +88,18 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     if (Status s = notice.createIfMissing(); !s)
         return Started::failure(s.error());
 
+    TrackingServer::Settings tracking;
+    tracking.tradeDay = [clock] { return dayText(tradingDayAt(clock->now())); };
+    server->m_tracking = std::make_unique<TrackingServer>(db, *clock, tracking);
+    server->m_trackPort = server->m_tracking->listen(options.listen, options.trackPort);
+    if (server->m_trackPort == 0)
+        return Started::failure(QStringLiteral("Cannot listen on %1 tracking port %2")
+                                    .arg(options.listen.toString())
+                                    .arg(options.trackPort));
+    TrackingServer* trackingServer = server->m_tracking.get();
+    server->m_market->setOrderListener(
+        [trackingServer](qint64 orderId) { trackingServer->orderChanged(orderId); });
+
     server->m_endpoints =
         std::make_unique<ApplicationEndpoints>(db, *server->m_market, *clock, TokenKeyTable::fromKeys(*keys));
     DownloadEndpoints::Setup setup;
@@ -96,7 +110,10 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     if (options.listen.protocol() == QAbstractSocket::IPv6Protocol &&
         setup.fallbackHost != QStringLiteral("127.0.0.1"))
         setup.fallbackHost = u'[' + setup.fallbackHost + u']';
-    setup.trackPort = options.trackPort;
+    setup.trackPort = server->m_trackPort;
+    setup.trackingAccounts = [trackingServer](int siteId) {
+        return trackingServer->signedInAccounts(siteId);
+    };
     setup.noticePath = noticePath(options.dataDir);
     setup.tokenKeys = *keys;
     setup.signKey = *signKey;

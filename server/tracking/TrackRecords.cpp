@@ -11,9 +11,9 @@ namespace morlix::server {
 
 namespace {
 
-double oleTime(const QString& day, const QByteArray& time)
+double oleTime(const QString& day, const QByteArray& time, const QDate& today)
 {
-    const QDate date = QDate::fromString(day, Qt::ISODate);
+    const QDate date = qMin(QDate::fromString(day, Qt::ISODate), today);
     const QTime clock = QTime::fromString(QString::fromLatin1(time), QStringLiteral("hh:mm:ss"));
     if (!date.isValid() || !clock.isValid())
         return 0;
@@ -41,7 +41,8 @@ QByteArray gbkPrefix(const QByteArray& gbk, int width)
     return gbk.left(end);
 }
 
-TrackOrderRecord trackRecordOf(const OrderView& order, const Account& expert, int serverId)
+TrackOrderRecord trackRecordOf(const OrderView& order, const Account& expert, int serverId,
+                               const QDate& today)
 {
     TrackOrderRecord record;
     record.OrderNo = QByteArray::number(order.id);
@@ -53,11 +54,11 @@ TrackOrderRecord trackRecordOf(const OrderView& order, const Account& expert, in
     record.OrderType = order.kind;
     record.OrderPrice = order.price;
     record.OrderVolume = order.quantity;
-    record.OrderTime = oleTime(order.day, order.orderTime);
+    record.OrderTime = oleTime(order.day, order.orderTime, today);
     record.Status = static_cast<quint8>(order.status);
     if (order.status == 1 && order.dealPrice > 0) {
         record.DealPrice = order.dealPrice;
-        record.DealTime = oleTime(order.day, order.dealTime);
+        record.DealTime = oleTime(order.day, order.dealTime, today);
     }
     return record;
 }

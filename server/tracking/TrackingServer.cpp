@@ -1,6 +1,7 @@
 #include "tracking/TrackingServer.h"
 
 #include "common/GbkCodec.h"
+#include "http/ApplicationEndpoints.h"
 #include "store/AccountKeys.h"
 #include "tracking/TrackRecords.h"
 
@@ -175,10 +176,11 @@ void TrackingServer::resend(Link& link)
 QByteArray TrackingServer::matchData(const QList<OrderView>& orders, const Account& expert) const
 {
     const int serverId = serverIdOf(expert);
+    const QDate today = m_clock.now().date();
     QByteArray body;
     body.reserve(orders.size() * TrackOrderRecordSize);
     for (const OrderView& order : orders)
-        body += encodeTrackOrderRecord(trackRecordOf(order, expert, serverId));
+        body += encodeTrackOrderRecord(trackRecordOf(order, expert, serverId, today));
     return buildTrackPacket(ptMatchData, body);
 }
 
