@@ -97,8 +97,12 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
                                     .arg(options.listen.toString())
                                     .arg(options.trackPort));
     TrackingServer* trackingServer = server->m_tracking.get();
-    server->m_market->setOrderListener(
-        [trackingServer](qint64 orderId) { trackingServer->orderChanged(orderId); });
+    // Pushed after the order's own reply has gone out, so that a thousand followers do not delay it.
+    server->m_market->setOrderListener([trackingServer](qint64 orderId) {
+        QMetaObject::invokeMethod(
+            trackingServer, [trackingServer, orderId] { trackingServer->orderChanged(orderId); },
+            Qt::QueuedConnection);
+    });
 
     server->m_endpoints =
         std::make_unique<ApplicationEndpoints>(db, *server->m_market, *clock, TokenKeyTable::fromKeys(*keys));

@@ -60,6 +60,8 @@ void TrackingServer::accept()
             socket->deleteLater();
             continue;
         }
+        // Pushes are small and should leave at once.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto link = std::make_shared<Link>();
         link->socket = socket;
         link->lastHeardMs = m_clock.tickMs();
