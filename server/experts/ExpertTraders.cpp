@@ -38,6 +38,8 @@ bool ExpertTraders::chance(int percent)
 
 void ExpertTraders::tick()
 {
+    if (!m_market.matchingOpen())
+        return;
     const QDateTime now = m_clock.now();
     for (const qint64 expert : m_community.scriptedExperts()) {
         auto next = m_nextTurn.find(expert);

@@ -85,6 +85,9 @@ public:
     // Admin and tests: move to the next trading day at once (T+1 release, daily figures).
     [[nodiscard]] Status advanceDay();
 
+    // True while orders can deal: exchange hours of a trading day, or always with alwaysOpen.
+    bool matchingOpen() const;
+
     // Called with an order's contract number once a change to it is committed: placed (and perhaps
     // filled at once), filled while resting, or cancelled. Cancel requests themselves are not reported.
     using OrderListener = std::function<void(qint64 orderId)>;
@@ -112,7 +115,6 @@ private:
     Result<QByteArray> cancelOrder(qint64 accountId, const QList<QByteArray>& fields);
     // Where an order would deal against the book now; 0 while matching is closed or out of reach.
     qint64 dealPriceNow(const SecurityQuote& quote, char kind, qint64 price) const;
-    bool matchingOpen() const;
 
     QSqlDatabase m_db;
     const Clock& m_clock;
