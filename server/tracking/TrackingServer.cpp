@@ -141,6 +141,10 @@ void TrackingServer::login(Link& link, const TrackRequestBody& request)
             refuse(*previous, ptLoggedInElsewhere);
         }
     }
+    // A link that signs in again under another account stops getting the first account's pushes.
+    if (link.accountId != 0 && link.accountId != account->id &&
+        m_byAccount.value(link.accountId) == link.socket)
+        m_byAccount.remove(link.accountId);
     link.accountId = account->id;
     link.serverId = request.ServerId;
     m_byAccount.insert(account->id, link.socket);

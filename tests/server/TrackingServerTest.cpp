@@ -228,6 +228,22 @@ TEST_F(TrackingServerTest, PushesPlacedAndCancelledOrdersAndResendsTheDay)
     EXPECT_TRUE(found);
 }
 
+TEST_F(TrackingServerTest, ALinkSignedInAgainUnderAnotherAccountGetsEachPushOnce)
+{
+    const QByteArray second = keyOf("tsub3");
+    TrackClient link(server().trackPort());
+    ASSERT_EQ(TrackHeader::fromBytes(link.login(keyOf("tsub1"), 1)).Type, ptLoginOk);
+    link.send(BuildTrackRequest(ptLogin, second, 1));
+    ASSERT_EQ(TrackHeader::fromBytes(link.packet()).Type, ptLoginOk);
+
+    const qint64 contract = expertOrder(restingBuy());
+    EXPECT_EQ(recordOf(link.packet()).OrderNo, QByteArray::number(contract));
+    link.send(BuildTrackRequest(ptHeartbeat, second, 1));
+    EXPECT_EQ(link.packet(), buildTrackPacket(ptHeartbeat));
+    expertOrder("d,600000,,,,1.00,100," + QByteArray::number(contract));
+    EXPECT_EQ(recordOf(link.packet()).Status, 2);
+}
+
 TEST_F(TrackingServerTest, GarbageAndSingleBytesDoNotDisturbTheLink)
 {
     const QByteArray key = keyOf("tsub1");
