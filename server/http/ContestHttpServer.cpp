@@ -133,6 +133,12 @@ ContestHttpServer::Reply ContestHttpServer::route(const QHttpServerRequest& requ
         std::optional<Reply> page = communityRequest(request, parts.mid(1), true);
         return page ? *page : Reply::notFound();
     }
+    // The bridge, the subscription page and the account-opening page answer at the host's root too, for
+    // a client that puts them right behind the community site's host.
+    if (parts == QStringList{QStringLiteral("api"), QStringLiteral("loginCheck.php")} ||
+        parts == QStringList{QStringLiteral("user"), QStringLiteral("userTrack.php")} ||
+        parts == QStringList{QStringLiteral("kaihu")})
+        return *communityRequest(request, parts, true);
     return siteRequest(request, parts[0], parts.mid(1));
 }
 

@@ -190,6 +190,11 @@ TEST_F(CommunitySiteTest, EveryLinkOfTheConfigurationOpensAPage)
         EXPECT_EQ(client().get(QStringLiteral("site2/") + value).status, 200) << key;
     }
     EXPECT_EQ(client().get(local(m_community) + QStringLiteral("kaihu")).status, 200);
+    // The fixed pages also answer right behind the host.
+    EXPECT_EQ(client().get(QStringLiteral("kaihu")).status, 200);
+    EXPECT_EQ(client().get(QStringLiteral("user/userTrack.php")).status, 403);
+    EXPECT_EQ(client().get(QStringLiteral("api/loginCheck.php?uid=1&username=x&sign=1&targeturl=")).status,
+              403);
 }
 
 TEST_F(CommunitySiteTest, AdvertListNamesJpegPicturesThatDecode)
