@@ -75,8 +75,9 @@ bool ExpertTraders::cancelOpenOrder(qint64 accountId)
         if (order.status != 0)
             continue;
         const QByteArray message = "d," + order.code + ",,,," +
-                                   QByteArray::number(order.price / 1000.0, 'f', 2) + ',' +
-                                   QByteArray::number(order.quantity) + ',' + QByteArray::number(order.id);
+                                   QByteArray::number(static_cast<double>(order.price) / 1000.0, 'f', 2) +
+                                   ',' + QByteArray::number(order.quantity) + ',' +
+                                   QByteArray::number(order.id);
         return m_market.placeOrder(accountId, message).ok();
     }
     return false;

@@ -38,7 +38,7 @@ Result<QByteArray> CommunityStore::openWebSession(qint64 accountId, const QDateT
 
 std::optional<qint64> CommunityStore::webSessionAccount(const QByteArray& token, const QDateTime& now) const
 {
-    if (token.size() != 2 * tokenBytes)
+    if (token.size() != qsizetype{2} * tokenBytes)
         return std::nullopt;
     auto found =
         runPrepared(m_db, QStringLiteral("SELECT account_id, created_ms FROM web_sessions WHERE token = ?"),

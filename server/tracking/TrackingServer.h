@@ -39,7 +39,7 @@ public:
         // dropped first.
         qint64 silenceLimitMs = 200'000;
         // Unsent bytes a link may hold before it is dropped: hundreds of pushes.
-        qint64 maxPendingBytes = 256 * 1024;
+        qint64 maxPendingBytes = qint64{256} * 1024;
         int maxLinks = 20'000;
         // The trading day whose orders a request resends.
         std::function<QString()> tradeDay;

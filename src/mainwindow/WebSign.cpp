@@ -19,7 +19,7 @@ bool isPlain(char c)
 QByteArray MakeSign(const QByteArray& accountId, const QDate& date, const QByteArray& secret)
 {
     const QByteArray message = accountId + ':' + date.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-    hmac_sha256_ctx context;
+    hmac_sha256_ctx context{};
     hmac_sha256_set_key(&context, static_cast<size_t>(secret.size()),
                         reinterpret_cast<const uint8_t*>(secret.constData()));
     hmac_sha256_update(&context, static_cast<size_t>(message.size()),
