@@ -22,6 +22,7 @@ struct TrackingServer::Link
     qint64 accountId = 0;
     int serverId = 0;
     qint64 lastHeardMs = 0;
+    qint64 unparsedBytes = 0;
     bool closing = false;
 };
 
@@ -86,7 +87,14 @@ void TrackingServer::read(Link& link)
         return;
     // Keep the link alive while the handlers run: a handler may drop it.
     const std::shared_ptr<Link> keep = m_links.value(link.socket);
-    for (const TrackStreamItem& item : link.decoder.feed(bytes)) {
+    const std::vector<TrackStreamItem> items = link.decoder.feed(bytes);
+    link.unparsedBytes = items.empty() ? link.unparsedBytes + bytes.size() : 0;
+    if (link.unparsedBytes > m_settings.maxUnparsedBytes) {
+        link.closing = true;
+        link.socket->abort();
+        return;
+    }
+    for (const TrackStreamItem& item : items) {
         if (link.closing)
             return;
         if (const TrackPacket* packet = std::get_if<TrackPacket>(&item))

@@ -40,6 +40,9 @@ public:
         qint64 silenceLimitMs = 200'000;
         // Unsent bytes a link may hold before it is dropped: hundreds of pushes.
         qint64 maxPendingBytes = qint64{256} * 1024;
+        // Bytes a link may send without completing a packet; client packets are 192 bytes, so more
+        // means a damaged length or garbage, which would otherwise be held in memory.
+        qint64 maxUnparsedBytes = qint64{64} * 1024;
         int maxLinks = 20'000;
         // The trading day whose orders a request resends.
         std::function<QString()> tradeDay;

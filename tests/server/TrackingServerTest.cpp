@@ -257,6 +257,20 @@ TEST_F(TrackingServerTest, GarbageAndSingleBytesDoNotDisturbTheLink)
     EXPECT_EQ(link.packet(), buildTrackPacket(ptHeartbeat));
 }
 
+TEST_F(TrackingServerTest, ALinkThatNeverCompletesAPacketIsDropped)
+{
+    TrackClient link(server().trackPort());
+    link.read(TrackHeaderSize);
+    QByteArray header = buildTrackPacket(ptHeartbeat);
+    header[8] = 0;
+    header[9] = 0;
+    header[10] = 0x10; // a body of 1 MiB
+    link.send(header);
+    for (int i = 0; i < 16 && link.socket().state() == QAbstractSocket::ConnectedState; ++i)
+        link.send(QByteArray(8 * 1024, '\0'));
+    EXPECT_TRUE(link.closedByServer());
+}
+
 TEST_F(TrackingServerTest, AClientThatNeverReadsDoesNotHoldUpTheOthers)
 {
     TrackClient stalled(server().trackPort());
