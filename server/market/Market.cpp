@@ -229,6 +229,10 @@ void Market::step()
     }
     for (const OrderRow& order : filled)
         m_state->forgetResting(order);
+    if (m_orderListener) {
+        for (const OrderRow& order : filled)
+            m_orderListener(order.id);
+    }
 }
 
 Status Market::matchResting(QList<OrderRow>& filled)

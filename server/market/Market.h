@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -82,6 +83,14 @@ public:
     // Admin and tests: move to the next trading day at once (T+1 release, daily figures).
     [[nodiscard]] Status advanceDay();
 
+    // True while orders can deal: exchange hours of a trading day, or always with alwaysOpen.
+    bool matchingOpen() const;
+
+    // Called with an order's contract number once a change to it is committed: placed (and perhaps
+    // filled at once), filled while resting, or cancelled. Cancel requests themselves are not reported.
+    using OrderListener = std::function<void(qint64 orderId)>;
+    void setOrderListener(OrderListener listener) { m_orderListener = std::move(listener); }
+
 private:
     struct State;
 
@@ -107,12 +116,12 @@ private:
     Result<QByteArray> cancelOrder(qint64 accountId, const QList<QByteArray>& fields);
     // Where an order would deal against the book now; 0 while matching is closed or out of reach.
     qint64 dealPriceNow(const SecurityQuote& quote, char kind, qint64 price) const;
-    bool matchingOpen() const;
 
     QSqlDatabase m_db;
     const Clock& m_clock;
     MarketOptions m_options;
     std::unique_ptr<State> m_state;
+    OrderListener m_orderListener;
 };
 
 } // namespace morlix::server

@@ -181,6 +181,8 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
     } else {
         m_state->resting[order.code].append(order);
     }
+    if (m_orderListener)
+        m_orderListener(order.id);
     return toGbk(QStringLiteral("委托已受理，合同号：%1").arg(order.id));
 }
 
@@ -244,6 +246,8 @@ Result<QByteArray> Market::cancelOrder(qint64 accountId, const QList<QByteArray>
     cancelled.id = contract;
     cancelled.code = code;
     m_state->forgetResting(cancelled);
+    if (m_orderListener)
+        m_orderListener(contract);
     return toGbk(QStringLiteral("撤单已受理，合同号：%1").arg(contract));
 }
 

@@ -144,6 +144,24 @@ std::optional<Account> AccountStore::findByDigitalId(qint64 digitalId) const
     return findBy(QStringLiteral("digital_id"), digitalId);
 }
 
+std::optional<Account> AccountStore::findById(qint64 id) const
+{
+    return findBy(QStringLiteral("id"), id);
+}
+
+QList<Account> AccountStore::experts() const
+{
+    QList<Account> found;
+    auto run = runPrepared(
+        m_db, QStringLiteral("SELECT %1 FROM accounts WHERE expert = 1 ORDER BY id").arg(accountColumns), {});
+    if (!run)
+        return found;
+    QSqlQuery query = std::move(run).value();
+    while (query.next())
+        found.append(accountFrom(query));
+    return found;
+}
+
 int AccountStore::count() const
 {
     const Result<QSqlQuery*> found = m_sql.run(QStringLiteral("SELECT COUNT(*) FROM accounts"), {});

@@ -4,6 +4,7 @@
 #include "store/PreparedQueries.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -44,6 +45,9 @@ public:
 
     std::optional<Account> findByName(const QString& name) const;
     std::optional<Account> findByDigitalId(qint64 digitalId) const;
+    std::optional<Account> findById(qint64 id) const;
+    // Every account marked as an expert, in the order they were opened.
+    QList<Account> experts() const;
     int count() const;
 
 private:

@@ -125,6 +125,23 @@ CREATE TABLE IF NOT EXISTS mk_deal (
   profit      REAL NOT NULL
 );
 CREATE INDEX IF NOT EXISTS mk_deal_day ON mk_deal (account_id, trade_day);
+    )sql",
+    // Tracking subscriptions, the scripted experts and the community site's signed-in browsers.
+    R"sql(
+CREATE TABLE follows (
+  subscriber_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  expert_id     INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  PRIMARY KEY (subscriber_id, expert_id)
+);
+CREATE INDEX follows_by_expert ON follows(expert_id);
+CREATE TABLE scripted_experts (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE
+);
+CREATE TABLE web_sessions (
+  token      TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  created_ms INTEGER NOT NULL
+);
 )sql",
 };
 

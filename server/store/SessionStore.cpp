@@ -28,18 +28,4 @@ std::optional<int> SessionStore::activeSite(qint64 accountId, const QDateTime& n
     return site;
 }
 
-int SessionStore::signedInWithin(int siteId, int minutes, const QDateTime& now) const
-{
-    const qint64 earliest = now.toMSecsSinceEpoch() - qint64(minutes) * 60 * 1000;
-    const Result<QSqlQuery*> found =
-        m_sql.run(QStringLiteral("SELECT COUNT(*) FROM sessions WHERE site_id = ? AND signed_in_ms >= ?"),
-                  {siteId, earliest});
-    if (!found)
-        return 0;
-    QSqlQuery& query = **found;
-    const int count = query.next() ? query.value(0).toInt() : 0;
-    query.finish();
-    return count;
-}
-
 } // namespace morlix::server

@@ -22,8 +22,6 @@ public:
     [[nodiscard]] Status recordSignIn(qint64 accountId, int siteId, const QDateTime& when);
     // The site of a session still within its lifetime at `now`.
     std::optional<int> activeSite(qint64 accountId, const QDateTime& now) const;
-    // Accounts of a site that signed in within `minutes` before `now`.
-    int signedInWithin(int siteId, int minutes, const QDateTime& now) const;
 
 private:
     mutable PreparedQueries m_sql;

@@ -9,6 +9,8 @@ namespace {
 
 const QString tokenKeysName = QStringLiteral("token_keys");
 const QString clockOffsetName = QStringLiteral("clock_offset_ms");
+const QString signSecretName = QStringLiteral("sign_secret");
+constexpr int signSecretBytes = 16;
 constexpr int keyLength = 5;
 
 QByteArray randomKey()
@@ -78,6 +80,23 @@ Result<std::array<QByteArray, 10>> SettingsStore::tokenKeys()
     if (Status s = setValue(tokenKeysName, parts.join(u',')); !s)
         return Result<std::array<QByteArray, 10>>::failure(s.error());
     return keys;
+}
+
+Result<QByteArray> SettingsStore::signSecret()
+{
+    if (std::optional<QString> stored = value(signSecretName)) {
+        const QByteArray secret = stored->toLatin1();
+        if (secret.size() != 2 * signSecretBytes || QByteArray::fromHex(secret).toHex() != secret.toLower())
+            return Result<QByteArray>::failure(QStringLiteral("The stored sign secret is damaged"));
+        return secret;
+    }
+    QByteArray bytes(signSecretBytes, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    const QByteArray secret = bytes.toHex();
+    if (Status s = setValue(signSecretName, QString::fromLatin1(secret)); !s)
+        return Result<QByteArray>::failure(s.error());
+    return secret;
 }
 
 qint64 SettingsStore::clockOffsetMs() const

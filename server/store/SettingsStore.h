@@ -24,6 +24,10 @@ public:
     // The ten token keys; drawn at random the first time and kept for the life of the data folder.
     [[nodiscard]] Result<std::array<QByteArray, 10>> tokenKeys();
 
+    // The community site's sign secret (32 hexadecimal digits); drawn at random the first time and
+    // kept for the life of the data folder.
+    [[nodiscard]] Result<QByteArray> signSecret();
+
     // Milliseconds added to the system clock (admin "set-clock"); 0 when never set.
     qint64 clockOffsetMs() const;
     [[nodiscard]] Status setClockOffsetMs(qint64 offset);
