@@ -152,13 +152,14 @@ std::optional<Account> AccountStore::findById(qint64 id) const
 QList<Account> AccountStore::experts() const
 {
     QList<Account> found;
-    auto run = runPrepared(
-        m_db, QStringLiteral("SELECT %1 FROM accounts WHERE expert = 1 ORDER BY id").arg(accountColumns), {});
+    const Result<QSqlQuery*> run = m_sql.run(
+        QStringLiteral("SELECT %1 FROM accounts WHERE expert = 1 ORDER BY id").arg(accountColumns), {});
     if (!run)
         return found;
-    QSqlQuery query = std::move(run).value();
+    QSqlQuery& query = **run;
     while (query.next())
         found.append(accountFrom(query));
+    query.finish();
     return found;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/PreparedQueries.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -79,7 +81,7 @@ struct ReportView
 class CommunityQueries
 {
 public:
-    explicit CommunityQueries(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit CommunityQueries(QSqlDatabase db) : m_sql(std::move(db)) {}
 
     std::optional<OrderView> order(qint64 orderId) const;
     // The account's orders of a trading day, cancel requests left out, oldest first.
@@ -97,7 +99,7 @@ public:
     QList<qint64> recentSignIns(int siteId, int minutes, const QDateTime& now) const;
 
 private:
-    QSqlDatabase m_db;
+    mutable PreparedQueries m_sql;
 };
 
 } // namespace morlix::server

@@ -1,7 +1,5 @@
 #include "store/CommunityStore.h"
 
-#include "store/SqlHelpers.h"
-
 #include <QRandomGenerator>
 
 namespace morlix::server {
@@ -9,11 +7,6 @@ namespace morlix::server {
 namespace {
 
 constexpr int tokenBytes = 24;
-
-Status statusOf(const Result<QSqlQuery>& done)
-{
-    return done ? Status::success() : Status::failure(done.error());
-}
 
 } // namespace
 
@@ -24,13 +17,11 @@ Result<QByteArray> CommunityStore::openWebSession(qint64 accountId, const QDateT
         byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
     const QByteArray token = bytes.toHex();
     const qint64 expired = now.addSecs(-qint64(webSessionHours) * 3600).toMSecsSinceEpoch();
-    if (Status s = statusOf(
-            runPrepared(m_db, QStringLiteral("DELETE FROM web_sessions WHERE created_ms < ?"), {expired}));
-        !s)
+    if (Status s = m_sql.exec(QStringLiteral("DELETE FROM web_sessions WHERE created_ms < ?"), {expired}); !s)
         return Result<QByteArray>::failure(s.error());
-    if (Status s = statusOf(runPrepared(
-            m_db, QStringLiteral("INSERT INTO web_sessions (token, account_id, created_ms) VALUES (?, ?, ?)"),
-            {QString::fromLatin1(token), accountId, now.toMSecsSinceEpoch()}));
+    if (Status s = m_sql.exec(
+            QStringLiteral("INSERT INTO web_sessions (token, account_id, created_ms) VALUES (?, ?, ?)"),
+            {QString::fromLatin1(token), accountId, now.toMSecsSinceEpoch()});
         !s)
         return Result<QByteArray>::failure(s.error());
     return token;
@@ -40,32 +31,35 @@ std::optional<qint64> CommunityStore::webSessionAccount(const QByteArray& token,
 {
     if (token.size() != qsizetype{2} * tokenBytes)
         return std::nullopt;
-    auto found =
-        runPrepared(m_db, QStringLiteral("SELECT account_id, created_ms FROM web_sessions WHERE token = ?"),
-                    {QString::fromLatin1(token)});
+    const Result<QSqlQuery*> found =
+        m_sql.run(QStringLiteral("SELECT account_id, created_ms FROM web_sessions WHERE token = ?"),
+                  {QString::fromLatin1(token)});
     if (!found)
         return std::nullopt;
-    QSqlQuery query = std::move(found).value();
-    if (!query.next())
+    QSqlQuery& query = **found;
+    if (!query.next()) {
+        query.finish();
         return std::nullopt;
+    }
+    const qint64 accountId = query.value(0).toLongLong();
     const qint64 age = now.toMSecsSinceEpoch() - query.value(1).toLongLong();
+    query.finish();
     if (age < 0 || age > qint64(webSessionHours) * 3600 * 1000)
         return std::nullopt;
-    return query.value(0).toLongLong();
+    return accountId;
 }
 
 Status CommunityStore::follow(qint64 subscriberId, qint64 expertId)
 {
-    return statusOf(runPrepared(
-        m_db, QStringLiteral("INSERT OR IGNORE INTO follows (subscriber_id, expert_id) VALUES (?, ?)"),
-        {subscriberId, expertId}));
+    return m_sql.exec(
+        QStringLiteral("INSERT OR IGNORE INTO follows (subscriber_id, expert_id) VALUES (?, ?)"),
+        {subscriberId, expertId});
 }
 
 Status CommunityStore::unfollow(qint64 subscriberId, qint64 expertId)
 {
-    return statusOf(
-        runPrepared(m_db, QStringLiteral("DELETE FROM follows WHERE subscriber_id = ? AND expert_id = ?"),
-                    {subscriberId, expertId}));
+    return m_sql.exec(QStringLiteral("DELETE FROM follows WHERE subscriber_id = ? AND expert_id = ?"),
+                      {subscriberId, expertId});
 }
 
 QList<qint64> CommunityStore::followedExperts(qint64 subscriberId) const
@@ -83,11 +77,9 @@ QList<qint64> CommunityStore::followersOf(qint64 expertId) const
 Status CommunityStore::setScripted(qint64 accountId, bool scripted)
 {
     if (scripted)
-        return statusOf(runPrepared(
-            m_db, QStringLiteral("INSERT OR IGNORE INTO scripted_experts (account_id) VALUES (?)"),
-            {accountId}));
-    return statusOf(
-        runPrepared(m_db, QStringLiteral("DELETE FROM scripted_experts WHERE account_id = ?"), {accountId}));
+        return m_sql.exec(QStringLiteral("INSERT OR IGNORE INTO scripted_experts (account_id) VALUES (?)"),
+                          {accountId});
+    return m_sql.exec(QStringLiteral("DELETE FROM scripted_experts WHERE account_id = ?"), {accountId});
 }
 
 QList<qint64> CommunityStore::scriptedExperts() const
@@ -101,12 +93,13 @@ QList<qint64> CommunityStore::scriptedExperts() const
 QList<qint64> CommunityStore::ids(const QString& sql, std::initializer_list<QVariant> values) const
 {
     QList<qint64> found;
-    auto run = runPrepared(m_db, sql, values);
+    const Result<QSqlQuery*> run = m_sql.run(sql, values);
     if (!run)
         return found;
-    QSqlQuery query = std::move(run).value();
+    QSqlQuery& query = **run;
     while (query.next())
         found.append(query.value(0).toLongLong());
+    query.finish();
     return found;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "store/PreparedQueries.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,7 +18,7 @@ namespace morlix::server {
 class CommunityStore
 {
 public:
-    explicit CommunityStore(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit CommunityStore(QSqlDatabase db) : m_sql(std::move(db)) {}
 
     static constexpr int webSessionHours = 12;
 
@@ -38,7 +39,7 @@ public:
 private:
     QList<qint64> ids(const QString& sql, std::initializer_list<QVariant> values) const;
 
-    QSqlDatabase m_db;
+    mutable PreparedQueries m_sql;
 };
 
 } // namespace morlix::server

@@ -28,7 +28,6 @@ protected:
         ASSERT_TRUE(database.ok()) << database.error().toStdString();
         m_database = std::move(database).value();
         m_market = std::make_unique<Market>(m_database->handle(), m_clock, MarketOptions{alwaysOpen, 7});
-        ASSERT_TRUE(m_market->migrate().ok());
         ASSERT_TRUE(m_market->seedIfEmpty().ok());
         ASSERT_TRUE(seedDemoData(m_database->handle(), *m_market).ok());
         ASSERT_TRUE(seedTrackingDemo(m_database->handle(), *m_market).ok());

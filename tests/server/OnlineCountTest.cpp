@@ -26,7 +26,6 @@ TEST(OnlineCountTest, CountsRecentSignInsAndTrackingLinksEachAccountOnce)
     const QSqlDatabase db = (*database)->handle();
     {
         Market market(db, clock, MarketOptions{true, 7});
-        ASSERT_TRUE(market.migrate().ok());
         ASSERT_TRUE(market.seedIfEmpty().ok());
         ASSERT_TRUE(seedDemoData(db, market).ok());
         const qint64 demo = AccountStore(db).findByName(QStringLiteral("demo"))->id;
