@@ -61,11 +61,33 @@ TEST_F(DatabaseSchemaTest, AFolderOfTheFirstVersionGainsTheMarketTablesAndKeepsI
         ASSERT_TRUE(query.exec(QStringLiteral("SELECT name FROM accounts WHERE id = 7")));
         ASSERT_TRUE(query.next());
         EXPECT_EQ(query.value(0).toString(), QStringLiteral("old"));
-        for (const char* table :
-             {"mk_state", "mk_security", "mk_account", "mk_holding", "mk_order", "mk_deal"})
+        for (const char* table : {"mk_state", "mk_security", "mk_account", "mk_holding", "mk_order",
+                                  "mk_deal", "follows", "scripted_experts", "web_sessions"})
             EXPECT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(table))))
                 << table;
     }
+}
+
+TEST_F(DatabaseSchemaTest, AFolderOfTheSecondVersionGainsTheTrackingTablesAndKeepsItsRows)
+{
+    writeFolder({QStringLiteral("CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT)"),
+                 QStringLiteral("CREATE TABLE mk_order (id INTEGER PRIMARY KEY, account_id INTEGER)"),
+                 QStringLiteral("INSERT INTO accounts VALUES (7, 'old')"),
+                 QStringLiteral("INSERT INTO mk_order VALUES (3, 7)")},
+                2);
+    auto opened = Database::open(path());
+    ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+    const std::unique_ptr<Database>& database = *opened;
+    EXPECT_EQ(database->schemaVersion(), Database::currentSchemaVersion);
+    QSqlQuery query(database->handle());
+    ASSERT_TRUE(
+        query.exec(QStringLiteral("SELECT a.name FROM mk_order o JOIN accounts a ON a.id = o.account_id")));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(), QStringLiteral("old"));
+    EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO follows (subscriber_id, expert_id) VALUES (7, 7)")));
+    EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO scripted_experts (account_id) VALUES (7)")));
+    EXPECT_TRUE(query.exec(
+        QStringLiteral("INSERT INTO web_sessions (token, account_id, created_ms) VALUES ('t', 7, 0)")));
 }
 
 TEST_F(DatabaseSchemaTest, AFolderOfANewerServerIsRefused)
