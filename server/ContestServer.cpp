@@ -1,13 +1,18 @@
 #include "ContestServer.h"
 
 #include "ServerClock.h"
+#include "community/CommunitySite.h"
+#include "experts/ExpertSeed.h"
+#include "experts/ExpertTraders.h"
 #include "http/ApplicationEndpoints.h"
 #include "http/ContestHttpServer.h"
 #include "http/DownloadEndpoints.h"
 #include "market/Market.h"
+#include "market/MarketState.h"
 #include "store/Database.h"
 #include "store/DemoSeed.h"
 #include "store/SettingsStore.h"
+#include "tracking/TrackingServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,19 +69,38 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     MarketOptions marketOptions;
     marketOptions.alwaysOpen = options.alwaysOpen;
     server->m_market = std::make_unique<Market>(db, *clock, marketOptions);
-    if (Status s = server->m_market->migrate(); !s)
-        return Started::failure(QStringLiteral("Market tables: %1").arg(s.error()));
     if (Status s = server->m_market->seedIfEmpty(); !s)
         return Started::failure(QStringLiteral("Market seed: %1").arg(s.error()));
     if (Status s = seedDemoData(db, *server->m_market); !s)
         return Started::failure(QStringLiteral("Demo data: %1").arg(s.error()));
+    if (Status s = seedTrackingDemo(db, *server->m_market); !s)
+        return Started::failure(QStringLiteral("Tracking demo data: %1").arg(s.error()));
 
     Result<std::array<QByteArray, 10>> keys = SettingsStore(db).tokenKeys();
     if (!keys)
         return Started::failure(keys.error());
+    Result<QByteArray> signKey = SettingsStore(db).signSecret();
+    if (!signKey)
+        return Started::failure(signKey.error());
     const NoticeFile notice(noticePath(options.dataDir));
     if (Status s = notice.createIfMissing(); !s)
         return Started::failure(s.error());
+
+    TrackingServer::Settings tracking;
+    tracking.tradeDay = [clock] { return dayText(tradingDayAt(clock->now())); };
+    server->m_tracking = std::make_unique<TrackingServer>(db, *clock, tracking);
+    server->m_trackPort = server->m_tracking->listen(options.listen, options.trackPort);
+    if (server->m_trackPort == 0)
+        return Started::failure(QStringLiteral("Cannot listen on %1 tracking port %2")
+                                    .arg(options.listen.toString())
+                                    .arg(options.trackPort));
+    TrackingServer* trackingServer = server->m_tracking.get();
+    // Pushed after the order's own reply has gone out, so that a thousand followers do not delay it.
+    server->m_market->setOrderListener([trackingServer](qint64 orderId) {
+        QMetaObject::invokeMethod(
+            trackingServer, [trackingServer, orderId] { trackingServer->orderChanged(orderId); },
+            Qt::QueuedConnection);
+    });
 
     server->m_endpoints =
         std::make_unique<ApplicationEndpoints>(db, *server->m_market, *clock, TokenKeyTable::fromKeys(*keys));
@@ -88,13 +112,22 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     if (options.listen.protocol() == QAbstractSocket::IPv6Protocol &&
         setup.fallbackHost != QStringLiteral("127.0.0.1"))
         setup.fallbackHost = u'[' + setup.fallbackHost + u']';
-    setup.trackPort = options.trackPort;
+    setup.trackPort = server->m_trackPort;
+    setup.trackingAccounts = [trackingServer](int siteId) {
+        return trackingServer->signedInAccounts(siteId);
+    };
     setup.noticePath = noticePath(options.dataDir);
     setup.tokenKeys = *keys;
+    setup.signKey = *signKey;
     server->m_downloads = std::make_unique<DownloadEndpoints>(db, *server->m_market, *clock, setup);
 
+    DownloadEndpoints* downloads = server->m_downloads.get();
+    server->m_community = std::make_unique<CommunitySite>(
+        db, *server->m_market, *clock, *signKey,
+        [downloads](const QByteArray& host) { return downloads->baseUrl(host); });
+
     server->m_http = std::make_unique<ContestHttpServer>(db, *server->m_endpoints, *server->m_downloads,
-                                                         *server->m_market);
+                                                         *server->m_market, *server->m_community);
     server->m_httpPort = server->m_http->listen(options.listen, options.httpPort);
     if (server->m_httpPort == 0)
         return Started::failure(QStringLiteral("Cannot listen on %1 port %2")
@@ -106,6 +139,9 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     server->m_marketTimer.setInterval(marketStepMs);
     QObject::connect(&server->m_marketTimer, &QTimer::timeout, server.get(), [market] { market->step(); });
     server->m_marketTimer.start();
+    server->m_experts =
+        std::make_unique<ExpertTraders>(db, *server->m_market, *clock, options.expertIntervalSeconds);
+    server->m_experts->start();
     return server;
 }
 

@@ -15,11 +15,14 @@ class Clock;
 namespace morlix::server {
 
 class ApplicationEndpoints;
+class CommunitySite;
 class ContestHttpServer;
 class Database;
 class DownloadEndpoints;
+class ExpertTraders;
 class Market;
 class ServerClock;
+class TrackingServer;
 
 // The whole service in one object: data folder, market, HTTP routes and the market's timer.
 class ContestServer final : public QObject
@@ -36,6 +39,7 @@ public:
                                                         const Clock* clock = nullptr);
 
     quint16 httpPort() const { return m_httpPort; }
+    quint16 trackPort() const { return m_trackPort; }
 
 private:
     ContestServer();
@@ -45,9 +49,13 @@ private:
     std::unique_ptr<Market> m_market;
     std::unique_ptr<ApplicationEndpoints> m_endpoints;
     std::unique_ptr<DownloadEndpoints> m_downloads;
+    std::unique_ptr<CommunitySite> m_community;
+    std::unique_ptr<TrackingServer> m_tracking;
+    std::unique_ptr<ExpertTraders> m_experts;
     std::unique_ptr<ContestHttpServer> m_http;
     QTimer m_marketTimer;
     quint16 m_httpPort = 0;
+    quint16 m_trackPort = 0;
 };
 
 // The data folder's database file and notice file.

@@ -36,8 +36,9 @@ QString ServerOptions::helpText()
         "  --data DIR        data folder (default ~/.local/share/morlix-contest-server)\n"
         "  --listen ADDR     address to listen on (default 127.0.0.1)\n"
         "  --http-port N     HTTP port (default 8960; 0 picks a free port)\n"
-        "  --track-port N    tracking port announced in config.ini (default 8961)\n"
+        "  --track-port N    tracking port (default 8961; 0 picks a free port)\n"
         "  --always-open     keep the market open around the clock\n"
+        "  --expert-interval S  seconds between two orders of a scripted expert (default 60)\n"
         "  --help            show this text\n"
         "\n"
         "Admin commands (they work on the data folder, also while the server runs):\n"
@@ -45,7 +46,8 @@ QString ServerOptions::helpText()
         "  set-password NAME PASSWORD\n"
         "  blacklist NAME | unblacklist NAME\n"
         "  grant-tracking NAME | revoke-tracking NAME\n"
-        "  make-expert NAME | unmake-expert NAME\n"
+        "  make-expert NAME [--scripted] | unmake-expert NAME   (--scripted: the server trades for it)\n"
+        "  follow NAME EXPERT | unfollow NAME EXPERT\n"
         "  advance-day\n"
         "  set-clock \"yyyy-MM-dd hh:mm:ss\" | set-clock now\n");
 }
@@ -66,7 +68,8 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
         }
         const bool takesValue = option == QStringLiteral("--data") || option == QStringLiteral("--listen") ||
                                 option == QStringLiteral("--http-port") ||
-                                option == QStringLiteral("--track-port");
+                                option == QStringLiteral("--track-port") ||
+                                option == QStringLiteral("--expert-interval");
         if (!takesValue)
             return Result<ServerOptions>::failure(
                 QStringLiteral("Unknown option \"%1\"; see --help").arg(option));
@@ -79,6 +82,12 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
             if (!options.listen.setAddress(value))
                 return Result<ServerOptions>::failure(
                     QStringLiteral("--listen needs an IP address, not \"%1\"").arg(value));
+        } else if (option == QStringLiteral("--expert-interval")) {
+            bool ok = false;
+            options.expertIntervalSeconds = value.toInt(&ok);
+            if (!ok || options.expertIntervalSeconds < 1 || options.expertIntervalSeconds > 86400)
+                return Result<ServerOptions>::failure(
+                    QStringLiteral("--expert-interval needs seconds from 1 to 86400, not \"%1\"").arg(value));
         } else {
             Result<quint16> port = portOf(option, value);
             if (!port)

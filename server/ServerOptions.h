@@ -15,6 +15,7 @@ struct ServerOptions
     quint16 httpPort = 8960; // 0 picks a free port
     quint16 trackPort = 8961;
     bool alwaysOpen = false;
+    int expertIntervalSeconds = 60; // how often each scripted expert places or cancels an order
     bool showHelp = false;
 
     static QString defaultDataDir();

@@ -45,9 +45,11 @@ int main(int argc, char* argv[])
     const QString host = options->listen.protocol() == QAbstractSocket::IPv6Protocol
                              ? u'[' + options->listen.toString() + u']'
                              : options->listen.toString();
-    out << QStringLiteral("morlix-contest-server listening on http://%1:%2/ (data folder %3)")
+    out << QStringLiteral(
+               "morlix-contest-server listening on http://%1:%2/ and tracking port %3 (data folder %4)")
                .arg(host)
                .arg((*server)->httpPort())
+               .arg((*server)->trackPort())
                .arg(options->dataDir)
         << Qt::endl;
     return app.exec();

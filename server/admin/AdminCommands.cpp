@@ -6,6 +6,7 @@
 #include "common/GbkCodec.h"
 #include "market/Market.h"
 #include "store/AccountStore.h"
+#include "store/CommunityStore.h"
 #include "store/Database.h"
 #include "store/DemoSeed.h"
 #include "store/SettingsStore.h"
@@ -21,6 +22,7 @@ struct AdminArguments
 {
     QString dataDir = ServerOptions::defaultDataDir();
     bool vip = false;
+    bool scripted = false;
     QString nickName;
     QStringList words; // the command and its positional values
 };
@@ -32,6 +34,8 @@ Result<AdminArguments> parseArguments(const QStringList& arguments)
         const QString& word = arguments[i];
         if (word == QStringLiteral("--vip")) {
             parsed.vip = true;
+        } else if (word == QStringLiteral("--scripted")) {
+            parsed.scripted = true;
         } else if (word == QStringLiteral("--data") || word == QStringLiteral("--nick")) {
             if (i + 1 >= arguments.size())
                 return Result<AdminArguments>::failure(QStringLiteral("%1 needs a value").arg(word));
@@ -73,6 +77,27 @@ Result<QString> flagCommand(QSqlDatabase db, const AdminArguments& args, Account
     return QStringLiteral("%1: done for %2").arg(args.words[0], args.words[1]);
 }
 
+Result<QString> followCommand(QSqlDatabase db, const AdminArguments& args, bool follow)
+{
+    if (Status s = expectValues(args, 2, args.words[0] + QStringLiteral(" NAME EXPERT")); !s)
+        return Result<QString>::failure(s.error());
+    AccountStore accounts(db);
+    const std::optional<Account> subscriber = accounts.findByName(args.words[1]);
+    const std::optional<Account> expert = accounts.findByName(args.words[2]);
+    if (!subscriber || !expert)
+        return Result<QString>::failure(
+            QStringLiteral("No account named %1").arg(subscriber ? args.words[2] : args.words[1]));
+    if (follow && !expert->expert)
+        return Result<QString>::failure(
+            QStringLiteral("%1 is not an expert; see make-expert").arg(args.words[2]));
+    CommunityStore community(db);
+    if (Status s = follow ? community.follow(subscriber->id, expert->id)
+                          : community.unfollow(subscriber->id, expert->id);
+        !s)
+        return Result<QString>::failure(s.error());
+    return QStringLiteral("%1: done for %2 and %3").arg(args.words[0], args.words[1], args.words[2]);
+}
+
 } // namespace
 
 Result<QString> runAdminCommand(const QStringList& arguments)
@@ -91,8 +116,6 @@ Result<QString> runAdminCommand(const QStringList& arguments)
     const QSqlDatabase db = (*database)->handle();
     ServerClock clock(db);
     Market market(db, clock, MarketOptions{});
-    if (Status s = market.migrate(); !s)
-        return Result<QString>::failure(s.error());
 
     if (command == QStringLiteral("add-account")) {
         if (Status s =
@@ -118,8 +141,20 @@ Result<QString> runAdminCommand(const QStringList& arguments)
     if (command == QStringLiteral("grant-tracking") || command == QStringLiteral("revoke-tracking"))
         return flagCommand(db, args, AccountStore::Flag::Tracking,
                            command == QStringLiteral("grant-tracking"));
-    if (command == QStringLiteral("make-expert") || command == QStringLiteral("unmake-expert"))
-        return flagCommand(db, args, AccountStore::Flag::Expert, command == QStringLiteral("make-expert"));
+    if (command == QStringLiteral("make-expert") || command == QStringLiteral("unmake-expert")) {
+        const bool on = command == QStringLiteral("make-expert");
+        Result<QString> done = flagCommand(db, args, AccountStore::Flag::Expert, on);
+        if (!done)
+            return done;
+        const std::optional<Account> account = AccountStore(db).findByName(args.words[1]);
+        if (!account)
+            return Result<QString>::failure(QStringLiteral("No account named %1").arg(args.words[1]));
+        if (Status s = CommunityStore(db).setScripted(account->id, on && args.scripted); !s)
+            return Result<QString>::failure(s.error());
+        return done;
+    }
+    if (command == QStringLiteral("follow") || command == QStringLiteral("unfollow"))
+        return followCommand(db, args, command == QStringLiteral("follow"));
     if (command == QStringLiteral("advance-day")) {
         if (Status s = expectValues(args, 0, QStringLiteral("advance-day")); !s)
             return Result<QString>::failure(s.error());

@@ -147,7 +147,8 @@ QByteArray ApplicationEndpoints::accountRequest(const SiteRef& site, const QByte
     const std::optional<int> sessionSite = m_sessions.activeSite(account->id, m_clock.now());
     if (!sessionSite)
         return refusalReply(QStringLiteral("登录已过期，请重新登录。"));
-    if (account->vip != site.vip)
+    // The prize site has an id of its own, so this also keeps each contest on its own site.
+    if (*sessionSite != site.id)
         return refusalReply(QStringLiteral("请在登录时所选的服务器上操作。"));
 
     Result<QByteArray> payload = QByteArray();

@@ -1,5 +1,6 @@
 #include "http/ContestHttpServer.h"
 
+#include "community/CommunitySite.h"
 #include "http/ApplicationEndpoints.h"
 #include "http/DownloadEndpoints.h"
 #include "http/Envelope.h"
@@ -29,6 +30,7 @@ struct ContestHttpServer::Reply
     // The client posts each request with HTTP/1.0 on a connection of its own: end it after the reply
     // instead of leaving it open until the client goes away.
     bool closeConnection = false;
+    QList<QPair<QByteArray, QByteArray>> headers = {};
 
     static Reply notFound()
     {
@@ -42,9 +44,10 @@ struct ContestHttpServer::Reply
 };
 
 ContestHttpServer::ContestHttpServer(QSqlDatabase db, ApplicationEndpoints& endpoints,
-                                     DownloadEndpoints& downloads, Market& market, QObject* parent)
+                                     DownloadEndpoints& downloads, Market& market, CommunitySite& community,
+                                     QObject* parent)
     : QAbstractHttpServer(parent), m_sites(std::move(db)), m_endpoints(endpoints), m_downloads(downloads),
-      m_market(market)
+      m_market(market), m_community(community)
 {
 }
 
@@ -61,7 +64,14 @@ bool ContestHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSoc
     }
     {
         QHttpServerResponder responder = makeResponder(request, socket);
-        if (reply.closeConnection)
+        if (!reply.headers.isEmpty()) {
+            responder.writeStatusLine(reply.status);
+            responder.writeHeader("Content-Type", reply.mimeType);
+            responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+            for (const auto& [name, value] : reply.headers)
+                responder.writeHeader(name, value);
+            responder.writeBody(reply.body);
+        } else if (reply.closeConnection)
             responder.write(reply.body, {{"Content-Type", reply.mimeType}, {"Connection", "close"}},
                             reply.status);
         else
@@ -119,7 +129,42 @@ ContestHttpServer::Reply ContestHttpServer::route(const QHttpServerRequest& requ
         }
         return Reply::notFound();
     }
+    if (parts[0] == ServedPaths::community()) {
+        std::optional<Reply> page = communityRequest(request, parts.mid(1), true);
+        return page ? *page : Reply::notFound();
+    }
+    // The bridge, the subscription page and the account-opening page answer at the host's root too, for
+    // a client that puts them right behind the community site's host.
+    if (parts == QStringList{QStringLiteral("api"), QStringLiteral("loginCheck.php")} ||
+        parts == QStringList{QStringLiteral("user"), QStringLiteral("userTrack.php")} ||
+        parts == QStringList{QStringLiteral("kaihu")})
+        return *communityRequest(request, parts, true);
     return siteRequest(request, parts[0], parts.mid(1));
+}
+
+std::optional<ContestHttpServer::Reply> ContestHttpServer::communityRequest(const QHttpServerRequest& request,
+                                                                            const QStringList& rest,
+                                                                            bool communityRoot)
+{
+    const bool post = request.method() == QHttpServerRequest::Method::Post;
+    if (!post && request.method() != QHttpServerRequest::Method::Get)
+        return Reply::wrongMethod();
+    WebRequest web;
+    web.post = post;
+    web.path = rest;
+    web.query = request.url().query(QUrl::FullyEncoded).toLatin1();
+    web.host = request.value("Host");
+    web.cookie = request.value("Cookie");
+    web.body = request.body();
+    std::optional<WebReply> page = communityRoot ? m_community.communityPage(web) : m_community.sitePage(web);
+    if (!page)
+        return std::nullopt;
+    Reply reply;
+    reply.body = page->body;
+    reply.mimeType = page->mimeType;
+    reply.status = static_cast<QHttpServerResponder::StatusCode>(page->status);
+    reply.headers = page->headers;
+    return reply;
 }
 
 ContestHttpServer::Reply ContestHttpServer::siteRequest(const QHttpServerRequest& request,
@@ -139,6 +184,8 @@ ContestHttpServer::Reply ContestHttpServer::siteRequest(const QHttpServerRequest
             return Reply::wrongMethod();
         return {m_downloads.onlineCount(site.id)};
     }
+    if (std::optional<Reply> page = communityRequest(request, rest, false))
+        return *page;
     if (rest.size() != 2 || rest[0] != QStringLiteral("dll"))
         return Reply::notFound();
     const QByteArray endpoint = rest[1].toLatin1();

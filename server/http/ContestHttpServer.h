@@ -6,6 +6,8 @@
 #include <QHostAddress>
 #include <QSqlDatabase>
 
+#include <optional>
+
 namespace morlix {
 class Clock;
 }
@@ -13,6 +15,7 @@ class Clock;
 namespace morlix::server {
 
 class ApplicationEndpoints;
+class CommunitySite;
 class DownloadEndpoints;
 class Market;
 
@@ -21,6 +24,8 @@ class Market;
 //   /<site>/dll/<name>.dll                               application endpoints (POST)
 //   /<site>/client/online.asp                            online count (GET)
 //   /hq<n>/BinStock.dll                                  quotes (GET)
+//   /community/...                                       the community site
+//   /<site>/user/home.html etc.                          community pages relative to a site
 // where <site> is a listed site's path or "vip", the prize contest's site.
 class ContestHttpServer final : public QAbstractHttpServer
 {
@@ -29,7 +34,7 @@ class ContestHttpServer final : public QAbstractHttpServer
 
 public:
     ContestHttpServer(QSqlDatabase db, ApplicationEndpoints& endpoints, DownloadEndpoints& downloads,
-                      Market& market, QObject* parent = nullptr);
+                      Market& market, CommunitySite& community, QObject* parent = nullptr);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -39,11 +44,14 @@ private:
     struct Reply;
     Reply route(const QHttpServerRequest& request);
     Reply siteRequest(const QHttpServerRequest& request, const QString& sitePath, const QStringList& rest);
+    std::optional<Reply> communityRequest(const QHttpServerRequest& request, const QStringList& rest,
+                                          bool communityRoot);
 
     SiteStore m_sites;
     ApplicationEndpoints& m_endpoints;
     DownloadEndpoints& m_downloads;
     Market& m_market;
+    CommunitySite& m_community;
 };
 
 } // namespace morlix::server

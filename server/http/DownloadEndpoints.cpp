@@ -3,7 +3,7 @@
 #include "market/Market.h"
 #include "site/CodeListWriter.h"
 #include "site/ConfigIniWriter.h"
-#include "store/SessionStore.h"
+#include "store/CommunityQueries.h"
 #include "store/SiteStore.h"
 
 #include <QRegularExpression>
@@ -57,6 +57,7 @@ QByteArray DownloadEndpoints::configIni(const QByteArray& hostHeader) const
     input.trackPort = m_setup.trackPort;
     input.sites = SiteStore(m_db).sites();
     input.tokenKeys = m_setup.tokenKeys;
+    input.signKey = m_setup.signKey;
     return writeConfigIni(input);
 }
 
@@ -72,8 +73,11 @@ Result<QByteArray> DownloadEndpoints::notice(const QByteArray& hostHeader) const
 
 QByteArray DownloadEndpoints::onlineCount(int siteId) const
 {
-    const int count =
-        baseOnlineCount + SessionStore(m_db).signedInWithin(siteId, onlineWindowMinutes, m_clock.now());
+    QSet<qint64> online = m_setup.trackingAccounts ? m_setup.trackingAccounts(siteId) : QSet<qint64>();
+    for (const qint64 account :
+         CommunityQueries(m_db).recentSignIns(siteId, onlineWindowMinutes, m_clock.now()))
+        online.insert(account);
+    const qsizetype count = baseOnlineCount + online.size();
     return QByteArrayLiteral("MORLIX:") + QByteArray::number(count);
 }
 

@@ -4,10 +4,12 @@
 #include "site/NoticeFile.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace morlix::server {
 
@@ -24,6 +26,9 @@ public:
         quint16 trackPort = 0;
         QString noticePath;
         std::array<QByteArray, 10> tokenKeys;
+        QByteArray signKey;
+        // Accounts on tracking links that named a site; they count as online.
+        std::function<QSet<qint64>(int siteId)> trackingAccounts;
     };
 
     DownloadEndpoints(QSqlDatabase db, Market& market, const Clock& clock, Setup setup);
@@ -34,7 +39,8 @@ public:
     QByteArray configIni(const QByteArray& hostHeader) const;
     QByteArray codeList() const;
     Result<QByteArray> notice(const QByteArray& hostHeader) const;
-    // "MORLIX:" and a count above 0, without a line end.
+    // "MORLIX:" and a count above 0, without a line end: accounts that signed in lately or hold a
+    // tracking link, without counting one twice.
     QByteArray onlineCount(int siteId) const;
 
     void setHttpPort(quint16 port) { m_setup.httpPort = port; }

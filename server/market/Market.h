@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,10 +38,10 @@ struct MarketOptions
 };
 
 // The simulated market and every account's money, holdings, orders and deals, kept in the shared
-// SQLite database. All texts in and out are GBK bytes; replies are the payloads that follow "0:",
-// and a failed Result carries the readable text that follows "1:". Every order and its deals are
-// written in one transaction, so a restart loses none of them. Use it from the thread that owns the
-// database connection.
+// SQLite database (its tables are steps of the Database schema). All texts in and out are GBK bytes; replies
+// are the payloads that follow "0:", and a failed Result carries the readable text that follows "1:". Every
+// order and its deals are written in one transaction, so a restart loses none of them. Use it from the thread
+// that owns the database connection.
 class Market
 {
 public:
@@ -49,8 +50,6 @@ public:
     Market(const Market&) = delete;
     Market& operator=(const Market&) = delete;
 
-    // Creates or upgrades this module's tables. Called inside the server's schema migration.
-    [[nodiscard]] Status migrate();
     // Lists the securities and opens the book on first start; on later starts loads the day's quotes.
     [[nodiscard]] Status seedIfEmpty();
     // Gives a new account its capital; an account that already exists keeps what it has.
@@ -84,6 +83,14 @@ public:
     // Admin and tests: move to the next trading day at once (T+1 release, daily figures).
     [[nodiscard]] Status advanceDay();
 
+    // True while orders can deal: exchange hours of a trading day, or always with alwaysOpen.
+    bool matchingOpen() const;
+
+    // Called with an order's contract number once a change to it is committed: placed (and perhaps
+    // filled at once), filled while resting, or cancelled. Cancel requests themselves are not reported.
+    using OrderListener = std::function<void(qint64 orderId)>;
+    void setOrderListener(OrderListener listener) { m_orderListener = std::move(listener); }
+
 private:
     struct State;
 
@@ -100,18 +107,21 @@ private:
     // shares; an order that deals as it arrives has not.
     [[nodiscard]] Status fill(const OrderRow& order, qint64 dealPrice, std::optional<HoldingRow> held,
                               bool resting);
+    // Settles the day and moves to `newDay`; on any failure memory is read back from the database.
     [[nodiscard]] Status rollDay(const QDate& newDay);
+    // The database side of rollDay in one transaction; the board rolls in memory on the way.
+    [[nodiscard]] Status writeRolledDay(const QDate& newDay);
     [[nodiscard]] Status expireRestingOrders();
     [[nodiscard]] Status rollAccounts(const QDate& oldDay, const QDate& newDay);
     Result<QByteArray> cancelOrder(qint64 accountId, const QList<QByteArray>& fields);
     // Where an order would deal against the book now; 0 while matching is closed or out of reach.
     qint64 dealPriceNow(const SecurityQuote& quote, char kind, qint64 price) const;
-    bool matchingOpen() const;
 
     QSqlDatabase m_db;
     const Clock& m_clock;
     MarketOptions m_options;
     std::unique_ptr<State> m_state;
+    OrderListener m_orderListener;
 };
 
 } // namespace morlix::server

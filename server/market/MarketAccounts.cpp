@@ -22,7 +22,7 @@ Result<Market::AccountView> Market::accountView(qint64 accountId)
         return Result<AccountView>::failure(error);
     std::optional<QList<HoldingRow>> holdings = readHoldings(m_state->sql, accountId);
     if (!holdings)
-        return Result<AccountView>::failure(databaseFailure(m_state->sql.lastError()).error());
+        return Result<AccountView>::failure(loggedDatabaseFailure().error());
     return AccountView{std::move(*account), std::move(*holdings)};
 }
 
@@ -64,7 +64,7 @@ Result<QByteArray> Market::fundFigures(qint64 accountId)
     const QList<HoldingRow>* holdings = &view->holdings;
     const std::optional<QHash<qint64, double>> assets = allAssets(m_state->sql, m_state->board);
     if (!assets)
-        return Result<QByteArray>::failure(databaseFailure(m_state->sql.lastError()).error());
+        return Result<QByteArray>::failure(loggedDatabaseFailure().error());
     const double stockValue = marketValue(m_state->board, *holdings);
     const double total = account->available + account->frozen + stockValue;
     const double gain = percentOf(total - account->initial, account->initial);

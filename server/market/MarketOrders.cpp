@@ -24,19 +24,20 @@ Reply refuse(const Status& status)
 }
 
 // The holding of one stock, if any; false on a database failure.
-bool readHolding(PreparedStatements& sql, qint64 accountId, const QByteArray& code,
+bool readHolding(PreparedQueries& sql, qint64 accountId, const QByteArray& code,
                  std::optional<HoldingRow>& out)
 {
-    QSqlQuery* q = sql.run("SELECT quantity, sellable, buy_cost, pl_cost FROM mk_holding"
-                           " WHERE account_id = ? AND code = ?",
-                           {accountId, code});
+    const Result<QSqlQuery*> q =
+        sql.run(QStringLiteral("SELECT quantity, sellable, buy_cost, pl_cost FROM mk_holding"
+                               " WHERE account_id = ? AND code = ?"),
+                {accountId, code});
     if (!q)
         return false;
     out.reset();
-    if (q->next())
-        out = HoldingRow{code, q->value(0).toLongLong(), q->value(1).toLongLong(), q->value(2).toDouble(),
-                         q->value(3).toDouble()};
-    q->finish();
+    if ((*q)->next())
+        out = HoldingRow{code, (*q)->value(0).toLongLong(), (*q)->value(1).toLongLong(),
+                         (*q)->value(2).toDouble(), (*q)->value(3).toDouble()};
+    (*q)->finish();
     return true;
 }
 
@@ -102,21 +103,22 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
         return refuse(QStringLiteral("委托数量必须大于0且为100的整数倍，请重新输入委托数量！"));
     order.orderTime = timeText(now);
 
-    PreparedStatements& sql = m_state->sql;
-    Transaction transaction(m_db);
-    if (!transaction.isOpen())
-        return refuse(databaseFailure(m_db.lastError().text()));
-    QSqlQuery* funds = sql.run("SELECT available FROM mk_account WHERE account_id = ?", {accountId});
+    PreparedQueries& sql = m_state->sql;
+    SqlTransaction transaction(m_db);
+    if (Status begun = transaction.begun(); !begun)
+        return refuse(begun);
+    const Result<QSqlQuery*> funds =
+        sql.run(QStringLiteral("SELECT available FROM mk_account WHERE account_id = ?"), {accountId});
     if (!funds)
-        return refuse(databaseFailure(sql.lastError()));
-    const bool hasAccount = funds->next();
-    const double available = hasAccount ? funds->value(0).toDouble() : 0.0;
-    funds->finish();
+        return refuse(loggedDatabaseFailure());
+    const bool hasAccount = (*funds)->next();
+    const double available = hasAccount ? (*funds)->value(0).toDouble() : 0.0;
+    (*funds)->finish();
     if (!hasAccount)
         return refuse(QStringLiteral("没有找到您的资金帐户，请重新登录！"));
     std::optional<HoldingRow> held;
     if (!readHolding(sql, accountId, order.code, held))
-        return refuse(databaseFailure(sql.lastError()));
+        return refuse(loggedDatabaseFailure());
 
     const double amount = static_cast<double>(order.quantity) * static_cast<double>(order.price) / 1000.0;
     const double needed = roundCents(amount * (1 + buyFeeRate(quote->info.kind)));
@@ -138,24 +140,28 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
         order.frozen = kind == 'r' ? needed : 0.0;
         const bool heldBack =
             kind == 'r'
-                ? sql.run("UPDATE mk_account SET available = available - ?, frozen = frozen + ? WHERE "
-                          "account_id = ?",
-                          {order.frozen, order.frozen, accountId}) != nullptr
-                : sql.run("UPDATE mk_holding SET sellable = sellable - ? WHERE account_id = ? AND code = ?",
-                          {order.quantity, accountId, order.code}) != nullptr;
+                ? sql.run(QStringLiteral(
+                              "UPDATE mk_account SET available = available - ?, frozen = frozen + ? WHERE "
+                              "account_id = ?"),
+                          {order.frozen, order.frozen, accountId})
+                      .ok()
+                : sql.run(QStringLiteral("UPDATE mk_holding SET sellable = sellable - ? WHERE account_id = ? "
+                                         "AND code = ?"),
+                          {order.quantity, accountId, order.code})
+                      .ok();
         if (!heldBack)
-            return refuse(databaseFailure(sql.lastError()));
+            return refuse(loggedDatabaseFailure());
     }
     const QByteArray dealTime = dealPrice > 0 ? order.orderTime : QByteArray("");
-    QSqlQuery* inserted = sql.run("INSERT INTO mk_order (account_id, trade_day, code, kind, price, quantity,"
-                                  " order_time, status, deal_price, deal_time, frozen)"
-                                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                  {accountId, dayText(m_state->tradeDay), order.code, QByteArray(1, kind),
-                                   order.price, order.quantity, order.orderTime,
-                                   dealPrice > 0 ? Filled : Reported, dealPrice, dealTime, order.frozen});
+    const Result<QSqlQuery*> inserted = sql.run(
+        QStringLiteral("INSERT INTO mk_order (account_id, trade_day, code, kind, price, quantity,"
+                       " order_time, status, deal_price, deal_time, frozen)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {accountId, dayText(m_state->tradeDay), order.code, QByteArray(1, kind), order.price, order.quantity,
+         order.orderTime, dealPrice > 0 ? Filled : Reported, dealPrice, dealTime, order.frozen});
     if (!inserted)
-        return refuse(databaseFailure(sql.lastError()));
-    order.id = inserted->lastInsertId().toLongLong();
+        return refuse(loggedDatabaseFailure());
+    order.id = (*inserted)->lastInsertId().toLongLong();
 
     // The deal moves the last price; it is written with the order so that a restart shows it.
     SecurityQuote traded = *quote;
@@ -166,8 +172,8 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
         if (Status persisted = persistQuote(traded); !persisted)
             return refuse(persisted);
     }
-    if (!transaction.commit())
-        return refuse(databaseFailure(m_db.lastError().text()));
+    if (Status committed = transaction.commit(); !committed)
+        return refuse(committed);
     if (dealPrice > 0) {
         *quote = std::move(traded);
         m_state->persistedVersions[static_cast<size_t>(quote - m_state->board.quotes().data())] =
@@ -175,6 +181,8 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
     } else {
         m_state->resting[order.code].append(order);
     }
+    if (m_orderListener)
+        m_orderListener(order.id);
     return toGbk(QStringLiteral("委托已受理，合同号：%1").arg(order.id));
 }
 
@@ -184,62 +192,70 @@ Result<QByteArray> Market::cancelOrder(qint64 accountId, const QList<QByteArray>
     const qint64 contract = fields[7].toLongLong(&numeric);
     if (!numeric || contract <= 0)
         return refuse(QStringLiteral("合同号不正确，不能撤单！"));
-    PreparedStatements& sql = m_state->sql;
-    Transaction transaction(m_db);
-    if (!transaction.isOpen())
-        return refuse(databaseFailure(m_db.lastError().text()));
-    QSqlQuery* q = sql.run("SELECT account_id, code, kind, price, quantity, status, frozen FROM mk_order"
-                           " WHERE id = ?",
-                           {contract});
+    PreparedQueries& sql = m_state->sql;
+    SqlTransaction transaction(m_db);
+    if (Status begun = transaction.begun(); !begun)
+        return refuse(begun);
+    const Result<QSqlQuery*> q =
+        sql.run(QStringLiteral("SELECT account_id, code, kind, price, quantity, status, frozen FROM mk_order"
+                               " WHERE id = ?"),
+                {contract});
     if (!q)
-        return refuse(databaseFailure(sql.lastError()));
+        return refuse(loggedDatabaseFailure());
     // Another account's contract is answered like one that does not exist.
-    if (!q->next() || q->value(0).toLongLong() != accountId) {
-        q->finish();
+    if (!(*q)->next() || (*q)->value(0).toLongLong() != accountId) {
+        (*q)->finish();
         return refuse(QStringLiteral("没有找到合同号为%1的委托，不能撤单！").arg(contract));
     }
-    const QByteArray code = q->value(1).toByteArray();
-    const QByteArray kind = q->value(2).toByteArray();
-    const Mils price = q->value(3).toLongLong();
-    const qint64 quantity = q->value(4).toLongLong();
-    const int status = q->value(5).toInt();
-    const double frozen = q->value(6).toDouble();
-    q->finish();
+    const QByteArray code = (*q)->value(1).toByteArray();
+    const QByteArray kind = (*q)->value(2).toByteArray();
+    const Mils price = (*q)->value(3).toLongLong();
+    const qint64 quantity = (*q)->value(4).toLongLong();
+    const int status = (*q)->value(5).toInt();
+    const double frozen = (*q)->value(6).toDouble();
+    (*q)->finish();
     if (kind == "d")
         return refuse(QStringLiteral("撤单委托不能再撤销！"));
     if (status != Reported)
         return refuse(QStringLiteral("该委托已成交或已撤销，不能撤单！"));
 
-    bool ok = sql.run("UPDATE mk_order SET status = ? WHERE id = ?", {Cancelled, contract}) != nullptr;
+    bool ok =
+        sql.run(QStringLiteral("UPDATE mk_order SET status = ? WHERE id = ?"), {Cancelled, contract}).ok();
     if (ok && kind == "r") {
-        ok = sql.run(
-                 "UPDATE mk_account SET available = available + ?, frozen = frozen - ? WHERE account_id = ?",
-                 {frozen, frozen, accountId}) != nullptr;
+        ok = sql.run(QStringLiteral("UPDATE mk_account SET available = available + ?, frozen = frozen - ? "
+                                    "WHERE account_id = ?"),
+                     {frozen, frozen, accountId})
+                 .ok();
     } else if (ok) {
-        ok = sql.run("UPDATE mk_holding SET sellable = sellable + ? WHERE account_id = ? AND code = ?",
-                     {quantity, accountId, code}) != nullptr;
+        ok = sql.run(QStringLiteral(
+                         "UPDATE mk_holding SET sellable = sellable + ? WHERE account_id = ? AND code = ?"),
+                     {quantity, accountId, code})
+                 .ok();
     }
     const QByteArray now = timeText(m_clock.now());
     ok = ok &&
-         sql.run("INSERT INTO mk_order (account_id, trade_day, code, kind, price, quantity, order_time,"
-                 " status, deal_time, target) VALUES (?, ?, ?, 'd', ?, ?, ?, ?, ?, ?)",
+         sql.run(QStringLiteral(
+                     "INSERT INTO mk_order (account_id, trade_day, code, kind, price, quantity, order_time,"
+                     " status, deal_time, target) VALUES (?, ?, ?, 'd', ?, ?, ?, ?, ?, ?)"),
                  {accountId, dayText(m_state->tradeDay), code, price, quantity, now, Filled, now, contract});
     if (!ok)
-        return refuse(databaseFailure(sql.lastError()));
-    if (!transaction.commit())
-        return refuse(databaseFailure(m_db.lastError().text()));
+        return refuse(loggedDatabaseFailure());
+    if (Status committed = transaction.commit(); !committed)
+        return refuse(committed);
     OrderRow cancelled;
     cancelled.id = contract;
     cancelled.code = code;
     m_state->forgetResting(cancelled);
+    if (m_orderListener)
+        m_orderListener(contract);
     return toGbk(QStringLiteral("撤单已受理，合同号：%1").arg(contract));
 }
 
 Status Market::fill(const OrderRow& order, Mils dealPrice, std::optional<HoldingRow> held, bool resting)
 {
-    PreparedStatements& sql = m_state->sql;
+    PreparedQueries& sql = m_state->sql;
     if (resting && !readHolding(sql, order.accountId, order.code, held))
-        return databaseFailure(sql.lastError());
+        return loggedDatabaseFailure();
     const HoldingRow h = held.value_or(HoldingRow{order.code, 0, 0, 0.0, 0.0});
     const SecurityQuote* quote = m_state->board.find(order.code);
     const char securityKind = quote ? quote->info.kind : 'A';
@@ -259,15 +275,18 @@ Status Market::fill(const OrderRow& order, Mils dealPrice, std::optional<Holding
             (static_cast<double>(h.quantity) * h.buyCost + cost) / static_cast<double>(quantity);
         plCost = (static_cast<double>(h.quantity) * h.plCost + cost) / static_cast<double>(quantity);
         // A resting buy gives back what it held; the difference to the cost returns to the funds.
-        ok = sql.run("UPDATE mk_account SET available = available + ?, frozen = frozen - ?,"
-                     " traded_amount = traded_amount + ? WHERE account_id = ?",
-                     {order.frozen - cost, order.frozen, amount, order.accountId}) != nullptr;
+        ok = sql.run(QStringLiteral("UPDATE mk_account SET available = available + ?, frozen = frozen - ?,"
+                                    " traded_amount = traded_amount + ? WHERE account_id = ?"),
+                     {order.frozen - cost, order.frozen, amount, order.accountId})
+                 .ok();
         // Shares bought today become sellable on the next trading day.
-        ok = ok && sql.run("INSERT INTO mk_holding (account_id, code, quantity, sellable, buy_cost, pl_cost)"
-                           " VALUES (?, ?, ?, 0, ?, ?) ON CONFLICT (account_id, code) DO UPDATE SET"
-                           " quantity = excluded.quantity, buy_cost = excluded.buy_cost,"
-                           " pl_cost = excluded.pl_cost",
-                           {order.accountId, order.code, quantity, buyCost, plCost});
+        ok = ok &&
+             sql.run(QStringLiteral(
+                         "INSERT INTO mk_holding (account_id, code, quantity, sellable, buy_cost, pl_cost)"
+                         " VALUES (?, ?, ?, 0, ?, ?) ON CONFLICT (account_id, code) DO UPDATE SET"
+                         " quantity = excluded.quantity, buy_cost = excluded.buy_cost,"
+                         " pl_cost = excluded.pl_cost"),
+                     {order.accountId, order.code, quantity, buyCost, plCost});
     } else {
         fee = roundCents(amount * sellFeeRate(securityKind));
         const double proceeds = amount - fee;
@@ -275,42 +294,48 @@ Status Market::fill(const OrderRow& order, Mils dealPrice, std::optional<Holding
         plCost = h.plCost;
         profit = roundCents(proceeds - static_cast<double>(order.quantity) * h.plCost);
         yield = percentOf(static_cast<double>(dealPrice) / 1000.0 - h.plCost, h.plCost);
-        ok = sql.run("UPDATE mk_account SET available = available + ?, traded_amount = traded_amount + ?,"
-                     " sells = sells + 1, wins = wins + ? WHERE account_id = ?",
-                     {proceeds, amount, profit > 0 ? 1 : 0, order.accountId}) != nullptr;
+        ok = sql.run(QStringLiteral(
+                         "UPDATE mk_account SET available = available + ?, traded_amount = traded_amount + ?,"
+                         " sells = sells + 1, wins = wins + ? WHERE account_id = ?"),
+                     {proceeds, amount, profit > 0 ? 1 : 0, order.accountId})
+                 .ok();
         if (remaining > 0) {
             // The profit-and-loss cost spreads what the sale took out over the shares left.
             const double newPlCost =
                 (static_cast<double>(h.quantity) * h.plCost - proceeds) / static_cast<double>(remaining);
             ok = ok &&
-                 sql.run("UPDATE mk_holding SET quantity = ?, sellable = sellable - ?, pl_cost = ?"
-                         " WHERE account_id = ? AND code = ?",
-                         {remaining, resting ? 0 : order.quantity, newPlCost, order.accountId, order.code});
+                 sql.run(
+                     QStringLiteral("UPDATE mk_holding SET quantity = ?, sellable = sellable - ?, pl_cost = ?"
+                                    " WHERE account_id = ? AND code = ?"),
+                     {remaining, resting ? 0 : order.quantity, newPlCost, order.accountId, order.code});
         } else {
-            ok = ok && sql.run("DELETE FROM mk_holding WHERE account_id = ? AND code = ?",
+            ok = ok && sql.run(QStringLiteral("DELETE FROM mk_holding WHERE account_id = ? AND code = ?"),
                                {order.accountId, order.code});
         }
     }
     if (resting) {
         // Only an order that is still open deals; anything else means our copy is out of date.
-        QSqlQuery* done = ok ? sql.run("UPDATE mk_order SET status = ?, deal_price = ?, deal_time = ? WHERE "
-                                       "id = ? AND status = ?",
-                                       {Filled, dealPrice, dealTime, order.id, Reported})
-                             : nullptr;
-        if (done && done->numRowsAffected() != 1) {
-            m_state->loaded = false;
-            return databaseFailure(QStringLiteral("委托%1已不在队列中").arg(order.id));
+        if (ok) {
+            const Result<QSqlQuery*> done =
+                sql.run(QStringLiteral("UPDATE mk_order SET status = ?, deal_price = ?, deal_time = ? WHERE "
+                                       "id = ? AND status = ?"),
+                        {Filled, dealPrice, dealTime, order.id, Reported});
+            if (done && (*done)->numRowsAffected() != 1) {
+                m_state->loaded = false;
+                return databaseFailure(QStringLiteral("order %1 is no longer open").arg(order.id));
+            }
+            ok = done.ok();
         }
-        ok = done != nullptr;
     }
     ok = ok &&
-         sql.run("INSERT INTO mk_deal (order_id, account_id, trade_day, code, kind, order_price, quantity,"
+         sql.run(
+             QStringLiteral(
+                 "INSERT INTO mk_deal (order_id, account_id, trade_day, code, kind, order_price, quantity,"
                  " pl_cost, order_time, deal_price, deal_time, fee, yield, profit)"
-                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                 {order.id, order.accountId, dayText(m_state->tradeDay), order.code,
-                  QByteArray(1, order.kind), order.price, order.quantity, plCost, order.orderTime, dealPrice,
-                  dealTime, fee, yield, profit});
-    return ok ? Status::success() : databaseFailure(sql.lastError());
+                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {order.id, order.accountId, dayText(m_state->tradeDay), order.code, QByteArray(1, order.kind),
+              order.price, order.quantity, plCost, order.orderTime, dealPrice, dealTime, fee, yield, profit});
+    return ok ? Status::success() : loggedDatabaseFailure();
 }
 
 } // namespace morlix::server

@@ -63,11 +63,6 @@ QByteArray timeText(const QDateTime& when)
     return when.time().toString(QStringLiteral("hh:mm:ss")).toLatin1();
 }
 
-Status databaseFailure(const QString& detail)
-{
-    return Status::failure(QStringLiteral("系统繁忙，请稍后再试（%1）").arg(detail));
-}
-
 double percentOf(double part, double base)
 {
     return base > 0 ? part * 100.0 / base : 0.0;
@@ -82,49 +77,50 @@ QString noAccountText()
 
 } // namespace
 
-std::optional<AccountRow> readAccount(PreparedStatements& sql, qint64 accountId, QString& error)
+std::optional<AccountRow> readAccount(PreparedQueries& sql, qint64 accountId, QString& error)
 {
-    QSqlQuery* q =
-        sql.run("SELECT initial, available, frozen, days, day_gain, week_gain, month_gain, prev_rank,"
-                " level, sells, wins, traded_amount FROM mk_account WHERE account_id = ?",
-                {accountId});
+    const Result<QSqlQuery*> q = sql.run(
+        QStringLiteral("SELECT initial, available, frozen, days, day_gain, week_gain, month_gain, prev_rank,"
+                       " level, sells, wins, traded_amount FROM mk_account WHERE account_id = ?"),
+        {accountId});
     if (!q) {
-        error = databaseFailure(sql.lastError()).error();
+        error = q.error();
         return std::nullopt;
     }
-    if (!q->next()) {
+    if (!(*q)->next()) {
         error = noAccountText();
         return std::nullopt;
     }
     AccountRow a;
-    a.initial = q->value(0).toDouble();
-    a.available = q->value(1).toDouble();
-    a.frozen = q->value(2).toDouble();
-    a.days = q->value(3).toInt();
-    a.dayGain = q->value(4).toDouble();
-    a.weekGain = q->value(5).toDouble();
-    a.monthGain = q->value(6).toDouble();
-    a.prevRank = q->value(7).toInt();
-    a.level = q->value(8).toInt();
-    a.sells = q->value(9).toInt();
-    a.wins = q->value(10).toInt();
-    a.tradedAmount = q->value(11).toDouble();
-    q->finish();
+    a.initial = (*q)->value(0).toDouble();
+    a.available = (*q)->value(1).toDouble();
+    a.frozen = (*q)->value(2).toDouble();
+    a.days = (*q)->value(3).toInt();
+    a.dayGain = (*q)->value(4).toDouble();
+    a.weekGain = (*q)->value(5).toDouble();
+    a.monthGain = (*q)->value(6).toDouble();
+    a.prevRank = (*q)->value(7).toInt();
+    a.level = (*q)->value(8).toInt();
+    a.sells = (*q)->value(9).toInt();
+    a.wins = (*q)->value(10).toInt();
+    a.tradedAmount = (*q)->value(11).toDouble();
+    (*q)->finish();
     return a;
 }
 
-std::optional<QList<HoldingRow>> readHoldings(PreparedStatements& sql, qint64 accountId)
+std::optional<QList<HoldingRow>> readHoldings(PreparedQueries& sql, qint64 accountId)
 {
-    QSqlQuery* q = sql.run("SELECT code, quantity, sellable, buy_cost, pl_cost FROM mk_holding"
-                           " WHERE account_id = ? ORDER BY code",
-                           {accountId});
+    const Result<QSqlQuery*> q =
+        sql.run(QStringLiteral("SELECT code, quantity, sellable, buy_cost, pl_cost FROM mk_holding"
+                               " WHERE account_id = ? ORDER BY code"),
+                {accountId});
     if (!q)
         return std::nullopt;
     QList<HoldingRow> rows;
-    while (q->next())
-        rows.append({q->value(0).toByteArray(), q->value(1).toLongLong(), q->value(2).toLongLong(),
-                     q->value(3).toDouble(), q->value(4).toDouble()});
-    q->finish();
+    while ((*q)->next())
+        rows.append({(*q)->value(0).toByteArray(), (*q)->value(1).toLongLong(), (*q)->value(2).toLongLong(),
+                     (*q)->value(3).toDouble(), (*q)->value(4).toDouble()});
+    (*q)->finish();
     return rows;
 }
 
@@ -138,25 +134,28 @@ double marketValue(const QuoteBoard& board, const QList<HoldingRow>& holdings)
     return value;
 }
 
-std::optional<QHash<qint64, double>> allAssets(PreparedStatements& sql, const QuoteBoard& board)
+std::optional<QHash<qint64, double>> allAssets(PreparedQueries& sql, const QuoteBoard& board)
 {
     QHash<qint64, double> assets;
-    QSqlQuery* accounts = sql.run("SELECT account_id, available + frozen FROM mk_account", {});
+    const Result<QSqlQuery*> accounts =
+        sql.run(QStringLiteral("SELECT account_id, available + frozen FROM mk_account"), {});
     if (!accounts)
         return std::nullopt;
-    while (accounts->next())
-        assets.insert(accounts->value(0).toLongLong(), accounts->value(1).toDouble());
-    accounts->finish();
-    QSqlQuery* holdings = sql.run("SELECT account_id, code, quantity FROM mk_holding", {});
+    while ((*accounts)->next())
+        assets.insert((*accounts)->value(0).toLongLong(), (*accounts)->value(1).toDouble());
+    (*accounts)->finish();
+    const Result<QSqlQuery*> holdings =
+        sql.run(QStringLiteral("SELECT account_id, code, quantity FROM mk_holding"), {});
     if (!holdings)
         return std::nullopt;
-    while (holdings->next()) {
-        if (const SecurityQuote* quote = board.find(holdings->value(1).toByteArray())) {
-            assets[holdings->value(0).toLongLong()] += static_cast<double>(holdings->value(2).toLongLong()) *
-                                                       static_cast<double>(quote->reference()) / 1000.0;
+    while ((*holdings)->next()) {
+        if (const SecurityQuote* quote = board.find((*holdings)->value(1).toByteArray())) {
+            assets[(*holdings)->value(0).toLongLong()] +=
+                static_cast<double>((*holdings)->value(2).toLongLong()) *
+                static_cast<double>(quote->reference()) / 1000.0;
         }
     }
-    holdings->finish();
+    (*holdings)->finish();
     return assets;
 }
 

@@ -3,9 +3,11 @@
 // Shared by the parts of the market: its in-memory state, the rows it reads, and small helpers.
 
 #include "Market.h"
-#include "PreparedStatements.h"
 #include "QuoteBoard.h"
 #include "SecurityRules.h"
+#include "store/DatabaseFailure.h"
+#include "store/PreparedQueries.h"
+#include "store/SqlTransaction.h"
 
 #include <QDate>
 #include <QHash>
@@ -59,7 +61,7 @@ struct Market::State
 {
     explicit State(QSqlDatabase db) : sql(std::move(db)) {}
 
-    PreparedStatements sql;
+    PreparedQueries sql;
     QuoteBoard board;
     std::vector<quint64> persistedVersions; // version of each quote last written, by board position
     std::mt19937_64 random;
@@ -90,19 +92,18 @@ QDate nextTradingDay(QDate day);
 QDate tradingDayAt(const QDateTime& now);
 QString dayText(const QDate& day);
 QByteArray timeText(const QDateTime& when);
-Status databaseFailure(const QString& detail);
 double percentOf(double part, double base);
 // The payload of a list reply. An empty list is one blank: the client takes a bare "0:" for a
 // failure and would show it as an error, while a blank reads as a list without records.
 QByteArray listPayload(QByteArray records);
 
 // The account's row; the error text tells a missing account from a database failure.
-std::optional<AccountRow> readAccount(PreparedStatements& sql, qint64 accountId, QString& error);
-std::optional<QList<HoldingRow>> readHoldings(PreparedStatements& sql, qint64 accountId);
+std::optional<AccountRow> readAccount(PreparedQueries& sql, qint64 accountId, QString& error);
+std::optional<QList<HoldingRow>> readHoldings(PreparedQueries& sql, qint64 accountId);
 // Holdings valued at the reference prices of the board.
 double marketValue(const QuoteBoard& board, const QList<HoldingRow>& holdings);
 // Total assets of every account, for ranks.
-std::optional<QHash<qint64, double>> allAssets(PreparedStatements& sql, const QuoteBoard& board);
+std::optional<QHash<qint64, double>> allAssets(PreparedQueries& sql, const QuoteBoard& board);
 int rankOf(const QHash<qint64, double>& assets, qint64 accountId);
 
 } // namespace morlix::server

@@ -64,6 +64,9 @@ QByteArray writeConfigIni(const ConfigIniInput& input)
     lines << QString() << QStringLiteral("[news]") << QStringLiteral("Width=420")
           << QStringLiteral("Height=300");
 
+    lines << QString() << QStringLiteral("[community]");
+    lines << QStringLiteral("SignKey=") + QString::fromLatin1(input.signKey);
+
     lines << QString() << QStringLiteral("[Token]");
     for (size_t i = 0; i < input.tokenKeys.size(); ++i)
         lines << QStringLiteral("Key%1=%2").arg(i).arg(QString::fromLatin1(input.tokenKeys[i]));

@@ -18,6 +18,7 @@ struct ConfigIniInput
     int trackPort = 0;
     QList<Site> sites;
     std::array<QByteArray, 10> tokenKeys;
+    QByteArray signKey; // the community site's sign secret
 };
 
 // Paths under the base address that the server serves.

@@ -1,7 +1,6 @@
 #include "store/AccountStore.h"
 
 #include "store/PasswordHash.h"
-#include "store/SqlHelpers.h"
 
 #include <QDateTime>
 #include <QSqlRecord>
@@ -71,16 +70,15 @@ Result<Account> AccountStore::create(const QString& name, const QByteArray& pass
             QStringLiteral("The password must not be empty or begin or end with a blank"));
     if (findByName(name))
         return Result<Account>::failure(QStringLiteral("The account %1 exists already").arg(name));
-    auto next = runPrepared(m_db, QStringLiteral("SELECT COALESCE(MAX(digital_id), ?) + 1 FROM accounts"),
-                            {firstDigitalId - 1});
+    const Result<QSqlQuery*> next = m_sql.run(
+        QStringLiteral("SELECT COALESCE(MAX(digital_id), ?) + 1 FROM accounts"), {firstDigitalId - 1});
     if (!next)
         return Result<Account>::failure(next.error());
-    QSqlQuery nextQuery = std::move(next).value();
-    nextQuery.next();
-    const qint64 digitalId = nextQuery.value(0).toLongLong();
+    (*next)->next();
+    const qint64 digitalId = (*next)->value(0).toLongLong();
+    (*next)->finish();
     const PasswordHash hash = PasswordHash::make(password);
-    auto inserted = runPrepared(
-        m_db,
+    const Status inserted = m_sql.exec(
         QStringLiteral(
             "INSERT INTO accounts (name, nick_name, salt, hash, iterations, vip, digital_id, created_at) "
             "VALUES (?, COALESCE(?, ''), ?, ?, ?, ?, ?, ?)"),
@@ -101,34 +99,33 @@ Status AccountStore::setPassword(const QString& name, const QByteArray& password
     if (!findByName(name))
         return Status::failure(QStringLiteral("No account named %1").arg(name));
     const PasswordHash hash = PasswordHash::make(password);
-    auto updated = runPrepared(
-        m_db, QStringLiteral("UPDATE accounts SET salt = ?, hash = ?, iterations = ? WHERE name = ?"),
-        {hash.salt, hash.hash, hash.iterations, name});
-    return updated ? Status::success() : Status::failure(updated.error());
+    return m_sql.exec(QStringLiteral("UPDATE accounts SET salt = ?, hash = ?, iterations = ? WHERE name = ?"),
+                      {hash.salt, hash.hash, hash.iterations, name});
 }
 
 Status AccountStore::setFlag(const QString& name, Flag flag, bool on)
 {
     if (!findByName(name))
         return Status::failure(QStringLiteral("No account named %1").arg(name));
-    auto updated =
-        runPrepared(m_db, QStringLiteral("UPDATE accounts SET %1 = ? WHERE name = ?").arg(columnOf(flag)),
-                    {on ? 1 : 0, name});
-    return updated ? Status::success() : Status::failure(updated.error());
+    return m_sql.exec(QStringLiteral("UPDATE accounts SET %1 = ? WHERE name = ?").arg(columnOf(flag)),
+                      {on ? 1 : 0, name});
 }
 
 Result<Account> AccountStore::verify(const QString& name, const QByteArray& password) const
 {
     const QString refusal = QStringLiteral("用户名或密码错误！");
-    auto found = runPrepared(
-        m_db, QStringLiteral("SELECT salt, hash, iterations FROM accounts WHERE name = ?"), {name});
+    const Result<QSqlQuery*> found =
+        m_sql.run(QStringLiteral("SELECT salt, hash, iterations FROM accounts WHERE name = ?"), {name});
     if (!found)
         return Result<Account>::failure(found.error());
-    QSqlQuery query = std::move(found).value();
-    if (!query.next())
+    QSqlQuery& query = **found;
+    if (!query.next()) {
+        query.finish();
         return Result<Account>::failure(refusal);
+    }
     const PasswordHash stored{query.value(0).toByteArray(), query.value(1).toByteArray(),
                               query.value(2).toInt()};
+    query.finish();
     if (!stored.matches(password))
         return Result<Account>::failure(refusal);
     std::optional<Account> account = findByName(name);
@@ -147,18 +144,39 @@ std::optional<Account> AccountStore::findByDigitalId(qint64 digitalId) const
     return findBy(QStringLiteral("digital_id"), digitalId);
 }
 
+std::optional<Account> AccountStore::findById(qint64 id) const
+{
+    return findBy(QStringLiteral("id"), id);
+}
+
+QList<Account> AccountStore::experts() const
+{
+    QList<Account> found;
+    const Result<QSqlQuery*> run = m_sql.run(
+        QStringLiteral("SELECT %1 FROM accounts WHERE expert = 1 ORDER BY id").arg(accountColumns), {});
+    if (!run)
+        return found;
+    QSqlQuery& query = **run;
+    while (query.next())
+        found.append(accountFrom(query));
+    query.finish();
+    return found;
+}
+
 int AccountStore::count() const
 {
-    auto found = runPrepared(m_db, QStringLiteral("SELECT COUNT(*) FROM accounts"), {});
+    const Result<QSqlQuery*> found = m_sql.run(QStringLiteral("SELECT COUNT(*) FROM accounts"), {});
     if (!found)
         return 0;
-    QSqlQuery query = std::move(found).value();
-    return query.next() ? query.value(0).toInt() : 0;
+    QSqlQuery& query = **found;
+    const int count = query.next() ? query.value(0).toInt() : 0;
+    query.finish();
+    return count;
 }
 
 std::optional<Account> AccountStore::findBy(const QString& column, const QVariant& value) const
 {
-    const Result<QSqlQuery*> found = m_lookups.run(
+    const Result<QSqlQuery*> found = m_sql.run(
         QStringLiteral("SELECT %1 FROM accounts WHERE %2 = ?").arg(accountColumns, column), {value});
     if (!found)
         return std::nullopt;

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "common/Result.h"
-#include "store/SqlHelpers.h"
+#include "store/PreparedQueries.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -29,7 +30,7 @@ struct Account
 class AccountStore
 {
 public:
-    explicit AccountStore(QSqlDatabase db) : m_db(db), m_lookups(std::move(db)) {}
+    explicit AccountStore(QSqlDatabase db) : m_sql(std::move(db)) {}
 
     enum class Flag { Blacklisted, Tracking, Expert };
 
@@ -44,13 +45,15 @@ public:
 
     std::optional<Account> findByName(const QString& name) const;
     std::optional<Account> findByDigitalId(qint64 digitalId) const;
+    std::optional<Account> findById(qint64 id) const;
+    // Every account marked as an expert, in the order they were opened.
+    QList<Account> experts() const;
     int count() const;
 
 private:
     std::optional<Account> findBy(const QString& column, const QVariant& value) const;
 
-    QSqlDatabase m_db;
-    mutable PreparedQueries m_lookups;
+    mutable PreparedQueries m_sql;
 };
 
 } // namespace morlix::server

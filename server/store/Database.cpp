@@ -1,6 +1,6 @@
 #include "store/Database.h"
 
-#include "store/SqlHelpers.h"
+#include "store/SqlTransaction.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -11,7 +11,7 @@ namespace morlix::server {
 namespace {
 
 // Each step takes the schema from version (index) to version (index + 1). Steps are never edited
-// once released; a change of layout is a new step.
+// once released; a change of layout is a new step appended here, with currentSchemaVersion raised.
 const char* const schemaSteps[] = {
     R"sql(
 CREATE TABLE settings (
@@ -44,6 +44,104 @@ CREATE TABLE sessions (
   signed_in_ms INTEGER NOT NULL
 );
 CREATE INDEX sessions_by_time ON sessions(signed_in_ms);
+)sql",
+    // The market: securities and their day, the accounts' money, holdings, orders and deals. Folders
+    // of version 1 may hold these tables already (the market created them itself then).
+    R"sql(
+CREATE TABLE IF NOT EXISTS mk_state (key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS mk_security (
+  code       TEXT PRIMARY KEY,
+  name       BLOB NOT NULL,
+  pinyin     TEXT NOT NULL,
+  prev_close INTEGER NOT NULL,
+  open       INTEGER NOT NULL DEFAULT 0,
+  last       INTEGER NOT NULL DEFAULT 0,
+  high       INTEGER NOT NULL DEFAULT 0,
+  low        INTEGER NOT NULL DEFAULT 0,
+  volume     INTEGER NOT NULL DEFAULT 0,
+  turnover   REAL NOT NULL DEFAULT 0,
+  traded     INTEGER NOT NULL DEFAULT 0,
+  suspended  INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS mk_account (
+  account_id    INTEGER PRIMARY KEY,
+  initial       REAL NOT NULL,
+  available     REAL NOT NULL,
+  frozen        REAL NOT NULL DEFAULT 0,
+  days          INTEGER NOT NULL DEFAULT 1,
+  day_gain      REAL NOT NULL DEFAULT 0,
+  week_gain     REAL NOT NULL DEFAULT 0,
+  month_gain    REAL NOT NULL DEFAULT 0,
+  last_close    REAL NOT NULL,
+  week_start    REAL NOT NULL,
+  month_start   REAL NOT NULL,
+  prev_rank     INTEGER NOT NULL DEFAULT 0,
+  level         INTEGER NOT NULL DEFAULT 1,
+  sells         INTEGER NOT NULL DEFAULT 0,
+  wins          INTEGER NOT NULL DEFAULT 0,
+  traded_amount REAL NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS mk_holding (
+  account_id INTEGER NOT NULL,
+  code       TEXT NOT NULL,
+  quantity   INTEGER NOT NULL,
+  sellable   INTEGER NOT NULL,
+  buy_cost   REAL NOT NULL,
+  pl_cost    REAL NOT NULL,
+  PRIMARY KEY (account_id, code)
+);
+CREATE TABLE IF NOT EXISTS mk_order (
+  id         INTEGER PRIMARY KEY AUTOINCREMENT,
+  account_id INTEGER NOT NULL,
+  trade_day  TEXT NOT NULL,
+  code       TEXT NOT NULL,
+  kind       TEXT NOT NULL,
+  price      INTEGER NOT NULL,
+  quantity   INTEGER NOT NULL,
+  order_time TEXT NOT NULL,
+  status     INTEGER NOT NULL,
+  deal_price INTEGER NOT NULL DEFAULT 0,
+  deal_time  TEXT NOT NULL DEFAULT '',
+  frozen     REAL NOT NULL DEFAULT 0,
+  target     INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS mk_order_day ON mk_order (account_id, trade_day);
+CREATE INDEX IF NOT EXISTS mk_order_open ON mk_order (status) WHERE status = 0;
+CREATE TABLE IF NOT EXISTS mk_deal (
+  id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  order_id    INTEGER NOT NULL,
+  account_id  INTEGER NOT NULL,
+  trade_day   TEXT NOT NULL,
+  code        TEXT NOT NULL,
+  kind        TEXT NOT NULL,
+  order_price INTEGER NOT NULL,
+  quantity    INTEGER NOT NULL,
+  pl_cost     REAL NOT NULL,
+  order_time  TEXT NOT NULL,
+  deal_price  INTEGER NOT NULL,
+  deal_time   TEXT NOT NULL,
+  fee         REAL NOT NULL,
+  yield       REAL NOT NULL,
+  profit      REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS mk_deal_day ON mk_deal (account_id, trade_day);
+    )sql",
+    // Tracking subscriptions, the scripted experts and the community site's signed-in browsers.
+    R"sql(
+CREATE TABLE follows (
+  subscriber_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  expert_id     INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  PRIMARY KEY (subscriber_id, expert_id)
+);
+CREATE INDEX follows_by_expert ON follows(expert_id);
+CREATE TABLE scripted_experts (
+  account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE
+);
+CREATE TABLE web_sessions (
+  token      TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  created_ms INTEGER NOT NULL
+);
 )sql",
 };
 
@@ -119,6 +217,8 @@ Status Database::migrate()
                 .arg(currentSchemaVersion));
     for (int step = version; step < currentSchemaVersion; ++step) {
         SqlTransaction transaction(m_db);
+        if (Status begun = transaction.begun(); !begun)
+            return begun;
         if (Status s = runScript(m_db, QString::fromUtf8(schemaSteps[step])); !s)
             return Status::failure(QStringLiteral("Schema step %1 failed: %2").arg(step + 1).arg(s.error()));
         QSqlQuery query(m_db);

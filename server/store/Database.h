@@ -18,14 +18,14 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens (or creates) the file and upgrades the service's own tables; modules with tables of their
-    // own (the market) upgrade them next, before the server starts.
+    // Opens (or creates) the file and upgrades every table of the service, the market's as well; a file
+    // written by a newer server is refused.
     static Result<std::unique_ptr<Database>> open(const QString& path);
 
     QSqlDatabase handle() const { return m_db; }
     int schemaVersion() const;
 
-    static constexpr int currentSchemaVersion = 1;
+    static constexpr int currentSchemaVersion = 3;
 
 private:
     explicit Database(QSqlDatabase db) : m_db(std::move(db)) {}

@@ -1,27 +1,23 @@
 #include "store/SessionStore.h"
 
-#include "store/SqlHelpers.h"
-
 namespace morlix::server {
 
 Status SessionStore::recordSignIn(qint64 accountId, int siteId, const QDateTime& when)
 {
-    auto stored = runPrepared(
-        m_db,
+    return m_sql.exec(
         QStringLiteral("INSERT INTO sessions (account_id, site_id, signed_in_ms) VALUES (?, ?, ?) "
                        "ON CONFLICT(account_id) DO UPDATE SET site_id = excluded.site_id, "
                        "signed_in_ms = excluded.signed_in_ms"),
         {accountId, siteId, when.toMSecsSinceEpoch()});
-    return stored ? Status::success() : Status::failure(stored.error());
 }
 
 std::optional<int> SessionStore::activeSite(qint64 accountId, const QDateTime& now) const
 {
     const qint64 nowMs = now.toMSecsSinceEpoch();
     const qint64 earliest = nowMs - qint64(sessionLifetimeHours) * 3600 * 1000;
-    const Result<QSqlQuery*> found = m_lookups.run(
-        QStringLiteral("SELECT site_id FROM sessions WHERE account_id = ? AND signed_in_ms >= ?"),
-        {accountId, earliest});
+    const Result<QSqlQuery*> found =
+        m_sql.run(QStringLiteral("SELECT site_id FROM sessions WHERE account_id = ? AND signed_in_ms >= ?"),
+                  {accountId, earliest});
     if (!found)
         return std::nullopt;
     QSqlQuery& query = **found;
@@ -30,18 +26,6 @@ std::optional<int> SessionStore::activeSite(qint64 accountId, const QDateTime& n
         site = query.value(0).toInt();
     query.finish();
     return site;
-}
-
-int SessionStore::signedInWithin(int siteId, int minutes, const QDateTime& now) const
-{
-    const qint64 earliest = now.toMSecsSinceEpoch() - qint64(minutes) * 60 * 1000;
-    auto found = runPrepared(
-        m_db, QStringLiteral("SELECT COUNT(*) FROM sessions WHERE site_id = ? AND signed_in_ms >= ?"),
-        {siteId, earliest});
-    if (!found)
-        return 0;
-    QSqlQuery query = std::move(found).value();
-    return query.next() ? query.value(0).toInt() : 0;
 }
 
 } // namespace morlix::server

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
-#include "store/SqlHelpers.h"
+#include "store/PreparedQueries.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -15,19 +15,16 @@ namespace morlix::server {
 class SessionStore
 {
 public:
-    explicit SessionStore(QSqlDatabase db) : m_db(db), m_lookups(std::move(db)) {}
+    explicit SessionStore(QSqlDatabase db) : m_sql(std::move(db)) {}
 
     static constexpr int sessionLifetimeHours = 12;
 
     [[nodiscard]] Status recordSignIn(qint64 accountId, int siteId, const QDateTime& when);
     // The site of a session still within its lifetime at `now`.
     std::optional<int> activeSite(qint64 accountId, const QDateTime& now) const;
-    // Accounts of a site that signed in within `minutes` before `now`.
-    int signedInWithin(int siteId, int minutes, const QDateTime& now) const;
 
 private:
-    QSqlDatabase m_db;
-    mutable PreparedQueries m_lookups;
+    mutable PreparedQueries m_sql;
 };
 
 } // namespace morlix::server

@@ -1,7 +1,5 @@
 #include "store/SettingsStore.h"
 
-#include "store/SqlHelpers.h"
-
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -11,6 +9,8 @@ namespace {
 
 const QString tokenKeysName = QStringLiteral("token_keys");
 const QString clockOffsetName = QStringLiteral("clock_offset_ms");
+const QString signSecretName = QStringLiteral("sign_secret");
+constexpr int signSecretBytes = 16;
 constexpr int keyLength = 5;
 
 QByteArray randomKey()
@@ -37,22 +37,23 @@ bool isKey(const QString& text)
 
 std::optional<QString> SettingsStore::value(const QString& key) const
 {
-    auto found = runPrepared(m_db, QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
+    const Result<QSqlQuery*> found =
+        m_sql.run(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
     if (!found)
         return std::nullopt;
-    QSqlQuery query = std::move(found).value();
-    if (!query.next())
-        return std::nullopt;
-    return query.value(0).toString();
+    QSqlQuery& query = **found;
+    std::optional<QString> stored;
+    if (query.next())
+        stored = query.value(0).toString();
+    query.finish();
+    return stored;
 }
 
 Status SettingsStore::setValue(const QString& key, const QString& value)
 {
-    auto stored = runPrepared(m_db,
-                              QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) ON "
-                                             "CONFLICT(key) DO UPDATE SET value = excluded.value"),
-                              {key, value});
-    return stored ? Status::success() : Status::failure(stored.error());
+    return m_sql.exec(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) ON "
+                                     "CONFLICT(key) DO UPDATE SET value = excluded.value"),
+                      {key, value});
 }
 
 Result<std::array<QByteArray, 10>> SettingsStore::tokenKeys()
@@ -79,6 +80,23 @@ Result<std::array<QByteArray, 10>> SettingsStore::tokenKeys()
     if (Status s = setValue(tokenKeysName, parts.join(u',')); !s)
         return Result<std::array<QByteArray, 10>>::failure(s.error());
     return keys;
+}
+
+Result<QByteArray> SettingsStore::signSecret()
+{
+    if (std::optional<QString> stored = value(signSecretName)) {
+        const QByteArray secret = stored->toLatin1();
+        if (secret.size() != 2 * signSecretBytes || QByteArray::fromHex(secret).toHex() != secret.toLower())
+            return Result<QByteArray>::failure(QStringLiteral("The stored sign secret is damaged"));
+        return secret;
+    }
+    QByteArray bytes(signSecretBytes, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    const QByteArray secret = bytes.toHex();
+    if (Status s = setValue(signSecretName, QString::fromLatin1(secret)); !s)
+        return Result<QByteArray>::failure(s.error());
+    return secret;
 }
 
 qint64 SettingsStore::clockOffsetMs() const

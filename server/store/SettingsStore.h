@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "store/PreparedQueries.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -15,7 +16,7 @@ namespace morlix::server {
 class SettingsStore
 {
 public:
-    explicit SettingsStore(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit SettingsStore(QSqlDatabase db) : m_sql(std::move(db)) {}
 
     std::optional<QString> value(const QString& key) const;
     [[nodiscard]] Status setValue(const QString& key, const QString& value);
@@ -23,12 +24,16 @@ public:
     // The ten token keys; drawn at random the first time and kept for the life of the data folder.
     [[nodiscard]] Result<std::array<QByteArray, 10>> tokenKeys();
 
+    // The community site's sign secret (32 hexadecimal digits); drawn at random the first time and
+    // kept for the life of the data folder.
+    [[nodiscard]] Result<QByteArray> signSecret();
+
     // Milliseconds added to the system clock (admin "set-clock"); 0 when never set.
     qint64 clockOffsetMs() const;
     [[nodiscard]] Status setClockOffsetMs(qint64 offset);
 
 private:
-    QSqlDatabase m_db;
+    mutable PreparedQueries m_sql;
 };
 
 } // namespace morlix::server

@@ -1,7 +1,5 @@
 #include "store/SiteStore.h"
 
-#include "store/SqlHelpers.h"
-
 namespace morlix::server {
 
 Status SiteStore::add(const Site& site)
@@ -10,20 +8,21 @@ Status SiteStore::add(const Site& site)
         return Status::failure(QStringLiteral("Site id %1 and path \"%2\" belong to the prize contest")
                                    .arg(vipSiteId)
                                    .arg(vipSitePath()));
-    auto added = runPrepared(m_db, QStringLiteral("INSERT INTO sites (id, name, path) VALUES (?, ?, ?)"),
-                             {site.id, site.name, site.path});
-    return added ? Status::success() : Status::failure(added.error());
+    return m_sql.exec(QStringLiteral("INSERT INTO sites (id, name, path) VALUES (?, ?, ?)"),
+                      {site.id, site.name, site.path});
 }
 
 QList<Site> SiteStore::sites() const
 {
     QList<Site> result;
-    auto found = runPrepared(m_db, QStringLiteral("SELECT id, name, path FROM sites ORDER BY id"), {});
+    const Result<QSqlQuery*> found =
+        m_sql.run(QStringLiteral("SELECT id, name, path FROM sites ORDER BY id"), {});
     if (!found)
         return result;
-    QSqlQuery query = std::move(found).value();
+    QSqlQuery& query = **found;
     while (query.next())
         result.append(Site{query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
+    query.finish();
     return result;
 }
 
@@ -40,7 +39,7 @@ std::optional<Site> SiteStore::findById(int id) const
 std::optional<Site> SiteStore::findBy(const QString& column, const QVariant& value) const
 {
     const Result<QSqlQuery*> found =
-        m_lookups.run(QStringLiteral("SELECT id, name, path FROM sites WHERE %1 = ?").arg(column), {value});
+        m_sql.run(QStringLiteral("SELECT id, name, path FROM sites WHERE %1 = ?").arg(column), {value});
     if (!found)
         return std::nullopt;
     QSqlQuery& query = **found;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
-#include "store/SqlHelpers.h"
+#include "store/PreparedQueries.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -22,7 +22,7 @@ struct Site
 class SiteStore
 {
 public:
-    explicit SiteStore(QSqlDatabase db) : m_db(db), m_lookups(std::move(db)) {}
+    explicit SiteStore(QSqlDatabase db) : m_sql(std::move(db)) {}
 
     // The prize contest's site: its id is one no listed site uses.
     static constexpr int vipSiteId = 99;
@@ -36,8 +36,7 @@ public:
 private:
     std::optional<Site> findBy(const QString& column, const QVariant& value) const;
 
-    QSqlDatabase m_db;
-    mutable PreparedQueries m_lookups;
+    mutable PreparedQueries m_sql;
 };
 
 } // namespace morlix::server

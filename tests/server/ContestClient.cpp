@@ -19,6 +19,16 @@ size_t collect(char* data, size_t size, size_t count, void* target)
 
 } // namespace
 
+QByteArray HttpReply::header(const QByteArray& name) const
+{
+    for (const QByteArray& line : headers.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
 ContestClient::ContestClient(QString baseUrl) : m_baseUrl(std::move(baseUrl)), m_curl(curl_easy_init()) {}
 
 ContestClient::~ContestClient()
@@ -36,6 +46,8 @@ HttpReply ContestClient::perform(const QString& path, const QByteArray* body, co
     curl_easy_setopt(m_curl, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &collect);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &reply.headers);
     curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, 30L);
     curl_slist* headers = nullptr;
     const QByteArray cookieHeader = QByteArrayLiteral("Cookie: ") + cookie;
@@ -48,8 +60,10 @@ HttpReply ContestClient::perform(const QString& path, const QByteArray* body, co
         headers = curl_slist_append(headers, "User-Agent: Mozilla/3.0 (compatible)");
         if (!cookie.isEmpty())
             headers = curl_slist_append(headers, cookieHeader.constData());
-        curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
+    } else if (!cookie.isEmpty()) {
+        headers = curl_slist_append(headers, cookieHeader.constData());
     }
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
     const CURLcode result = curl_easy_perform(m_curl);
     if (result != CURLE_OK)
         reply.transportError = QString::fromUtf8(curl_easy_strerror(result));
@@ -58,9 +72,9 @@ HttpReply ContestClient::perform(const QString& path, const QByteArray* body, co
     return reply;
 }
 
-HttpReply ContestClient::get(const QString& path)
+HttpReply ContestClient::get(const QString& path, const QByteArray& cookie)
 {
-    return perform(path, nullptr, {});
+    return perform(path, nullptr, cookie);
 }
 
 HttpReply ContestClient::post(const QString& path, const QByteArray& body, const QByteArray& cookie)

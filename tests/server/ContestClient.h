@@ -14,6 +14,10 @@ struct HttpReply
     long status = 0;
     QByteArray body;
     QString transportError;
+    QByteArray headers; // the raw header lines of the reply
+
+    // The value of the first header with this name (letter case aside), or empty.
+    QByteArray header(const QByteArray& name) const;
 };
 
 // A blocking HTTP client over one libcurl handle, speaking like the contest client: HTTP/1.0 POST of
@@ -26,7 +30,7 @@ public:
     ContestClient(const ContestClient&) = delete;
     ContestClient& operator=(const ContestClient&) = delete;
 
-    HttpReply get(const QString& path);
+    HttpReply get(const QString& path, const QByteArray& cookie = {});
     HttpReply post(const QString& path, const QByteArray& body, const QByteArray& cookie);
 
     // Reads the token keys from the served config.ini.

@@ -22,18 +22,21 @@ bool ServerProcess::start()
 {
     m_process.setProgram(serverProgram);
     m_process.setArguments({QStringLiteral("--data"), m_dataDir, QStringLiteral("--http-port"),
-                            QStringLiteral("0"), QStringLiteral("--always-open")});
+                            QStringLiteral("0"), QStringLiteral("--track-port"), QStringLiteral("0"),
+                            QStringLiteral("--always-open")});
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(startTimeoutMs))
         return false;
-    static const QRegularExpression portLine(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
+    static const QRegularExpression portLine(
+        QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/ and tracking port (\\d+)"));
     QByteArray seen;
     while (m_process.waitForReadyRead(startTimeoutMs)) {
         seen += m_process.readAllStandardOutput();
         const QRegularExpressionMatch match = portLine.match(QString::fromUtf8(seen));
         if (match.hasMatch()) {
             m_port = static_cast<quint16>(match.captured(1).toUInt());
+            m_trackPort = static_cast<quint16>(match.captured(2).toUInt());
             return true;
         }
     }

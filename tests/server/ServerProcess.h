@@ -26,6 +26,7 @@ public:
     }
 
     quint16 port() const { return m_port; }
+    quint16 trackPort() const { return m_trackPort; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
     const QString& dataDir() const { return m_dataDir; }
     QString errors() const { return m_errors; }
@@ -38,6 +39,7 @@ private:
     QString m_dataDir;
     QProcess m_process;
     quint16 m_port = 0;
+    quint16 m_trackPort = 0;
     QString m_errors;
 };
 

@@ -1,5 +1,7 @@
 #include "FakeClock.h"
 
+#include "common/GbkCodec.h"
+
 #include "http/ApplicationEndpoints.h"
 #include "market/Market.h"
 #include "store/Database.h"
@@ -27,7 +29,6 @@ protected:
         ASSERT_TRUE(database.ok()) << database.error().toStdString();
         m_database = std::move(database).value();
         m_market = std::make_unique<Market>(m_database->handle(), m_clock, MarketOptions{true, 7});
-        ASSERT_TRUE(m_market->migrate().ok());
         ASSERT_TRUE(m_market->seedIfEmpty().ok());
         ASSERT_TRUE(seedDemoData(m_database->handle(), *m_market).ok());
         auto keys = SettingsStore(m_database->handle()).tokenKeys();
@@ -37,12 +38,13 @@ protected:
             std::make_unique<ApplicationEndpoints>(m_database->handle(), *m_market, m_clock, m_keys);
     }
 
-    QByteArray call(const QByteArray& endpoint, const QByteArray& userId, const QByteArray& fields)
+    QByteArray call(const QByteArray& endpoint, const QByteArray& userId, const QByteArray& fields,
+                    SiteRef site = SiteRef{1, false})
     {
         const QByteArray time = m_clock.now().time().toString(QStringLiteral("hhmm")).toLatin1() +
                                 QByteArray::number(m_clock.now().time().second());
         const QByteArray body = fields + "&time=" + time;
-        return m_endpoints->handle(SiteRef{1, false}, endpoint, body, *EncryptToken(m_keys, userId + time));
+        return m_endpoints->handle(site, endpoint, body, *EncryptToken(m_keys, userId + time));
     }
 
     QByteArray login()
@@ -72,6 +74,29 @@ TEST_F(SessionLifetimeTest, RequestsAreRefusedTwelveHoursAfterSignIn)
     EXPECT_TRUE(call("money.dll", key, "userid=" + key).startsWith("1:"));
     EXPECT_EQ(login(), key);
     EXPECT_TRUE(call("money.dll", key, "userid=" + key).startsWith("0:"));
+}
+
+TEST_F(SessionLifetimeTest, RequestsAreServedOnlyOnTheSiteOfTheSignIn)
+{
+    const QByteArray key = login();
+    const struct
+    {
+        const char* name;
+        SiteRef site;
+        bool refused;
+    } cases[] = {
+        {"the site of the sign-in", SiteRef{1, false}, false},
+        {"another listed site", SiteRef{2, false}, true},
+        {"the prize site", SiteRef{SiteStore::vipSiteId, true}, true},
+    };
+    const QString refusal = QStringLiteral("1:请在登录时所选的服务器上操作。");
+    for (const auto& c : cases) {
+        for (const QByteArray& endpoint : {QByteArray("money.dll"), QByteArray("wt.dll")}) {
+            const QByteArray fields = "userid=" + key + "&msg=d,600000,x,SH,A,10.50,100,1";
+            const QByteArray reply = call(endpoint, key, fields, c.site);
+            EXPECT_EQ(fromGbk(reply) == refusal, c.refused) << c.name << " " << endpoint.toStdString();
+        }
+    }
 }
 
 TEST_F(SessionLifetimeTest, SchemaVersionIsRecorded)

@@ -99,11 +99,18 @@ TEST(ServerOptionsTest, ReadsOptionsAndRejectsMistakes)
     EXPECT_EQ(defaults->listen, QHostAddress(QHostAddress::LocalHost));
     EXPECT_EQ(defaults->httpPort, 8960);
     EXPECT_EQ(defaults->trackPort, 8961);
+    EXPECT_EQ(defaults->expertIntervalSeconds, 60);
+    const auto fast =
+        server::ServerOptions::parse({QStringLiteral("--expert-interval"), QStringLiteral("5")});
+    ASSERT_TRUE(fast.ok());
+    EXPECT_EQ(fast->expertIntervalSeconds, 5);
 
     for (const QStringList& wrong :
          {QStringList{QStringLiteral("--http-port"), QStringLiteral("70000")},
           QStringList{QStringLiteral("--listen"), QStringLiteral("localhost:1")},
-          QStringList{QStringLiteral("--data")}, QStringList{QStringLiteral("--bogus")}})
+          QStringList{QStringLiteral("--data")}, QStringList{QStringLiteral("--bogus")},
+          QStringList{QStringLiteral("--expert-interval"), QStringLiteral("0")},
+          QStringList{QStringLiteral("--expert-interval"), QStringLiteral("soon")}})
         EXPECT_FALSE(server::ServerOptions::parse(wrong).ok()) << wrong.join(u' ').toStdString();
 }
 

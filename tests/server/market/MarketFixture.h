@@ -2,13 +2,13 @@
 
 #include "FakeClock.h"
 #include "market/Market.h"
+#include "store/Database.h"
 
 #include "common/GbkCodec.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -39,28 +39,17 @@ protected:
 
     void open(server::MarketOptions options = seeded())
     {
-        m_connection = QUuid::createUuid().toString();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-            db.setDatabaseName(m_dir.filePath(QStringLiteral("market.sqlite")));
-            ASSERT_TRUE(db.open());
-            QSqlQuery pragma(db);
-            ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
-            ASSERT_TRUE(pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL")));
-            m_market = std::make_unique<server::Market>(db, m_clock, options);
-        }
-        ASSERT_TRUE(m_market->migrate());
+        auto database = server::Database::open(m_dir.filePath(QStringLiteral("market.sqlite")));
+        ASSERT_TRUE(database.ok()) << database.error().toStdString();
+        m_database = std::move(database).value();
+        m_market = std::make_unique<server::Market>(m_database->handle(), m_clock, options);
         ASSERT_TRUE(m_market->seedIfEmpty());
     }
 
     void close()
     {
         m_market.reset();
-        if (!m_connection.isEmpty()) {
-            QSqlDatabase::database(m_connection).close();
-            QSqlDatabase::removeDatabase(m_connection);
-            m_connection.clear();
-        }
+        m_database.reset();
     }
 
     void reopen()
@@ -115,7 +104,7 @@ protected:
 
     QTemporaryDir m_dir;
     FakeClock m_clock;
-    QString m_connection;
+    std::unique_ptr<server::Database> m_database;
     std::unique_ptr<server::Market> m_market;
 };
 

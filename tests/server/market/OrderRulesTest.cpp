@@ -195,18 +195,10 @@ TEST_F(OrderRules, AnotherProcessMovingTheDayIsSeen)
     placeOk(1, order("r", "600000", "9.50", "100"));
     {
         // The admin tool opens the same file with a market of its own.
-        const QString name = QUuid::createUuid().toString();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(m_dir.filePath(QStringLiteral("market.sqlite")));
-        ASSERT_TRUE(db.open());
-        {
-            server::Market admin(db, m_clock, seeded());
-            ASSERT_TRUE(admin.migrate());
-            ASSERT_TRUE(admin.advanceDay());
-        }
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
+        auto database = server::Database::open(m_dir.filePath(QStringLiteral("market.sqlite")));
+        ASSERT_TRUE(database.ok()) << database.error().toStdString();
+        server::Market admin((*database)->handle(), m_clock, seeded());
+        ASSERT_TRUE(admin.advanceDay());
     }
     // The resting buy expired there: it must not deal here, and its funds are back.
     for (int i = 0; i < 200; ++i)

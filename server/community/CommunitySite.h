@@ -1,0 +1,65 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "community/WebExchange.h"
+#include "store/AccountStore.h"
+#include "store/CommunityQueries.h"
+#include "store/CommunityStore.h"
+
+#include <QSqlDatabase>
+
+#include <functional>
+#include <optional>
+
+namespace morlix::server {
+
+class Market;
+
+// The contest's community web site: plain GBK HTML built from the database. The login bridge signs a
+// browser in with a cookie; pages that show one account need it.
+class CommunitySite
+{
+public:
+    // `baseUrl` gives this server's address as a client reached it, from the Host header.
+    using BaseUrl = std::function<QString(const QByteArray& host)>;
+
+    CommunitySite(QSqlDatabase db, Market& market, const Clock& clock, QByteArray signSecret,
+                  BaseUrl baseUrl);
+
+    static constexpr const char* cookieName = "morlix_site";
+
+    // A page under the community root, or nothing when the path names none.
+    std::optional<WebReply> communityPage(const WebRequest& request);
+    // A page under an application site's folder (the [URL] keys relative to the chosen server).
+    std::optional<WebReply> sitePage(const WebRequest& request);
+
+private:
+    WebReply loginBridge(const WebRequest& request);
+    WebReply trackPage(const WebRequest& request);
+    WebReply registerPage(const WebRequest& request);
+    WebReply accountPage(const WebRequest& request, const QString& page);
+    WebReply rankPage(const WebRequest& request);
+    WebReply expertsPage();
+    WebReply hotPage();
+    WebReply newsPage();
+    WebReply advertList(const WebRequest& request);
+    std::optional<WebReply> advertPicture(const QString& name);
+
+    // The account signed in through the bridge, from the request's cookie.
+    std::optional<Account> viewer(const WebRequest& request) const;
+    QByteArray cookieValue(const WebRequest& request) const;
+    // True for an address on this server as the browser reaches it, or a path of it.
+    bool isOwnAddress(const QByteArray& target, const QByteArray& host) const;
+    QString tradeDay() const;
+
+    QSqlDatabase m_db;
+    Market& m_market;
+    const Clock& m_clock;
+    QByteArray m_signSecret;
+    BaseUrl m_baseUrl;
+    AccountStore m_accounts;
+    CommunityStore m_community;
+    CommunityQueries m_queries;
+};
+
+} // namespace morlix::server

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+namespace morlix::server {
+
+// What the community pages read of a request.
+struct WebRequest
+{
+    bool post = false;
+    QStringList path;  // the parts after the site's root
+    QByteArray query;  // as it came, still encoded, without "?"
+    QByteArray host;   // the Host header
+    QByteArray cookie; // the Cookie header
+    QByteArray body;
+};
+
+struct WebReply
+{
+    QByteArray body;
+    QByteArray mimeType = QByteArrayLiteral("text/html; charset=GBK");
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+};
+
+} // namespace morlix::server

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/Result.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <memory>
+#include <unordered_map>
+
+namespace morlix::server {
+
+// The one way the service runs SQL: statements of one connection, prepared on first use and run again
+// with new bound values only. The stores and the market are read on every request, and preparing a
+// statement costs more than the lookup it makes. A failure carries the plain text of
+// databaseFailure(); the driver's text goes to the log.
+class PreparedQueries final
+{
+public:
+    explicit PreparedQueries(QSqlDatabase db) : m_db(std::move(db)) {}
+    PreparedQueries(const PreparedQueries&) = delete;
+    PreparedQueries& operator=(const PreparedQueries&) = delete;
+
+    // Runs the statement; the query stays readable until the same text runs again. Call finish() once
+    // the rows are read, so that the statement does not hold the connection's read snapshot open.
+    [[nodiscard]] Result<QSqlQuery*> run(const QString& sql, std::initializer_list<QVariant> values);
+    // Runs a statement whose rows are not read (a write).
+    [[nodiscard]] Status exec(const QString& sql, std::initializer_list<QVariant> values);
+
+    const QSqlDatabase& database() const { return m_db; }
+
+private:
+    QSqlDatabase m_db;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_queries;
+};
+
+} // namespace morlix::server

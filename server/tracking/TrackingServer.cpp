@@ -1,0 +1,288 @@
+#include "tracking/TrackingServer.h"
+
+#include "common/GbkCodec.h"
+#include "http/ApplicationEndpoints.h"
+#include "store/AccountKeys.h"
+#include "tracking/TrackRecords.h"
+
+#include <QTcpSocket>
+
+namespace morlix::server {
+
+namespace {
+
+constexpr int sweepIntervalMs = 5000;
+
+} // namespace
+
+struct TrackingServer::Link
+{
+    QTcpSocket* socket = nullptr;
+    TrackStreamDecoder decoder;
+    qint64 accountId = 0;
+    int serverId = 0;
+    qint64 lastHeardMs = 0;
+    qint64 unparsedBytes = 0;
+    bool closing = false;
+};
+
+TrackingServer::TrackingServer(QSqlDatabase db, const Clock& clock, Settings settings, QObject* parent)
+    : QObject(parent), m_clock(clock), m_settings(std::move(settings)), m_accounts(db), m_sessions(db),
+      m_sites(db), m_community(db), m_queries(db)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &TrackingServer::accept);
+    m_sweep.setInterval(sweepIntervalMs);
+    connect(&m_sweep, &QTimer::timeout, this, &TrackingServer::sweep);
+}
+
+TrackingServer::~TrackingServer()
+{
+    m_server.close();
+    for (const std::shared_ptr<Link>& link : std::as_const(m_links)) {
+        link->socket->disconnect(this);
+        link->socket->abort();
+        link->socket->deleteLater();
+    }
+}
+
+quint16 TrackingServer::listen(const QHostAddress& address, quint16 port)
+{
+    if (!m_server.listen(address, port))
+        return 0;
+    m_sweep.start();
+    return m_server.serverPort();
+}
+
+void TrackingServer::accept()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        if (m_links.size() >= m_settings.maxLinks) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // Pushes are small and should leave at once.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        auto link = std::make_shared<Link>();
+        link->socket = socket;
+        link->lastHeardMs = m_clock.tickMs();
+        m_links.insert(socket, link);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            if (const auto found = m_links.constFind(socket); found != m_links.cend())
+                read(**found);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+            if (socket->state() != QAbstractSocket::ConnectedState)
+                forget(socket);
+        });
+        send(*link, buildTrackPacket(ptConnected));
+    }
+}
+
+void TrackingServer::read(Link& link)
+{
+    const QByteArray bytes = link.socket->readAll();
+    if (link.closing)
+        return;
+    // Keep the link alive while the handlers run: a handler may drop it.
+    const std::shared_ptr<Link> keep = m_links.value(link.socket);
+    const std::vector<TrackStreamItem> items = link.decoder.feed(bytes);
+    link.unparsedBytes = items.empty() ? link.unparsedBytes + bytes.size() : 0;
+    if (link.unparsedBytes > m_settings.maxUnparsedBytes) {
+        link.closing = true;
+        link.socket->abort();
+        return;
+    }
+    for (const TrackStreamItem& item : items) {
+        if (link.closing)
+            return;
+        if (const TrackPacket* packet = std::get_if<TrackPacket>(&item))
+            handle(link, *packet);
+    }
+}
+
+void TrackingServer::handle(Link& link, const TrackPacket& packet)
+{
+    const quint8 type = packet.header.Type;
+    if (type != ptLogin && type != ptHeartbeat && type != ptRequestOrders)
+        return;
+    const Result<TrackRequestBody> request = decodeTrackRequestBody(packet.body);
+    if (!request)
+        return;
+    link.lastHeardMs = m_clock.tickMs();
+    if (type == ptLogin) {
+        login(link, *request);
+    } else if (type == ptHeartbeat) {
+        send(link, buildTrackPacket(ptHeartbeat));
+    } else if (link.accountId != 0) {
+        resend(link);
+    }
+}
+
+void TrackingServer::login(Link& link, const TrackRequestBody& request)
+{
+    const std::optional<Account> account = findAccountByKey(m_accounts, request.UserId);
+    const bool knownServer = request.ServerId == SiteStore::vipSiteId || m_sites.findById(request.ServerId);
+    if (!account || !knownServer) {
+        refuse(link, ptNotSubscriber);
+        return;
+    }
+    // The key is no secret: only an account that signed in with its password may follow its experts
+    // (and push an older link of the same account out).
+    if (!m_sessions.activeSite(account->id, m_clock.now())) {
+        link.closing = true;
+        link.socket->disconnectFromHost();
+        return;
+    }
+    if (account->blacklisted) {
+        refuse(link, ptBlacklisted);
+        return;
+    }
+    if (!account->tracking) {
+        refuse(link, ptNotSubscriber);
+        return;
+    }
+    if (QTcpSocket* older = m_byAccount.value(account->id); older && older != link.socket) {
+        if (const std::shared_ptr<Link> previous = m_links.value(older)) {
+            previous->accountId = 0;
+            refuse(*previous, ptLoggedInElsewhere);
+        }
+    }
+    // A link that signs in again under another account stops getting the first account's pushes.
+    if (link.accountId != 0 && link.accountId != account->id &&
+        m_byAccount.value(link.accountId) == link.socket)
+        m_byAccount.remove(link.accountId);
+    link.accountId = account->id;
+    link.serverId = request.ServerId;
+    m_byAccount.insert(account->id, link.socket);
+
+    std::vector<TrackExpertEntry> entries;
+    for (const qint64 expertId : m_community.followedExperts(account->id)) {
+        const std::optional<Account> expert = m_accounts.findById(expertId);
+        if (!expert)
+            continue;
+        TrackExpertEntry entry;
+        entry.ServerId = serverIdOf(*expert);
+        entry.ExpertId = accountKey(*expert);
+        entry.ExpertName = toGbk(shownName(*expert)).replace('\r', ' ').replace('\n', ' ');
+        entries.push_back(entry);
+    }
+    const Result<QByteArray> list = buildExpertListText(entries);
+    send(link, buildTrackPacket(ptLoginOk, list ? *list : QByteArray()));
+}
+
+void TrackingServer::resend(Link& link)
+{
+    const QString day = m_settings.tradeDay ? m_settings.tradeDay() : QString();
+    for (const qint64 expertId : m_community.followedExperts(link.accountId)) {
+        const std::optional<Account> expert = m_accounts.findById(expertId);
+        if (!expert)
+            continue;
+        const QList<OrderView> orders = m_queries.ordersOf(expertId, day);
+        if (!orders.isEmpty())
+            send(link, matchData(orders, *expert));
+        if (link.closing)
+            return;
+    }
+}
+
+QByteArray TrackingServer::matchData(const QList<OrderView>& orders, const Account& expert) const
+{
+    const int serverId = serverIdOf(expert);
+    const QDate today = m_clock.now().date();
+    QByteArray body;
+    body.reserve(orders.size() * TrackOrderRecordSize);
+    for (const OrderView& order : orders)
+        body += encodeTrackOrderRecord(trackRecordOf(order, expert, serverId, today));
+    return buildTrackPacket(ptMatchData, body);
+}
+
+void TrackingServer::orderChanged(qint64 orderId)
+{
+    const std::optional<OrderView> order = m_queries.order(orderId);
+    if (!order || order->kind == 'd')
+        return;
+    const std::optional<Account> expert = m_accounts.findById(order->accountId);
+    if (!expert || !expert->expert)
+        return;
+    QByteArray packet;
+    for (const qint64 follower : m_community.followersOf(expert->id)) {
+        QTcpSocket* socket = m_byAccount.value(follower);
+        const std::shared_ptr<Link> link = socket ? m_links.value(socket) : nullptr;
+        if (!link || link->closing)
+            continue;
+        if (packet.isEmpty())
+            packet = matchData({*order}, *expert);
+        send(*link, packet);
+    }
+}
+
+QSet<qint64> TrackingServer::signedInAccounts(int serverId) const
+{
+    QSet<qint64> accounts;
+    for (const std::shared_ptr<Link>& link : m_links) {
+        if (link->accountId != 0 && !link->closing && link->serverId == serverId)
+            accounts.insert(link->accountId);
+    }
+    return accounts;
+}
+
+int TrackingServer::serverIdOf(const Account& expert) const
+{
+    if (const std::optional<int> site = m_queries.lastSite(expert.id))
+        return *site;
+    if (expert.vip)
+        return SiteStore::vipSiteId;
+    const QList<Site> sites = m_sites.sites();
+    return sites.isEmpty() ? 1 : sites.first().id;
+}
+
+void TrackingServer::send(Link& link, const QByteArray& bytes)
+{
+    if (link.closing)
+        return;
+    if (link.socket->bytesToWrite() + bytes.size() > m_settings.maxPendingBytes) {
+        link.closing = true;
+        link.socket->abort();
+        return;
+    }
+    link.socket->write(bytes);
+}
+
+void TrackingServer::refuse(Link& link, quint8 type)
+{
+    send(link, buildTrackPacket(type));
+    if (link.closing)
+        return;
+    link.closing = true;
+    link.socket->disconnectFromHost();
+}
+
+void TrackingServer::forget(QTcpSocket* socket)
+{
+    const std::shared_ptr<Link> link = m_links.take(socket);
+    if (!link)
+        return;
+    link->closing = true;
+    if (link->accountId != 0 && m_byAccount.value(link->accountId) == socket)
+        m_byAccount.remove(link->accountId);
+    socket->disconnect(this);
+    socket->deleteLater();
+}
+
+void TrackingServer::sweep()
+{
+    const qint64 now = m_clock.tickMs();
+    QList<QTcpSocket*> silent;
+    for (const std::shared_ptr<Link>& link : std::as_const(m_links)) {
+        if (now - link->lastHeardMs > m_settings.silenceLimitMs)
+            silent.append(link->socket);
+    }
+    for (QTcpSocket* socket : silent) {
+        socket->abort();
+        forget(socket);
+    }
+}
+
+} // namespace morlix::server

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "store/AccountStore.h"
+#include "store/CommunityQueries.h"
+#include "store/CommunityStore.h"
+#include "store/SessionStore.h"
+#include "store/SiteStore.h"
+#include "tracking/TrackStreamDecoder.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+
+namespace morlix::server {
+
+// The expert-tracking push service on its own TCP port. Each link is greeted, signs in with an
+// account key and server id, is answered with the list of experts it follows, and from then on gets
+// every placed, filled or cancelled order of those experts. One slow, silent or broken link never
+// holds up the others: nothing here blocks, and a link whose unsent bytes pile up is dropped.
+class TrackingServer final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TrackingServer)
+
+public:
+    struct Settings
+    {
+        // Longer than the client's own limit (three heartbeats of 60 s), so that a live client is never
+        // dropped first.
+        qint64 silenceLimitMs = 200'000;
+        // Unsent bytes a link may hold before it is dropped: hundreds of pushes.
+        qint64 maxPendingBytes = qint64{256} * 1024;
+        // Bytes a link may send without completing a packet; client packets are 192 bytes, so more
+        // means a damaged length or garbage, which would otherwise be held in memory.
+        qint64 maxUnparsedBytes = qint64{64} * 1024;
+        int maxLinks = 20'000;
+        // The trading day whose orders a request resends.
+        std::function<QString()> tradeDay;
+    };
+
+    TrackingServer(QSqlDatabase db, const Clock& clock, Settings settings, QObject* parent = nullptr);
+    ~TrackingServer() override;
+
+    // The port listened on, 0 on failure.
+    quint16 listen(const QHostAddress& address, quint16 port);
+
+    // Pushes the order to every signed-in follower of its expert.
+    void orderChanged(qint64 orderId);
+    // Accounts signed in on links that named this server id.
+    QSet<qint64> signedInAccounts(int serverId) const;
+
+private:
+    struct Link;
+
+    void accept();
+    void read(Link& link);
+    void handle(Link& link, const TrackPacket& packet);
+    void login(Link& link, const TrackRequestBody& request);
+    void resend(Link& link);
+    // Sends the bytes, or drops the link when its unsent bytes pass the limit.
+    void send(Link& link, const QByteArray& bytes);
+    // Sends a last packet and closes the link once it is out.
+    void refuse(Link& link, quint8 type);
+    void forget(QTcpSocket* socket);
+    void sweep();
+    int serverIdOf(const Account& expert) const;
+    QByteArray matchData(const QList<OrderView>& orders, const Account& expert) const;
+
+    const Clock& m_clock;
+    Settings m_settings;
+    AccountStore m_accounts;
+    SessionStore m_sessions;
+    SiteStore m_sites;
+    CommunityStore m_community;
+    CommunityQueries m_queries;
+    QTcpServer m_server;
+    QTimer m_sweep;
+    QHash<QTcpSocket*, std::shared_ptr<Link>> m_links;
+    QHash<qint64, QTcpSocket*> m_byAccount;
+};
+
+} // namespace morlix::server
