@@ -6,6 +6,7 @@
 #include "PreparedStatements.h"
 #include "QuoteBoard.h"
 #include "SecurityRules.h"
+#include "trading/DefineUnit.h"
 
 #include <QDate>
 #include <QHash>
@@ -83,7 +84,6 @@ struct Market::State
 
 QByteArray statusName(int status);
 QByteArray ratingName(int level);
-bool isTradingDay(const QDate& day);
 QDate nextTradingDay(QDate day);
 // The trading day that orders placed now belong to: today until the day is settled at 16:30, then
 // the next trading day.
