@@ -34,31 +34,46 @@ void THQGridAttach::SetPrevClose(const QString& text)
     m_prevClose = readDouble(text);
 }
 
-Status THQBuySale::SetSlot(int i, QString text)
+THQBuySale::THQBuySale(QString commaSeparatedSlots) : m_text(std::move(commaSeparatedSlots))
+{
+    qsizetype start = 0;
+    for (Span& span : m_spans) {
+        const qsizetype comma = m_text.indexOf(u',', start);
+        const qsizetype end = comma < 0 ? m_text.size() : comma;
+        span = {start, end - start};
+        if (comma < 0)
+            break;
+        start = comma + 1;
+    }
+}
+
+Status THQBuySale::SetSlot(int i, const QString& text)
 {
     if (i < 1 || i > slotCount)
         return Status::failure(outOfRange(i));
-    m_slots[static_cast<std::size_t>(i - 1)] = std::move(text);
+    // The old value stays unused in the text: slots are set once per poll.
+    m_spans[static_cast<std::size_t>(i - 1)] = {m_text.size(), text.size()};
+    m_text.append(text);
     return Status::success();
 }
 
 QString THQBuySale::Slot(int i) const
 {
-    return i >= 1 && i <= slotCount ? m_slots[static_cast<std::size_t>(i - 1)] : QString();
+    return i >= 1 && i <= slotCount ? slot(i - 1).toString() : QString();
 }
 
 Result<QString> THQBuySale::AskLevel(int n) const
 {
     if (!isLevel(n))
         return Result<QString>::failure(outOfRange(n));
-    return askPrice(n) + u',' + askVolume(n);
+    return askPrice(n).toString() + u',' + askVolume(n).toString();
 }
 
 Result<QString> THQBuySale::BidLevel(int n) const
 {
     if (!isLevel(n))
         return Result<QString>::failure(outOfRange(n));
-    return bidPrice(n) + u',' + bidVolume(n);
+    return bidPrice(n).toString() + u',' + bidVolume(n).toString();
 }
 
 void SetupBookGrid(StringGrid& bookGrid)
@@ -113,11 +128,11 @@ void FillBook(const THQBuySale& book, StringGrid& bookGrid, double prevClose)
     for (int level = 1; level <= THQBuySale::levelCount; ++level) {
         const int askRow = bookSeparatorRow - level;
         const int bidRow = bookSeparatorRow + level;
-        bookGrid.setCell(col(BookColumn::Price), askRow, book.askPrice(level));
-        bookGrid.setCell(col(BookColumn::Volume), askRow, book.askVolume(level));
+        bookGrid.setCell(col(BookColumn::Price), askRow, book.askPrice(level).toString());
+        bookGrid.setCell(col(BookColumn::Volume), askRow, book.askVolume(level).toString());
         bookGrid.setCell(col(BookColumn::Spare), askRow, QString());
-        bookGrid.setCell(col(BookColumn::Price), bidRow, book.bidPrice(level));
-        bookGrid.setCell(col(BookColumn::Volume), bidRow, book.bidVolume(level));
+        bookGrid.setCell(col(BookColumn::Price), bidRow, book.bidPrice(level).toString());
+        bookGrid.setCell(col(BookColumn::Volume), bidRow, book.bidVolume(level).toString());
         bookGrid.setCell(col(BookColumn::Spare), bidRow, QString());
     }
 }

@@ -73,8 +73,13 @@ public:
     static constexpr int slotCount = 20;
     static constexpr int levelCount = 5;
 
+    THQBuySale() = default;
+    // All slots from one text that holds at least 20 comma-separated values (the tail of a quote
+    // record), so a book costs one string rather than twenty.
+    explicit THQBuySale(QString commaSeparatedSlots);
+
     // i from 1 to 20; any other number fails with "%d is out of range.".
-    Status SetSlot(int i, QString text);
+    Status SetSlot(int i, const QString& text);
     // Empty for a number outside 1 to 20.
     QString Slot(int i) const;
     // "price,volume" of ask or bid level n, 1 to 5; any other level fails with "%d is out of range.".
@@ -82,13 +87,25 @@ public:
     Result<QString> BidLevel(int n) const;
 
     // The slots of a level without the range check; n must be 1 to 5.
-    const QString& askPrice(int n) const { return m_slots[static_cast<std::size_t>(10 - 2 * n)]; }
-    const QString& askVolume(int n) const { return m_slots[static_cast<std::size_t>(11 - 2 * n)]; }
-    const QString& bidPrice(int n) const { return m_slots[static_cast<std::size_t>(2 * n + 8)]; }
-    const QString& bidVolume(int n) const { return m_slots[static_cast<std::size_t>(2 * n + 9)]; }
+    QStringView askPrice(int n) const { return slot(10 - 2 * n); }
+    QStringView askVolume(int n) const { return slot(11 - 2 * n); }
+    QStringView bidPrice(int n) const { return slot(2 * n + 8); }
+    QStringView bidVolume(int n) const { return slot(2 * n + 9); }
 
 private:
-    std::array<QString, slotCount> m_slots;
+    struct Span
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    QStringView slot(int index) const
+    {
+        const Span& span = m_spans[static_cast<std::size_t>(index)];
+        return QStringView(m_text).sliced(span.start, span.length);
+    }
+
+    QString m_text;
+    std::array<Span, slotCount> m_spans;
 };
 
 // Attached to cell (0, 5) of a book grid: whose book it shows.

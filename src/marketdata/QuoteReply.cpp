@@ -25,9 +25,9 @@ bool isAscii(QByteArrayView bytes)
     return true;
 }
 
-QString textOf(QByteArrayView bytes)
+QString textOf(QByteArrayView bytes, GbkDecoder& gbk)
 {
-    return isAscii(bytes) ? QString::fromLatin1(bytes) : fromGbk(bytes);
+    return isAscii(bytes) ? QString::fromLatin1(bytes) : gbk.decode(bytes);
 }
 
 // A field as a number (0 when it is not one), read without building a QString.
@@ -52,23 +52,25 @@ QByteArrayView trimmed(QByteArrayView text)
     return text.sliced(begin, end - begin);
 }
 
-QuoteRow processRecord(QByteArrayView record)
+QuoteRow processRecord(QByteArrayView record, GbkDecoder& gbk)
 {
     QuoteRow row;
     const QByteArrayView content = trimmed(record);
     if (content.isEmpty())
         return row;
     QByteArray compact;
-    compact.reserve(content.size());
-    for (char c : content) {
-        if (c != ' ')
-            compact.append(c);
+    if (content.contains(' ')) {
+        compact.reserve(content.size());
+        for (char c : content) {
+            if (c != ' ')
+                compact.append(c);
+        }
     }
 
     std::array<QByteArrayView, bookFields> fields;
     qsizetype count = 0;
     qsizetype start = 0;
-    const QByteArrayView text(compact);
+    const QByteArrayView text = compact.isNull() ? content : QByteArrayView(compact);
     for (;;) {
         const qsizetype comma = text.indexOf(',', start);
         const qsizetype end = comma < 0 ? text.size() : comma;
@@ -85,7 +87,7 @@ QuoteRow processRecord(QByteArrayView record)
     row.cells.reserve(cellCount);
     if (count < quoteFields) {
         for (qsizetype i = 0; i < cellCount; ++i)
-            row.cells.append(textOf(fields[static_cast<std::size_t>(i)]));
+            row.cells.append(textOf(fields[static_cast<std::size_t>(i)], gbk));
         return row;
     }
 
@@ -100,8 +102,8 @@ QuoteRow processRecord(QByteArrayView record)
     const double change = readDouble(lastText) - prev;
     row.quote->SetChange(change);
 
-    row.cells = {textOf(field(QuoteColumn::Code)),
-                 textOf(field(QuoteColumn::Name)),
+    row.cells = {textOf(field(QuoteColumn::Code), gbk),
+                 textOf(field(QuoteColumn::Name), gbk),
                  prev != 0 ? formatFixed(change * 100 / prev, 2) : noFigure,
                  lastText,
                  prev != 0 ? formatFixed(change, 3) : noFigure,
@@ -113,11 +115,8 @@ QuoteRow processRecord(QByteArrayView record)
                  prevText};
 
     if (count >= bookFields) {
-        row.book = std::make_shared<THQBuySale>();
-        for (int slot = 1; slot <= THQBuySale::slotCount; ++slot) {
-            const QByteArrayView value = fields[static_cast<std::size_t>(bookFirstField + slot - 1)];
-            (void)row.book->SetSlot(slot, textOf(value));
-        }
+        const QByteArrayView bookText = text.sliced(fields[bookFirstField].data() - text.data());
+        row.book = std::make_shared<THQBuySale>(textOf(bookText, gbk));
     }
     return row;
 }
@@ -138,6 +137,7 @@ Result<QList<QuoteRow>> ProcessQuoteReply(QByteArrayView reply, QByteArrayView c
     QByteArrayView text = reply;
     if (text.endsWith(';'))
         text.chop(1);
+    GbkDecoder gbk;
     QList<QuoteRow> rows;
     rows.reserve(text.count(';') + 1);
     qsizetype start = 0;
@@ -146,10 +146,10 @@ Result<QList<QuoteRow>> ProcessQuoteReply(QByteArrayView reply, QByteArrayView c
         if (semicolon < 0) {
             // A piece left empty after a final ";" is not a record.
             if (start < text.size())
-                rows.append(processRecord(text.sliced(start)));
+                rows.append(processRecord(text.sliced(start), gbk));
             break;
         }
-        rows.append(processRecord(text.sliced(start, semicolon - start)));
+        rows.append(processRecord(text.sliced(start, semicolon - start), gbk));
         start = semicolon + 1;
     }
     return rows;

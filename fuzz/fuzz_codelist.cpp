@@ -1,0 +1,33 @@
+// Code lists from the web or the cache file: any bytes parse without crashing; a parsed list holds
+// no empty entry, and searching it keeps the result limits.
+#include "marketdata/CodeListParser.h"
+#include "marketdata/StockSearchUnit.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace morlix;
+    const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const auto entries = ParseCodeList(text);
+    if (!entries)
+        return 0;
+    if (entries->isEmpty())
+        std::abort();
+    for (const QByteArray& entry : *entries) {
+        if (entry.isEmpty())
+            std::abort();
+    }
+    TStockSearch search(20);
+    search.setItems(*entries);
+    search.Search(entries->front().left(3));
+    if (search.Results().isEmpty() || search.Results().size() > 20)
+        std::abort();
+    for (const QByteArray& result : search.Results()) {
+        if (result.size() > TStockSearch::ResultBytes)
+            std::abort();
+    }
+    return 0;
+}
