@@ -3,6 +3,7 @@
 #include "marketdata/CodeListParser.h"
 #include "marketdata/StockSearchUnit.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,8 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TStockSearch search(20);
     search.setItems(*entries);
-    search.Search(entries->front().left(3));
-    if (search.Results().isEmpty() || search.Results().size() > 20)
+    // A query without lower-case letters is searched as it is, so it finds the entry it came from.
+    const QByteArray query = search.Items().front().left(3);
+    search.Search(query);
+    const bool mustFind = !query.isEmpty() && std::none_of(query.begin(), query.end(),
+                                                           [](char c) { return c >= 'a' && c <= 'z'; });
+    if ((mustFind && search.Results().isEmpty()) || search.Results().size() > 20)
         std::abort();
     for (const QByteArray& result : search.Results()) {
         if (result.size() > TStockSearch::ResultBytes)
