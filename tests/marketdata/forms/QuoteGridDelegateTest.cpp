@@ -8,9 +8,10 @@
 #include "marketdata/QuoteGridDrawing.h"
 #include "marketdata/QuoteReply.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTableView>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,10 @@ TEST(PriceCellCursor, HandOverBidAndAskOfDataRows)
     view.resize(900, 120);
     view.show();
     const auto moveTo = [&](QuoteColumn column) {
-        QTest::mouseMove(view.viewport(), view.visualRect(model.index(0, col(column))).center());
+        const QPointF at = view.visualRect(model.index(0, col(column))).center();
+        QMouseEvent move(QEvent::MouseMove, at, view.viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &move);
         return view.viewport()->cursor().shape();
     };
     EXPECT_EQ(moveTo(QuoteColumn::Bid), Qt::PointingHandCursor);
