@@ -76,7 +76,7 @@ Status Market::load()
         quote.info.name = (*rows)->value(1).toByteArray();
         quote.info.pinyin = (*rows)->value(2).toByteArray();
         quote.info.kind = kindLetterOfCode(quote.info.code);
-        quote.info.market = isShanghaiCode(quote.info.code) ? '1' : '0';
+        quote.info.market = isShanghaiCode(QByteArrayView(quote.info.code)) ? '1' : '0';
         quote.prevClose = (*rows)->value(3).toLongLong();
         quote.open = (*rows)->value(4).toLongLong();
         quote.last = (*rows)->value(5).toLongLong();

@@ -71,7 +71,7 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
     if (fields.size() != (kind == 'd' ? 8 : 7))
         return refuse(QStringLiteral("委托信息不完整，请重新下单！"));
     const QDateTime now = m_clock.now();
-    if (now.time() >= QTime(15, 1) && now.time() < QTime(16, 30))
+    if (inSettlementWindow(now))
         return refuse(QStringLiteral("每日15:00点闭市后至16:30为清算时间，该时段不能委托！"));
     if (Status loaded = ensureLoaded(); !loaded)
         return refuse(loaded);

@@ -29,11 +29,6 @@ QByteArray ratingName(int level)
     return toGbk(names[std::clamp(level, 0, 9)]);
 }
 
-bool isTradingDay(const QDate& day)
-{
-    return day.dayOfWeek() <= 5;
-}
-
 QDate nextTradingDay(QDate day)
 {
     do {

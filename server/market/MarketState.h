@@ -8,6 +8,7 @@
 #include "store/DatabaseFailure.h"
 #include "store/PreparedQueries.h"
 #include "store/SqlTransaction.h"
+#include "trading/DefineUnit.h"
 
 #include <QDate>
 #include <QHash>
@@ -85,7 +86,6 @@ struct Market::State
 
 QByteArray statusName(int status);
 QByteArray ratingName(int level);
-bool isTradingDay(const QDate& day);
 QDate nextTradingDay(QDate day);
 // The trading day that orders placed now belong to: today until the day is settled at 16:30, then
 // the next trading day.

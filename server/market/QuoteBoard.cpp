@@ -54,7 +54,7 @@ void QuoteBoard::add(SecurityQuote quote)
     quote.limits = limitPricesOf(quote.info.kind, quote.info.name, quote.prevClose);
     const qsizetype position = m_quotes.size();
     m_index.insert(quote.info.code, position);
-    m_index.insert(quoteCodeOf(quote.info.code), position);
+    m_index.insert(QuoteCode(QByteArrayView(quote.info.code)), position);
     m_quotes.append(std::move(quote));
 }
 

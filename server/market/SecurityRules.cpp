@@ -1,62 +1,11 @@
 #include "SecurityRules.h"
 
+#include "common/GbkCodec.h"
+#include "trading/LimitPrices.h"
+
 #include <cmath>
 
 namespace morlix::server {
-
-char kindLetterOfCode(QByteArrayView code)
-{
-    if (code.size() != 6)
-        return 0;
-    for (char c : code) {
-        if (c < '0' || c > '9')
-            return 0;
-    }
-    if (code.startsWith("6"))
-        return 'A';
-    if (code.startsWith("9"))
-        return 'B';
-    if (code.startsWith("00"))
-        return 'A';
-    if (code.startsWith("20"))
-        return 'B';
-    if (code.startsWith("03"))
-        return 'Z';
-    if (code.startsWith("39"))
-        return 'I';
-    if (code.startsWith("18"))
-        return 'F';
-    if (code.startsWith("300"))
-        return 'C';
-    if (code.startsWith("580"))
-        return 'Z';
-    if (code.startsWith("500"))
-        return 'F';
-    if (code.startsWith("510"))
-        return 'E';
-    if (code.startsWith("1599"))
-        return 'E';
-    return 0;
-}
-
-bool isShanghaiCode(QByteArrayView code)
-{
-    if (code.size() != 6 || code[0] < '0' || code[0] > '9' || code[1] < '0' || code[1] > '9')
-        return false;
-    return (code[0] - '0') * 10 + (code[1] - '0') >= 40;
-}
-
-QByteArray marketNameOfCode(QByteArrayView code)
-{
-    return isShanghaiCode(code) ? QByteArrayLiteral("SH") : QByteArrayLiteral("SZ");
-}
-
-QByteArray quoteCodeOf(QByteArrayView code)
-{
-    QByteArray result(1, isShanghaiCode(code) ? '1' : '0');
-    result.append(code);
-    return result;
-}
 
 double buyFeeRate(char kind)
 {
@@ -71,14 +20,17 @@ double sellFeeRate(char kind)
 PriceLimits limitPricesOf(char kind, QByteArrayView gbkName, Mils prevClose)
 {
     PriceLimits limits;
-    if (isWarrantKind(kind) || kind == 'I' || prevClose <= 0 || gbkName.startsWith("N"))
+    if (kind == 'I')
         return limits;
-    const double rate = gbkName.contains(QByteArrayView("ST")) ? 0.05 : 0.1;
-    const double p = static_cast<double>(prevClose) / 1000.0;
-    const auto toMils = [](double cents) { return static_cast<Mils>(std::trunc(cents)) * 10; };
+    const std::optional<LimitPrices> prices =
+        stockLimitPrices(isWarrantKind(kind) ? StockKind::Warrant : StockKind::AShare, fromGbk(gbkName),
+                         static_cast<double>(prevClose) / 1000.0);
+    if (!prices)
+        return limits;
+    const auto toMils = [](double yuan) { return static_cast<Mils>(std::llround(yuan * 100)) * 10; };
     limits.limited = true;
-    limits.upper = toMils(((1 + rate) * p + 0.005) * 100);
-    limits.lower = toMils(((1 - rate) * p + 0.005) * 100);
+    limits.upper = toMils(prices->upper);
+    limits.lower = toMils(prices->lower);
     return limits;
 }
 

@@ -3,21 +3,20 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include "marketdata/CodeRules.h"
+
 namespace morlix::server {
 
 // Prices travel inside the market as whole thousandths of a yuan ("mils"), so that two-decimal and
 // three-decimal securities share one integer arithmetic and limit prices compare exactly.
 using Mils = qint64;
 
-// The kind letter that the client derives from a code alone: 'A', 'B', 'Z', 'I', 'F', 'C', 'E', or 0
-// for a code the client does not classify.
-char kindLetterOfCode(QByteArrayView code);
-// True for Shanghai codes (first two digits 40 or more), as the client decides it.
-bool isShanghaiCode(QByteArrayView code);
-// "SH" or "SZ".
-QByteArray marketNameOfCode(QByteArrayView code);
-// The seven-character code of the quote service: "1" + code for Shanghai, "0" + code for Shenzhen.
-QByteArray quoteCodeOf(QByteArrayView code);
+// The kind letter of a code as the client derives it ('A', 'B', 'Z', 'I', 'F', 'C', 'E'), or 0 for a
+// code the client does not classify.
+inline char kindLetterOfCode(QByteArrayView code)
+{
+    return kindLetterOf(ClassifyCode(code));
+}
 
 inline bool isWarrantKind(char kind)
 {
@@ -45,9 +44,7 @@ struct PriceLimits
     Mils upper = 0;
 };
 
-// The daily limits exactly as the client computes them: rate 0.05 for a name containing "ST", else
-// 0.1; each limit rounded half up to the cent. Warrants, newly listed names ("N...") and securities
-// without a previous close have no limit.
+// The daily limits of the client's own rule; indices, which are not traded, have none either.
 PriceLimits limitPricesOf(char kind, QByteArrayView gbkName, Mils prevClose);
 
 // "12.30" / "1.234".

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace morlix {
 
@@ -25,7 +26,7 @@ Digits significantDigits(double positive)
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, positive, std::chars_format::scientific,
                                       kSignificant - 1);
-    const std::string text(buffer, result.ptr);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     Digits d;
     const std::size_t e = text.find('e');
     for (std::size_t i = 0; i < e; ++i) {
@@ -33,7 +34,11 @@ Digits significantDigits(double positive)
             d.digits += text[i];
         }
     }
-    d.exponent = std::stoi(text.substr(e + 1));
+    const char* exponent = text.data() + e + 1;
+    if (*exponent == '+') {
+        ++exponent;
+    }
+    std::from_chars(exponent, result.ptr, d.exponent);
     return d;
 }
 
@@ -49,17 +54,15 @@ void incrementDecimal(std::string& number)
     number.insert(number.begin(), '1');
 }
 
-QString groupThousands(const std::string& integerPart)
+void appendGroupedThousands(std::string& text, const std::string& integerPart)
 {
-    QString text;
-    const auto length = static_cast<qsizetype>(integerPart.size());
-    for (qsizetype i = 0; i < length; ++i) {
+    const std::size_t length = integerPart.size();
+    for (std::size_t i = 0; i < length; ++i) {
         if (i > 0 && (length - i) % 3 == 0) {
-            text += u',';
+            text += ',';
         }
-        text += QLatin1Char(integerPart[static_cast<std::size_t>(i)]);
+        text += integerPart[i];
     }
-    return text;
 }
 
 QString nonFinite(double value)
@@ -98,16 +101,22 @@ QString formatDecimals(double value, int decimals, bool separators)
     const std::size_t firstNonZero = integerPart.find_first_not_of('0');
     integerPart = firstNonZero == std::string::npos ? "0" : integerPart.substr(firstNonZero);
 
-    QString text;
+    // Built as bytes and converted once: formatting runs for every figure of every quote row.
+    std::string text;
+    text.reserve(integerPart.size() + integerPart.size() / 3 + static_cast<std::size_t>(decimals) + 2);
     if (value < 0 && units.find_first_not_of('0') != std::string::npos) {
-        text += u'-';
+        text += '-';
     }
-    text += separators ? groupThousands(integerPart) : QString::fromLatin1(integerPart);
+    if (separators) {
+        appendGroupedThousands(text, integerPart);
+    } else {
+        text += integerPart;
+    }
     if (decimals > 0) {
-        text += u'.';
-        text += QString::fromLatin1(units.substr(integerLength));
+        text += '.';
+        text.append(units, integerLength);
     }
-    return text;
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString twoDigits(int value)

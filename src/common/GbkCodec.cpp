@@ -5,10 +5,10 @@
 
 namespace morlix {
 
-QString fromGbk(QByteArrayView bytes)
+namespace {
+
+QString decodeWhole(QStringDecoder& decoder, QByteArrayView bytes)
 {
-    QStringDecoder decoder("GBK");
-    Q_ASSERT(decoder.isValid());
     if (bytes.isEmpty() || static_cast<unsigned char>(bytes.back()) < 0x81) {
         return decoder.decode(bytes);
     }
@@ -20,6 +20,25 @@ QString fromGbk(QByteArrayView bytes)
     QString text = decoder.decode(terminated);
     text.chop(1);
     return text;
+}
+
+} // namespace
+
+QString fromGbk(QByteArrayView bytes)
+{
+    QStringDecoder decoder("GBK");
+    Q_ASSERT(decoder.isValid());
+    return decodeWhole(decoder, bytes);
+}
+
+GbkDecoder::GbkDecoder() : m_decoder("GBK")
+{
+    Q_ASSERT(m_decoder.isValid());
+}
+
+QString GbkDecoder::decode(QByteArrayView bytes)
+{
+    return decodeWhole(m_decoder, bytes);
 }
 
 QByteArray toGbk(QStringView text)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 
 namespace morlix {
 
@@ -10,5 +11,17 @@ namespace morlix {
 // off at the end); nothing is reported.
 QString fromGbk(QByteArrayView bytes);
 QByteArray toGbk(QStringView text);
+
+// fromGbk for many short texts in a row: it opens the converter once, not once per text. One thread
+// at a time.
+class GbkDecoder
+{
+public:
+    GbkDecoder();
+    QString decode(QByteArrayView bytes);
+
+private:
+    QStringDecoder m_decoder;
+};
 
 } // namespace morlix

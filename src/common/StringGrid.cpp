@@ -3,6 +3,7 @@
 #include "common/CommaText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace morlix {
 
@@ -85,7 +86,7 @@ void StringGrid::setCell(int column, int row, const QString& text)
         return;
     }
     m_rows[row][column].text = text;
-    Q_EMIT cellsChanged(column, row, column, row);
+    reportCells(column, row, column, row);
 }
 
 std::shared_ptr<GridAttachment> StringGrid::attachment(int column, int row) const
@@ -111,7 +112,7 @@ void StringGrid::setFontColor(int column, int row, std::optional<GridColor> colo
         return;
     }
     m_rows[row][column].color = color;
-    Q_EMIT cellsChanged(column, row, column, row);
+    reportCells(column, row, column, row);
 }
 
 int StringGrid::currentRow() const
@@ -154,7 +155,7 @@ void StringGrid::setRowTexts(int row, const QStringList& items)
     for (int column = 0; column < m_columnCount; ++column) {
         m_rows[row][column].text = column < items.size() ? items[column] : QString();
     }
-    Q_EMIT cellsChanged(0, row, m_columnCount - 1, row);
+    reportCells(0, row, m_columnCount - 1, row);
 }
 
 void StringGrid::setRowCommaText(int row, QStringView commaText)
@@ -170,7 +171,7 @@ void StringGrid::setColumnTexts(int column, const QStringList& items)
     for (int row = 0; row < rowCount(); ++row) {
         m_rows[row][column].text = row < items.size() ? items[row] : QString();
     }
-    Q_EMIT cellsChanged(column, 0, column, rowCount() - 1);
+    reportCells(column, 0, column, rowCount() - 1);
 }
 
 void StringGrid::setColumnCommaText(int column, QStringView commaText)
@@ -206,7 +207,42 @@ void StringGrid::clearRow(int row)
         return;
     }
     m_rows[row] = emptyRow();
-    Q_EMIT cellsChanged(0, row, m_columnCount - 1, row);
+    reportCells(0, row, m_columnCount - 1, row);
+}
+
+void StringGrid::reportCells(int firstColumn, int firstRow, int lastColumn, int lastRow)
+{
+    if (m_updateDepth == 0) {
+        Q_EMIT cellsChanged(firstColumn, firstRow, lastColumn, lastRow);
+        return;
+    }
+    if (!m_changed) {
+        m_changed = Span{firstColumn, firstRow, lastColumn, lastRow};
+        return;
+    }
+    m_changed->firstColumn = std::min(m_changed->firstColumn, firstColumn);
+    m_changed->firstRow = std::min(m_changed->firstRow, firstRow);
+    m_changed->lastColumn = std::max(m_changed->lastColumn, lastColumn);
+    m_changed->lastRow = std::max(m_changed->lastRow, lastRow);
+}
+
+void StringGrid::beginUpdate()
+{
+    ++m_updateDepth;
+}
+
+void StringGrid::endUpdate()
+{
+    if (m_updateDepth == 0 || --m_updateDepth > 0)
+        return;
+    const std::optional<Span> changed = std::exchange(m_changed, std::nullopt);
+    if (!changed)
+        return;
+    // Rows or columns dropped during the batch take their changes with them.
+    const int lastColumn = std::min(changed->lastColumn, m_columnCount - 1);
+    const int lastRow = std::min(changed->lastRow, rowCount() - 1);
+    if (changed->firstColumn <= lastColumn && changed->firstRow <= lastRow)
+        Q_EMIT cellsChanged(changed->firstColumn, changed->firstRow, lastColumn, lastRow);
 }
 
 } // namespace morlix

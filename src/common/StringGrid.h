@@ -75,6 +75,12 @@ public:
     // Empties the texts, attachments and colours of a row; the row stays.
     void clearRow(int row);
 
+    // Cell changes between beginUpdate and the matching endUpdate are reported by one cellsChanged
+    // when the outermost endUpdate runs, covering every changed cell that still exists, so a view
+    // repaints once per batch rather than once per cell. Row and column changes are reported at once.
+    void beginUpdate();
+    void endUpdate();
+
 Q_SIGNALS:
     void cellsChanged(int firstColumn, int firstRow, int lastColumn, int lastRow);
     void rowsAboutToBeInserted(int first, int last);
@@ -95,12 +101,32 @@ private:
     using Row = QList<Cell>;
 
     bool contains(int column, int row) const;
+    void reportCells(int firstColumn, int firstRow, int lastColumn, int lastRow);
     Row emptyRow() const;
     void keepCurrentRowInside();
 
     int m_columnCount = 0;
     QList<Row> m_rows;
     int m_currentRow = -1;
+    int m_updateDepth = 0;
+    struct Span
+    {
+        int firstColumn, firstRow, lastColumn, lastRow;
+    };
+    std::optional<Span> m_changed; // cells changed in the current batch
+};
+
+// Holds a grid in one update batch for its lifetime.
+class GridUpdateBatch
+{
+public:
+    explicit GridUpdateBatch(StringGrid& grid) : m_grid(grid) { m_grid.beginUpdate(); }
+    ~GridUpdateBatch() { m_grid.endUpdate(); }
+    GridUpdateBatch(const GridUpdateBatch&) = delete;
+    GridUpdateBatch& operator=(const GridUpdateBatch&) = delete;
+
+private:
+    StringGrid& m_grid;
 };
 
 } // namespace morlix

@@ -45,10 +45,15 @@ QString OrderStatusName(quint8 status)
     return status < names.size() ? names.at(status) : names.back();
 }
 
+bool isTradingDay(const QDate& day)
+{
+    const int weekday = day.dayOfWeek();
+    return weekday >= 1 && weekday <= 5;
+}
+
 bool isTradingDay(const QDateTime& when)
 {
-    const int day = when.date().dayOfWeek();
-    return day >= 1 && day <= 5;
+    return isTradingDay(when.date());
 }
 
 bool inSuspensionCheckWindow(const QDateTime& when)

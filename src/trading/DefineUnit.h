@@ -15,6 +15,7 @@ QString OrderStatusName(quint8 status);
 // only ("hhnn"), so 15:00:59 still counts as 15:00. There is no holiday list.
 
 // Monday to Friday.
+bool isTradingDay(const QDate& day);
 bool isTradingDay(const QDateTime& when);
 // A trading day from 09:20 to 15:00, both included: zero volume at both best levels means suspended.
 bool inSuspensionCheckWindow(const QDateTime& when);

@@ -24,5 +24,19 @@ TEST(GbkCodecTest, InvalidBytesDecodeWithoutLosingTheRest)
     EXPECT_FALSE(text[2].isNull());
 }
 
+TEST(GbkCodecTest, ReusedDecoderReadsEachTextAlone)
+{
+    GbkDecoder decoder;
+    const QByteArray texts[] = {toGbk(QString::fromUtf8("浦发银行")),
+                                QByteArray("ok\xBA"),
+                                QByteArray("\xD2\xF8"),
+                                QByteArray("\xFF\xFF"
+                                           "abc"),
+                                QByteArray(),
+                                toGbk(QString::fromUtf8("平安"))};
+    for (const QByteArray& text : texts)
+        EXPECT_EQ(decoder.decode(text), fromGbk(text)) << text.toHex().constData();
+}
+
 } // namespace
 } // namespace morlix

@@ -102,5 +102,41 @@ TEST(StringGridTest, RowsAndCurrentRow)
     EXPECT_EQ(grid.cell(1, 0), QString());
 }
 
+TEST(StringGridTest, BatchReportsChangedCellsOnce)
+{
+    StringGrid grid(4, 5);
+    QSignalSpy changed(&grid, &StringGrid::cellsChanged);
+    {
+        GridUpdateBatch outer(grid);
+        grid.setCell(1, 2, u("a"));
+        {
+            GridUpdateBatch inner(grid);
+            grid.setRowTexts(3, {u("b")});
+            grid.setCell(2, 1, u("c"));
+        }
+        EXPECT_EQ(changed.size(), 0);
+    }
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.last(), QList<QVariant>({0, 1, 3, 3}));
+
+    // Rows dropped inside the batch are left out of the report; nothing left means no report.
+    {
+        GridUpdateBatch batch(grid);
+        grid.setCell(0, 4, u("x"));
+        grid.setCell(3, 1, u("y"));
+        grid.setRowCount(3);
+    }
+    EXPECT_EQ(changed.last(), QList<QVariant>({0, 1, 3, 2}));
+    {
+        GridUpdateBatch batch(grid);
+        grid.setCell(0, 2, u("z"));
+        grid.setRowCount(1);
+    }
+    EXPECT_EQ(changed.size(), 2);
+    grid.endUpdate(); // unmatched: ignored
+    grid.setCell(0, 0, u("now"));
+    EXPECT_EQ(changed.size(), 3);
+}
+
 } // namespace
 } // namespace morlix

@@ -70,7 +70,7 @@ TEST_F(QuoteReply, TradingSecuritiesAlwaysShowVolumeAtABestLevel)
     QList<QByteArray> codes;
     for (const server::SecurityInfo& s : m_market->securities()) {
         if (s.kind != 'I' && s.code != suspended)
-            codes.append(server::quoteCodeOf(s.code));
+            codes.append(QuoteCode(QByteArrayView(s.code)));
     }
     for (int minute = 0; minute < 400; minute += 3) {
         m_clock.set(wednesdayAt(9, 20).addSecs(minute * 60));

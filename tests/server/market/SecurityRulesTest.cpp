@@ -47,20 +47,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, LimitPrices,
                                            LimitCase{"noPrevClose", u"华东科技", 'A', 0, false, 0, 0}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST(CodeRules, KindMarketAndQuoteCode)
-{
-    const std::pair<const char*, char> kinds[] = {
-        {"600000", 'A'}, {"900901", 'B'}, {"000001", 'A'}, {"200021", 'B'}, {"030005", 'Z'},
-        {"399001", 'I'}, {"184688", 'F'}, {"300001", 'C'}, {"580003", 'Z'}, {"500001", 'F'},
-        {"510050", 'E'}, {"159901", 'E'}, {"700000", 0},   {"60000", 0},    {"159801", 0}};
-    for (const auto& [code, kind] : kinds)
-        EXPECT_EQ(kindLetterOfCode(code), kind) << code;
-    EXPECT_EQ(marketNameOfCode("510050"), "SH");
-    EXPECT_EQ(marketNameOfCode("159901"), "SZ");
-    EXPECT_EQ(quoteCodeOf("600000"), "1600000");
-    EXPECT_EQ(quoteCodeOf("000001"), "0000001");
-}
-
 TEST(PriceTexts, WriteAndReadBack)
 {
     EXPECT_EQ(priceText(10'500, 2), "10.50");
@@ -101,7 +87,7 @@ TEST(ListedSecurities, EveryCodeClassifiedAndNamed)
         if (kind == 'I') {
             EXPECT_TRUE(s.code.startsWith("399"));
         }
-        if (kind == 'E' && !isShanghaiCode(s.code)) {
+        if (kind == 'E' && !isShanghaiCode(QByteArrayView(s.code))) {
             EXPECT_TRUE(s.code.startsWith("1599"));
         }
         st = st || s.name.startsWith(QStringLiteral("ST"));

@@ -1,0 +1,157 @@
+// Quote reply processing, directory searches and code list parsing at the sizes the client meets:
+// 1,000 held or watched stocks in one reply, a directory of 20,000 securities.
+
+#include "common/GbkCodec.h"
+#include "common/StringGrid.h"
+#include "marketdata/CodeListParser.h"
+#include "marketdata/HQBuySale.h"
+#include "marketdata/QuoteReply.h"
+#include "marketdata/StockSearchUnit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+using morlix::toGbk;
+
+const char16_t* const names[] = {u"浦发银行", u"平安银行", u"招商银行", u"工商银行",
+                                 u"特锐德",   u"ST华东",   u"50ETF"};
+
+QByteArray price(int cents)
+{
+    return QByteArray::number(cents / 100) + '.' + QByteArray::number(cents % 100).rightJustified(2, '0');
+}
+
+// A reply for `count` stocks with all 31 fields, as the quote service sends it.
+QByteArray quoteReply(int count, QByteArray& codeText)
+{
+    QByteArray reply;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray code = QByteArray::number(600000 + i);
+        codeText += (i ? ",1" : "1") + code;
+        const int prev = 1000 + i % 500;
+        const int last = prev + (i % 21) - 10;
+        reply += code + ',' + toGbk(QStringView(names[i % 7])) + ",0.00," + price(last) + ",0.00," +
+                 price(last - 1) + ',' + price(last + 1) + ',' + QByteArray::number(1234567 + i) + ',' +
+                 QByteArray::number(98765432.5 + i, 'f', 1) + ',' + price(prev + 3) + ',' + price(prev);
+        for (int level = 5; level >= 1; --level)
+            reply += ',' + price(last + level) + ',' + QByteArray::number(100 * level + i);
+        for (int level = 1; level <= 5; ++level)
+            reply += ',' + price(last - level) + ',' + QByteArray::number(200 * level + i);
+        reply += ';';
+    }
+    return reply;
+}
+
+void BM_ProcessQuoteReply1000(benchmark::State& state)
+{
+    QByteArray codeText;
+    const QByteArray reply = quoteReply(1000, codeText);
+    for (auto _ : state) {
+        auto rows = morlix::ProcessQuoteReply(reply, codeText);
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(state.iterations() * reply.size());
+}
+BENCHMARK(BM_ProcessQuoteReply1000)->Unit(benchmark::kMicrosecond);
+
+// The floor for the same bytes: finding every record and field separator with memchr.
+void BM_MemchrScanQuoteReply1000(benchmark::State& state)
+{
+    QByteArray codeText;
+    const QByteArray reply = quoteReply(1000, codeText);
+    for (auto _ : state) {
+        std::size_t separators = 0;
+        const char* at = reply.constData();
+        const char* const end = at + reply.size();
+        while ((at = static_cast<const char*>(std::memchr(at, ',', static_cast<std::size_t>(end - at))))) {
+            ++separators;
+            ++at;
+        }
+        benchmark::DoNotOptimize(separators);
+    }
+    state.SetBytesProcessed(state.iterations() * reply.size());
+}
+BENCHMARK(BM_MemchrScanQuoteReply1000)->Unit(benchmark::kMicrosecond);
+
+// Putting processed rows onto a quote grid pair, for reference beside the processing.
+void BM_ApplyQuoteRows1000(benchmark::State& state)
+{
+    QByteArray codeText;
+    const QByteArray reply = quoteReply(1000, codeText);
+    const auto rows = morlix::ProcessQuoteReply(reply, codeText);
+    if (!rows) {
+        state.SkipWithError("reply refused");
+        return;
+    }
+    morlix::StringGrid book;
+    morlix::StringGrid quotes;
+    morlix::SetupBookGrid(book);
+    morlix::SetupQuoteGrid(quotes, book);
+    for (auto _ : state)
+        morlix::applyQuoteRows(quotes, *rows, 1, &book);
+}
+BENCHMARK(BM_ApplyQuoteRows1000)->Unit(benchmark::kMicrosecond);
+
+QList<QByteArray> directory(int count)
+{
+    QList<QByteArray> entries;
+    entries.reserve(count);
+    const char* initials[] = {"PFYH", "PAYH", "ZSYH", "GSYH", "TRD", "STHD", "50ETF"};
+    for (int i = 0; i < count; ++i) {
+        QByteArray name = toGbk(QStringView(names[i % 7]));
+        name.append(QByteArray(8 - name.size(), ' '));
+        const int code = i % 2 ? 600000 + i : i;
+        entries.append(QByteArray::number(code).rightJustified(6, '0') + "   " + name + initials[i % 7]);
+    }
+    return entries;
+}
+
+// Two queries in turn, since a search for the query just searched is skipped.
+void searchInTurn(benchmark::State& state, const char* first, const char* second, qsizetype expected)
+{
+    morlix::TStockSearch search(20);
+    search.setItems(directory(20000));
+    bool flip = false;
+    for (auto _ : state) {
+        search.Search((flip = !flip) ? first : second);
+        if (search.Results().size() != expected)
+            state.SkipWithError("unexpected number of results");
+    }
+}
+
+void BM_SearchNoMatch20000(benchmark::State& state)
+{
+    searchInTurn(state, "QQQQ", "QQQX", 0);
+}
+BENCHMARK(BM_SearchNoMatch20000)->Unit(benchmark::kMicrosecond);
+
+void BM_SearchCapHitEarly20000(benchmark::State& state)
+{
+    searchInTurn(state, "60", "600", 20);
+}
+BENCHMARK(BM_SearchCapHitEarly20000)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseCodeList20000(benchmark::State& state)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<stocks><![CDATA[\r\n[\r\n");
+    for (const QByteArray& entry : directory(20000))
+        text += QStringLiteral("{text:'") + morlix::fromGbk(entry) + QStringLiteral("',value:'") +
+                QString::fromLatin1(entry.left(6)) + QStringLiteral("'},\r\n");
+    text += QStringLiteral("]\r\n]]></stocks>\r\n");
+    const QByteArray utf8 = text.toUtf8();
+    for (auto _ : state) {
+        auto entries = morlix::ParseCodeList(utf8);
+        if (!entries || entries->size() != 20000)
+            state.SkipWithError("unexpected entries");
+        benchmark::DoNotOptimize(entries);
+    }
+    state.SetBytesProcessed(state.iterations() * utf8.size());
+}
+BENCHMARK(BM_ParseCodeList20000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,32 @@
+#include "marketdata/QuoteRequest.h"
+
+#include "marketdata/CodeRules.h"
+
+namespace morlix {
+
+QByteArray JoinQuoteCodes(const QStringList& codes)
+{
+    QByteArray text;
+    for (qsizetype i = 1; i < codes.size(); ++i) {
+        if (codes[i].isEmpty())
+            continue;
+        text.append(QuoteCode(codes[i]));
+        if (i != codes.size() - 1)
+            text.append(',');
+    }
+    return text;
+}
+
+QByteArray quoteRequestAddress(QByteArrayView serverUrl, QByteArrayView codeText)
+{
+    QByteArray address = serverUrl.toByteArray();
+    if (!address.endsWith('/'))
+        address.append('/');
+    address.append("BinStock.dll?stock=");
+    address.append(codeText);
+    address.append("&field=(zdf),zx,(rzd),bj1,sj1,cjl,cje,jkp,zsp,sj5,sl5,sj4,sl4,sj3,sl3,sj2,sl2,sj1,sl1,"
+                   "bj1,bl1,bj2,bl2,bj3,bl3,bj4,bl4,bj5,bl5");
+    return address;
+}
+
+} // namespace morlix

@@ -1,0 +1,54 @@
+#include "marketdata/QuoteSchedule.h"
+
+#include "common/Clock.h"
+#include "trading/DefineUnit.h"
+
+namespace morlix {
+
+QuoteSchedule::QuoteSchedule(const Clock& clock, qint64 intervalMs)
+    : m_clock(clock), m_intervalMs(intervalMs), m_outsideHours(!inQuoteWindow(clock.now()))
+{
+}
+
+QuoteSchedule::Decision QuoteSchedule::tick(bool hasItems)
+{
+    Decision decision;
+    if (!hasItems)
+        return decision;
+    if (m_intervalMs >= 0 && m_clock.tickMs() - m_lastTick < m_intervalMs)
+        return decision;
+    decision.cancelRunning = !m_idle;
+    if (inQuoteWindow(m_clock.now())) {
+        if (m_outsideHours) {
+            m_outsideHours = false;
+            m_offHoursPolls = 0;
+        }
+        decision.startPoll = true;
+        return decision;
+    }
+    if (!m_outsideHours) {
+        m_outsideHours = true;
+        m_offHoursPolls = 0;
+    }
+    if (m_offHoursPolls >= offHoursPollLimit)
+        return decision;
+    ++m_offHoursPolls;
+    decision.startPoll = true;
+    return decision;
+}
+
+void QuoteSchedule::pollStarted()
+{
+    m_lastTick = m_clock.tickMs();
+    m_idle = false;
+}
+
+void QuoteSchedule::pollEnded(bool current)
+{
+    if (!current)
+        return;
+    m_idle = true;
+    m_lastTick = m_clock.tickMs();
+}
+
+} // namespace morlix

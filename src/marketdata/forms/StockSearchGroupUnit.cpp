@@ -1,0 +1,140 @@
+#include "marketdata/forms/StockSearchGroupUnit.h"
+
+#include "common/GbkCodec.h"
+#include "marketdata/StockSearchUnit.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+
+#include <algorithm>
+
+namespace morlix {
+
+namespace {
+
+constexpr int initialListHeight = 10;
+constexpr int listPadding = 5;
+constexpr qsizetype pickableBytes = 16; // an entry must be longer to name a code and a name
+constexpr qsizetype codeBytes = 6;
+constexpr qsizetype nameStart = 9;
+constexpr qsizetype nameBytes = 8;
+
+} // namespace
+
+TStockSearchGroup::TStockSearchGroup(QLineEdit* Edit, TStockSearch& Directory, QListWidget* ListBox,
+                                     QObject* parent)
+    : QObject(parent), m_edit(Edit), m_directory(Directory), m_list(ListBox)
+{
+    connect(m_edit, &QLineEdit::textChanged, this, &TStockSearchGroup::onTextChanged);
+    m_edit->installEventFilter(this);
+    connect(m_list, &QListWidget::clicked, this, &TStockSearchGroup::onListClicked);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->hide();
+    const QPoint below = m_list->parentWidget() == m_edit->parentWidget()
+                             ? m_edit->geometry().bottomLeft() + QPoint(0, 1)
+                             : m_edit->mapTo(m_list->parentWidget(), QPoint(0, m_edit->height()));
+    m_list->setGeometry(below.x(), below.y(), listWidth, initialListHeight);
+}
+
+TStockSearchGroup::~TStockSearchGroup()
+{
+    if (m_edit) {
+        disconnect(m_edit, nullptr, this, nullptr);
+        m_edit->removeEventFilter(this);
+    }
+    if (m_list)
+        disconnect(m_list, nullptr, this, nullptr);
+}
+
+void TStockSearchGroup::onTextChanged(const QString& text)
+{
+    m_directory.Search(toGbk(text));
+    const QList<QByteArray>& results = m_directory.Results();
+    m_list->clear();
+    for (const QByteArray& result : results)
+        m_list->addItem(fromGbk(result));
+    if (results.isEmpty()) {
+        hideList();
+        m_code = text;
+        m_name.clear();
+        Q_EMIT OnSelect(m_edit);
+    } else if (results.size() == 1) {
+        hideList();
+        pick(results.front());
+        Q_EMIT OnSelect(m_edit);
+    } else {
+        const int rowHeight = std::max(m_list->sizeHintForRow(0), 1);
+        const qsizetype wanted = results.size() * rowHeight + listPadding;
+        m_list->resize(m_list->width(), static_cast<int>(std::min<qsizetype>(wanted, maxListHeight)));
+        m_list->show();
+        m_list->raise();
+        m_list->setCurrentRow(0);
+    }
+}
+
+void TStockSearchGroup::onListClicked()
+{
+    if (m_list->currentRow() < 0)
+        return;
+    hideList();
+    pickSelected();
+    Q_EMIT OnSelect(m_edit);
+}
+
+void TStockSearchGroup::pick(const QByteArray& entry)
+{
+    if (entry.size() > pickableBytes) {
+        m_code = fromGbk(entry.first(codeBytes));
+        m_name = fromGbk(entry.mid(nameStart, nameBytes));
+    } else {
+        m_code.clear();
+        m_name.clear();
+    }
+}
+
+void TStockSearchGroup::pickSelected()
+{
+    const int row = m_list->currentRow();
+    const QList<QByteArray>& results = m_directory.Results();
+    pick(row >= 0 && row < results.size() ? results[row] : QByteArray());
+}
+
+void TStockSearchGroup::hideList()
+{
+    m_list->hide();
+}
+
+bool TStockSearchGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress && m_list->isVisible())
+        return handleKey(static_cast<QKeyEvent*>(event)->key());
+    return QObject::eventFilter(watched, event);
+}
+
+bool TStockSearchGroup::handleKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        hideList();
+        pickSelected();
+        Q_EMIT OnSelect(m_edit);
+        return true;
+    case Qt::Key_Escape:
+        hideList();
+        return true;
+    case Qt::Key_Up:
+        if (m_list->currentRow() > 0)
+            m_list->setCurrentRow(m_list->currentRow() - 1);
+        return true;
+    case Qt::Key_Down:
+        m_list->setCurrentRow(
+            m_list->currentRow() < 0 ? 0 : std::min(m_list->currentRow() + 1, m_list->count() - 1));
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace morlix
