@@ -1,7 +1,7 @@
 #include "SecurityRules.h"
 
 #include "common/GbkCodec.h"
-#include "trading/LimitPrices.h"
+#include "marketdata/LimitPrices.h"
 
 #include <cmath>
 

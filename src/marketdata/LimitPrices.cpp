@@ -1,4 +1,4 @@
-#include "trading/LimitPrices.h"
+#include "marketdata/LimitPrices.h"
 
 #include "marketdata/CodeRules.h"
 
