@@ -9,23 +9,26 @@ namespace morlix {
 
 PriceCellCursor::PriceCellCursor(QTableView& view, const StringGridTableModel& model,
                                  std::function<bool(int, int)> isPriceCell)
-    : QObject(&view), m_view(view), m_model(model), m_isPriceCell(std::move(isPriceCell))
+    : QObject(&view), m_view(view), m_viewport(view.viewport()), m_model(model),
+      m_isPriceCell(std::move(isPriceCell))
 {
     m_view.setMouseTracking(true);
-    m_view.viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 PriceCellCursor::~PriceCellCursor() = default;
 
 bool PriceCellCursor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view.viewport() && event->type() == QEvent::MouseMove) {
+    // The viewport still sends events while the view is being destroyed, when the view may no longer
+    // be asked for anything: compare with the viewport kept at the start, and only on mouse moves.
+    if (event->type() == QEvent::MouseMove && watched == m_viewport) {
         const QModelIndex index = m_view.indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         const bool price = index.isValid() && m_isPriceCell(index.column(), m_model.gridRow(index.row()));
         if (price)
-            m_view.viewport()->setCursor(Qt::PointingHandCursor);
+            m_viewport->setCursor(Qt::PointingHandCursor);
         else
-            m_view.viewport()->unsetCursor();
+            m_viewport->unsetCursor();
     }
     return QObject::eventFilter(watched, event);
 }

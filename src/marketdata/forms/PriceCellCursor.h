@@ -5,6 +5,7 @@
 #include <functional>
 
 class QTableView;
+class QWidget;
 
 namespace morlix {
 
@@ -28,6 +29,7 @@ protected:
 
 private:
     QTableView& m_view;
+    QWidget* const m_viewport;
     const StringGridTableModel& m_model;
     std::function<bool(int, int)> m_isPriceCell;
 };
