@@ -85,8 +85,9 @@ TQuoteArea::TQuoteArea(const Clock& clock, QWidget* parent)
 
 TQuoteArea::~TQuoteArea()
 {
-    // The polls end before the grids they write into go.
+    // The polls end, and the views and models go, before the grids that they write into and show.
     m_holdPolling.reset();
+    delete pageHQ;
 }
 
 QWidget* TQuoteArea::addPage(const QString& caption, StringGrid& quotes, StringGrid& book,
