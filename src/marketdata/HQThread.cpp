@@ -7,12 +7,25 @@
 #include "settings/QuoteServerChoice.h"
 #include "webcontent/vurHTTP.h"
 
+#include <mutex>
+
 namespace morlix {
 
 namespace {
 
 constexpr quint8 systemProxySettings = 1;
 constexpr int tickMs = 1000;
+
+// Debian's QtCore is not built for ThreadSanitizer, so the lock of the event queue that carries a
+// poll's rows to the user-interface thread is invisible to it, and the rows would look unsynchronised.
+// The job passes this lock after building them and the receiver before reading them: a hand-over that
+// ThreadSanitizer follows. It is held only for an instant.
+std::mutex handoverLock;
+
+void passHandoverLock()
+{
+    const std::lock_guard lock(handoverLock);
+}
 
 } // namespace
 
@@ -46,6 +59,7 @@ void THQThread::run(CancelToken& cancel)
     }
     if (!result.ok)
         m_servers.advanceFrom(server);
+    passHandoverLock();
     Q_EMIT QuotesFetched(result);
 }
 
@@ -96,6 +110,7 @@ void THQThreadCtrl::StartPoll()
 
 void THQThreadCtrl::pollFinished(const QuotePollResult& result)
 {
+    passHandoverLock();
     if (result.ok) {
         const std::shared_ptr<QuoteGridLink> link = quoteGridLink(m_grid);
         applyQuoteRows(m_grid, result.rows, result.SelectedRow, link ? link->BookGrid.data() : nullptr);
