@@ -1,6 +1,7 @@
 #include "marketdata/GetCodeThreadUnit.h"
 
 #include "common/CancelToken.h"
+#include "common/QueuedHandover.h"
 #include "marketdata/CodeListFiles.h"
 #include "marketdata/FetchTextWithRetry.h"
 #include "marketdata/StockSearchUnit.h"
@@ -52,8 +53,11 @@ void TGetCodeThread::run(CancelToken& cancel)
     TStockSearch staged;
     if (const Status installed = installCodeList(codes.text, m_paths.cachePath, staged); !installed)
         qWarning("The code list was not installed: %s", qUtf8Printable(installed.error()));
-    if (staged.count() > 0)
-        Q_EMIT CodeListReady(staged.Items());
+    if (staged.count() > 0) {
+        const QList<QByteArray> entries = staged.Items();
+        passQueuedHandover();
+        Q_EMIT CodeListReady(entries);
+    }
 }
 
 } // namespace morlix

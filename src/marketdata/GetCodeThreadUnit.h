@@ -38,7 +38,8 @@ public:
     void run(CancelToken& cancel) override;
 
 Q_SIGNALS:
-    // Emitted on the job's thread; connect queued with the owner of the directory as context.
+    // Emitted on the job's thread; connect queued with the owner of the directory as context, which
+    // calls passQueuedHandover before it reads the entries.
     void CodeListReady(const QList<QByteArray>& entries);
 
 private:

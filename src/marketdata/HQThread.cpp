@@ -1,13 +1,12 @@
 #include "marketdata/HQThread.h"
 
 #include "common/CancelToken.h"
+#include "common/QueuedHandover.h"
 #include "common/StringGrid.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteRequest.h"
 #include "settings/QuoteServerChoice.h"
 #include "webcontent/vurHTTP.h"
-
-#include <mutex>
 
 namespace morlix {
 
@@ -15,17 +14,6 @@ namespace {
 
 constexpr quint8 systemProxySettings = 1;
 constexpr int tickMs = 1000;
-
-// Debian's QtCore is not built for ThreadSanitizer, so the lock of the event queue that carries a
-// poll's rows to the user-interface thread is invisible to it, and the rows would look unsynchronised.
-// The job passes this lock after building them and the receiver before reading them: a hand-over that
-// ThreadSanitizer follows. It is held only for an instant.
-std::mutex handoverLock;
-
-void passHandoverLock()
-{
-    const std::lock_guard lock(handoverLock);
-}
 
 } // namespace
 
@@ -59,7 +47,7 @@ void THQThread::run(CancelToken& cancel)
     }
     if (!result.ok)
         m_servers.advanceFrom(server);
-    passHandoverLock();
+    passQueuedHandover();
     Q_EMIT QuotesFetched(result);
 }
 
@@ -110,7 +98,7 @@ void THQThreadCtrl::StartPoll()
 
 void THQThreadCtrl::pollFinished(const QuotePollResult& result)
 {
-    passHandoverLock();
+    passQueuedHandover();
     if (result.ok) {
         const std::shared_ptr<QuoteGridLink> link = quoteGridLink(m_grid);
         applyQuoteRows(m_grid, result.rows, result.SelectedRow, link ? link->BookGrid.data() : nullptr);

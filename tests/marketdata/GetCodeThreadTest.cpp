@@ -3,6 +3,7 @@
 #include "TestHttpServer.h"
 #include "WaitUntil.h"
 #include "common/GbkCodec.h"
+#include "common/QueuedHandover.h"
 #include "common/WorkerThreads.h"
 
 #include <QDir>
@@ -51,7 +52,11 @@ struct CodeDownload : ::testing::Test
         auto job = std::make_unique<TGetCodeThread>(paths);
         QObject::connect(
             job.get(), &TGetCodeThread::CodeListReady, &workers,
-            [&](const QList<QByteArray>& entries) { handed.append(entries); }, Qt::QueuedConnection);
+            [&](const QList<QByteArray>& entries) {
+                passQueuedHandover();
+                handed.append(entries);
+            },
+            Qt::QueuedConnection);
         workers.start(std::move(job));
         EXPECT_TRUE(waitUntil([&] { return workers.count() == 0; }));
         return handed;

@@ -2,6 +2,7 @@
 
 #include "common/GbkCodec.h"
 #include "common/Platform.h"
+#include "common/QueuedHandover.h"
 #include "common/WorkerThreads.h"
 #include "marketdata/CodeListFiles.h"
 #include "marketdata/GetCodeThreadUnit.h"
@@ -290,7 +291,10 @@ void TFormLogin::startCodeList()
     GlobalShare* share = &m_share;
     connect(
         job.get(), &TGetCodeThread::CodeListReady, m_workers,
-        [share](const QList<QByteArray>& entries) { share->StockDirectory.setItems(entries); },
+        [share](const QList<QByteArray>& entries) {
+            passQueuedHandover();
+            share->StockDirectory.setItems(entries);
+        },
         Qt::QueuedConnection);
     m_workers->start(std::move(job));
 }

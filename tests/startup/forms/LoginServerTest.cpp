@@ -3,6 +3,7 @@
 #include "ServerProcess.h"
 #include "WaitUntil.h"
 #include "common/IniFile.h"
+#include "common/QueuedHandover.h"
 #include "common/WorkerThreads.h"
 #include "marketdata/GetCodeThreadUnit.h"
 #include "marketdata/forms/QuoteAreaUnit.h"
@@ -141,7 +142,10 @@ TEST_F(LoginServerTest, ServedQuotesFillTheQuoteAreaAndTheCodeListFillsTheDirect
     auto job = std::make_unique<TGetCodeThread>(paths);
     QObject::connect(
         job.get(), &TGetCodeThread::CodeListReady, &workers,
-        [this](const QList<QByteArray>& entries) { m_share->StockDirectory.setItems(entries); },
+        [this](const QList<QByteArray>& entries) {
+            passQueuedHandover();
+            m_share->StockDirectory.setItems(entries);
+        },
         Qt::QueuedConnection);
     workers.start(std::move(job));
     ASSERT_TRUE(waitUntil([&] { return workers.count() == 0; }, 15000));
