@@ -10,7 +10,10 @@
 #include "common/forms/QtMessageBoxes.h"
 #include "common/forms/QtSoundPlayer.h"
 #include "common/forms/X11ExternalWindows.h"
+#include "marketdata/QuoteRequest.h"
+#include "marketdata/forms/QuoteAreaUnit.h"
 #include "service/CurlServiceClient.h"
+#include "settings/MorlixServers.h"
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
 #include "startup/StartupSequence.h"
@@ -53,19 +56,51 @@ void showMainWindow(QMainWindow& window, const GlobalShare& share)
     window.show();
 }
 
-// Until the trading panel and the ribbon window exist, the plain main window shows the tracking
-// window as a tab and owns the tracking connection, with its state in the status bar.
-void openTracking(QMainWindow& window, const Platform& platform, const GlobalShare& share,
-                  const QString& executable)
+// Until the trading panel exists, the plain main window shows its quote area as a tab, polling the
+// quotes of the signed-in contestant's holdings from the [HQ] quote servers of config.ini.
+void openQuotes(QTabWidget& tabs, const Platform& platform, GlobalShare& share, const IniFile& config,
+                const QString& executable)
 {
-    auto* tabs = new QTabWidget(&window);
-    auto* track = new TFormTrack(share, platform, tabs);
-    tabs->addTab(track, QStringLiteral("委托追踪"));
-    window.setCentralWidget(tabs);
+    auto* area = new TQuoteArea(platform.clock, &tabs);
+    tabs.addTab(area, QStringLiteral("行情"));
 
-    const Result<IniFile> config = IniFile::load(configIniPath(executable));
+    constexpr int defaultIntervalSeconds = 6;
+    share.QuoteInterval =
+        config.readInteger(QStringLiteral("HQ"), QStringLiteral("interval"), defaultIntervalSeconds) * 1000;
+    Result<std::unique_ptr<TMorlixServers>> servers =
+        TMorlixServers::Create(configIniPath(executable), QStringLiteral("HQ"));
+    if (!servers) {
+        qWarning("No quote servers: %s", qUtf8Printable(servers.error()));
+        return;
+    }
+    share.QuoteServerList = std::move(servers).value();
+    const TMorlixServers& list = *share.QuoteServerList;
+    if (list.Count() == 0)
+        return;
+    QStringList urls;
+    QStringList names;
+    for (int i = 0; i < list.Count(); ++i) {
+        urls.append(list.GetServer(i)->Ip);
+        names.append(list.GetServer(i)->Name);
+    }
+    // Clients that start at different moments spread over the quote servers.
+    share.QuoteServer.reset(urls, static_cast<int>(platform.clock.tickMs() % list.Count()));
+    share.HoldingCodes = heldStockCodes(share.UserProfile.Holdings);
+    GlobalShare* shared = &share;
+    area->StartHoldPolling([shared] { return shared->HoldingCodes; }, share.QuoteServer, names,
+                           share.QuoteInterval);
+}
+
+// Until the ribbon window exists, the plain main window shows the tracking window as a tab and owns
+// the tracking connection, with its state in the status bar.
+void openTracking(QMainWindow& window, QTabWidget& tabs, const Platform& platform, const GlobalShare& share,
+                  const IniFile& config)
+{
+    auto* track = new TFormTrack(share, platform, &tabs);
+    tabs.addTab(track, QStringLiteral("委托追踪"));
+
     TrackConnection::Settings settings;
-    settings.server = readTrackServerAddress(config ? config.value() : IniFile());
+    settings.server = readTrackServerAddress(config);
     settings.userId = toGbk(share.UserId);
     settings.serverId = share.UserProfile.ServerId;
     settings.userName = share.UserProfile.UserName;
@@ -126,7 +161,13 @@ int main(int argc, char* argv[])
 
     share.AppTitle = title;
     QMainWindow mainWindow;
-    openTracking(mainWindow, platform, share, executable);
+    auto* tabs = new QTabWidget(&mainWindow);
+    mainWindow.setCentralWidget(tabs);
+    // Read again: the code list job may have refreshed it since start-up.
+    const Result<IniFile> currentConfig = IniFile::load(configIniPath(executable));
+    const IniFile& settingsFile = currentConfig ? currentConfig.value() : IniFile();
+    openQuotes(*tabs, platform, share, settingsFile, executable);
+    openTracking(mainWindow, *tabs, platform, share, settingsFile);
     showMainWindow(mainWindow, share);
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "marketdata/FetchTextWithRetry.h"
 
+#include "common/CancelToken.h"
 #include "webcontent/vurHTTP.h"
 
 #include <exception>
@@ -13,19 +14,19 @@ constexpr quint8 systemProxySettings = 1;
 
 } // namespace
 
-FetchedText FetchTextWithRetry(const QString& address)
+FetchedText FetchTextWithRetry(const QString& address, CancelToken* cancel)
 {
     FetchedText result;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         try {
-            TzypHTTP http(systemProxySettings);
+            TzypHTTP http(systemProxySettings, cancel);
             result.text = http.DownloadToText(address).text;
             result.error = http.LastError();
         } catch (const std::exception& e) {
             result.text.clear();
             result.error = QString::fromLocal8Bit(e.what());
         }
-        if (result.error.isEmpty())
+        if (result.error.isEmpty() || (cancel && cancel->isCanceled()))
             break;
     }
     return result;

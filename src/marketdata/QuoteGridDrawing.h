@@ -31,6 +31,8 @@ inline constexpr GridColor red = 0xFF0000;
 inline constexpr GridColor green = 0x008000;
 inline constexpr GridColor headerBackground = 0xDAD9D6;
 inline constexpr GridColor selectedBackground = 0xC5DEFF;
+// Rows whose quotes are too old to pass for current.
+inline constexpr GridColor stale = 0x909090;
 } // namespace GridColors
 
 // A quote grid cell: changes coloured by the row's direction, bid, ask and open prices against the

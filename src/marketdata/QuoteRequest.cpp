@@ -17,6 +17,17 @@ QByteArray JoinQuoteCodes(const QStringList& codes)
     return text;
 }
 
+QStringList heldStockCodes(const QStringList& holdingRows)
+{
+    QStringList codes{QStringLiteral("股票代码")};
+    for (const QString& row : holdingRows) {
+        QString code = row.section(u',', 0, 0);
+        code.remove(u' ');
+        codes.append(code);
+    }
+    return codes;
+}
+
 QByteArray quoteRequestAddress(QByteArrayView serverUrl, QByteArrayView codeText)
 {
     QByteArray address = serverUrl.toByteArray();

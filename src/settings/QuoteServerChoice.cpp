@@ -23,6 +23,14 @@ QuoteServerChoice::Choice QuoteServerChoice::advance()
     return choiceLocked();
 }
 
+QuoteServerChoice::Choice QuoteServerChoice::advanceFrom(const Choice& failed)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_urls.isEmpty() && choiceLocked() == failed)
+        m_index = (m_index + 1) % static_cast<int>(m_urls.size());
+    return choiceLocked();
+}
+
 QuoteServerChoice::Choice QuoteServerChoice::choiceLocked() const
 {
     return {m_index, m_urls.value(m_index)};

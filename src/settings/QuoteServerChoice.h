@@ -33,6 +33,10 @@ public:
     [[nodiscard]] Choice current() const;
     // Moves to the next server (after the last one, the first) and returns the new choice.
     Choice advance();
+    // Moves to the next server only while `failed` is still the choice, and returns the choice then in
+    // force. A poll that failed on a server the choice has already left (it was cancelled late, say)
+    // thus never moves the choice away from a server that other polls reached since.
+    Choice advanceFrom(const Choice& failed);
 
 private:
     Choice choiceLocked() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "marketdata/StockSearchUnit.h"
 #include "service/TokenCipher.h"
 #include "settings/MorlixServers.h"
 #include "settings/QuoteServerChoice.h"
@@ -37,6 +38,9 @@ public:
     QString ServiceUrl;
     QString UserId;
     TUserInfo UserProfile;
+    // Every security's code and name, for the code boxes. Filled from the cache file when the login
+    // window opens and replaced once by the code list job; searches run on the user-interface thread.
+    TStockSearch StockDirectory{20};
     // The external quote program's top-level window; 0 when there is none.
     quintptr QuoteWindowHandle = 0;
 

@@ -28,6 +28,13 @@ QByteArray record(const char* code, const char16_t* name, const char* last, cons
     return text;
 }
 
+TEST(HeldStockCodes, HeaderThenTheCodeOfEveryHoldingsRow)
+{
+    EXPECT_EQ(heldStockCodes({}), QStringList{u("股票代码")});
+    EXPECT_EQ(heldStockCodes({u(" 600000 ,浦发银行,100"), u(",x"), u("000001")}),
+              (QStringList{u("股票代码"), u("600000"), u(""), u("000001")}));
+}
+
 TEST(JoinQuoteCodes, SkipsHeaderAndEmptyItems)
 {
     EXPECT_EQ(JoinQuoteCodes({u("header"), u("600000"), u(""), u("000001")}), "1600000,0000001");

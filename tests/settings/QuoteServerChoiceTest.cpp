@@ -32,6 +32,18 @@ TEST(QuoteServerChoice, StartsAtTheStoredPositionAndWrapsAround)
     EXPECT_EQ(choice.current(), QuoteServerChoice::Choice{});
 }
 
+TEST(QuoteServerChoice, LateFailureOfAServerAlreadyLeftDoesNotMoveOn)
+{
+    QuoteServerChoice choice;
+    choice.reset(Servers, 1);
+    const QuoteServerChoice::Choice failing = choice.current();
+    EXPECT_EQ(choice.advanceFrom(failing).index, 2);
+    // A second poll that failed on the same server reports late: server 2 stays in use.
+    EXPECT_EQ(choice.advanceFrom(failing), (QuoteServerChoice::Choice{2, QStringLiteral("http://q2/")}));
+    choice.reset({Servers.first()}, 0);
+    EXPECT_EQ(choice.advanceFrom(choice.current()).index, 0) << "one server: stays";
+}
+
 // Polls on several threads move the choice while readers look at it: every choice seen pairs a
 // position with its own address, and no move is lost.
 TEST(QuoteServerChoice, ConcurrentMovesAndReadsStayConsistent)

@@ -27,6 +27,8 @@ void QuoteGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
+    if (m_stale && row > 0)
+        look->font = GridColors::stale;
     painter->save();
     if (look->background)
         painter->fillRect(option.rect, QColor::fromRgb(*look->background));

@@ -21,6 +21,10 @@ public:
                       QObject* parent = nullptr);
     ~QuoteGridDelegate() override;
 
+    // Stale rows (every row below the header) are drawn in grey, whatever their colours would be.
+    void setStale(bool stale) { m_stale = stale; }
+    bool stale() const { return m_stale; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
 
@@ -28,6 +32,7 @@ private:
     Kind m_kind;
     const StringGrid& m_grid;
     const StringGridTableModel& m_model;
+    bool m_stale = false;
 };
 
 } // namespace morlix

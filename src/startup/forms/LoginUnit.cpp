@@ -2,7 +2,10 @@
 
 #include "common/GbkCodec.h"
 #include "common/Platform.h"
+#include "common/QueuedHandover.h"
 #include "common/WorkerThreads.h"
+#include "marketdata/CodeListFiles.h"
+#include "marketdata/GetCodeThreadUnit.h"
 #include "service/ServiceClient.h"
 #include "service/TokenCipher.h"
 #include "settings/UserSettings.h"
@@ -227,6 +230,7 @@ Status TFormLogin::setUp()
     if (Status loaded = LoadUserSettings(); !loaded)
         return loaded;
 
+    startCodeList();
     startNotice();
     return startExternalPrograms();
 }
@@ -265,6 +269,33 @@ void TFormLogin::startOnlineCount(int position, const QString& serverIp)
     // The window as context: a count that arrives after it is gone is dropped.
     connect(job.get(), &TOnlineCountThread::WM_ONLINE_COUNT, this, &TFormLogin::onlineCount,
             Qt::QueuedConnection);
+    m_workers->start(std::move(job));
+}
+
+void TFormLogin::startCodeList()
+{
+    const QString cachePath = QDir(m_paths.programFolder).filePath(QStringLiteral("Code.xml"));
+    // Without a cache (the first start) the directory stays empty until the download completes.
+    if (QFileInfo::exists(cachePath)) {
+        if (const Status loaded = loadCodeListCache(cachePath, m_share.StockDirectory); !loaded)
+            qWarning("The code list cache was not loaded: %s", qUtf8Printable(loaded.error()));
+    }
+    if (!m_workers)
+        return;
+    TGetCodeThread::Paths paths = TGetCodeThread::AddressesFrom(m_share.UrlList);
+    paths.configPath = m_paths.configPath;
+    paths.cachePath = cachePath;
+    auto job = std::make_unique<TGetCodeThread>(std::move(paths));
+    // The list usually arrives after this window has closed: the job owner, which lives as long as
+    // the shared state, is the context that swaps it in.
+    GlobalShare* share = &m_share;
+    connect(
+        job.get(), &TGetCodeThread::CodeListReady, m_workers,
+        [share](const QList<QByteArray>& entries) {
+            passQueuedHandover();
+            share->StockDirectory.setItems(entries);
+        },
+        Qt::QueuedConnection);
     m_workers->start(std::move(job));
 }
 

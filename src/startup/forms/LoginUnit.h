@@ -86,6 +86,7 @@ private:
     [[nodiscard]] Status LoadUserSettings();
     [[nodiscard]] Status startExternalPrograms();
     void startOnlineCount(int position, const QString& serverIp);
+    void startCodeList();
     void startNotice();
     void OnLoginDone(const ServiceReply& reply);
     void RequestProfile();

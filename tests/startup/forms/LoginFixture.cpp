@@ -33,12 +33,15 @@ QString LoginFixture::settingsPath() const
 
 void LoginFixture::writeConfig(const QByteArray& serverSection)
 {
-    writeFile(QStringLiteral("config.ini"),
-              ";Morlix client config\r\n[server]\r\n" + serverSection +
-                  "[FlashHQ]\r\ncount=2\r\nname1=hq1\r\nip1=10.0.0.9\r\nname2=hq2\r\nip2=10.0.0.10\r\n"
-                  "[URL]\r\ndownload=http://example.com/dl\r\npassword=file:///etc/passwd\r\nregister=\r\n"
-                  "[Token]\r\nKey0=k0a1b\r\nKey1=k1c2d\r\nKey2=k2e3f\r\nKey3=k3g4h\r\nKey4=k4i5j\r\n"
-                  "Key5=k5k6l\r\nKey6=k6m7n\r\nKey7=k7o8p\r\nKey8=k8q9r\r\nKey9=k9s0t\r\n");
+    writeFile(
+        QStringLiteral("config.ini"),
+        ";Morlix client config\r\n[server]\r\n" + serverSection +
+            "[FlashHQ]\r\ncount=2\r\nname1=hq1\r\nip1=10.0.0.9\r\nname2=hq2\r\nip2=10.0.0.10\r\n"
+            "[URL]\r\ndownload=http://example.com/dl\r\npassword=file:///etc/passwd\r\nregister=\r\ncode=" +
+            server.url(QStringLiteral("/codes/")).toLatin1() +
+            "\r\n"
+            "[Token]\r\nKey0=k0a1b\r\nKey1=k1c2d\r\nKey2=k2e3f\r\nKey3=k3g4h\r\nKey4=k4i5j\r\n"
+            "Key5=k5k6l\r\nKey6=k6m7n\r\nKey7=k7o8p\r\nKey8=k8q9r\r\nKey9=k9s0t\r\n");
 }
 
 void LoginFixture::writeFile(const QString& relativePath, const QByteArray& bytes)

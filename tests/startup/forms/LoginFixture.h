@@ -22,7 +22,7 @@ class WorkerThreads;
 namespace morlix::test {
 
 // A program folder with config.ini (two servers and a prize server on a local HTTP server, one
-// external quote server, token keys), a login picture and a settings file path.
+// external quote server, the code list below /codes/, token keys), a login picture and a settings file path.
 class LoginFixture : public ::testing::Test
 {
 protected:

@@ -2,7 +2,14 @@
 #include "GuiApplication.h"
 #include "ServerProcess.h"
 #include "WaitUntil.h"
+#include "common/IniFile.h"
+#include "common/QueuedHandover.h"
+#include "common/WorkerThreads.h"
+#include "marketdata/GetCodeThreadUnit.h"
+#include "marketdata/forms/QuoteAreaUnit.h"
 #include "service/CurlServiceClient.h"
+#include "settings/MorlixServers.h"
+#include "settings/QuoteServerChoice.h"
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
 #include "startup/forms/LoginUnit.h"
@@ -102,6 +109,50 @@ TEST_F(LoginServerTest, WrongPasswordIsRefusedWithTheServerText)
     ASSERT_EQ(m_fakes.messages.shown().size(), 1);
     EXPECT_FALSE(m_fakes.messages.lastText().isEmpty());
     EXPECT_EQ(m_login->state(), LoginState::Idle);
+}
+
+// The quote servers and the code list that the served config.ini names answer the client's requests.
+TEST_F(LoginServerTest, ServedQuotesFillTheQuoteAreaAndTheCodeListFillsTheDirectory)
+{
+    const QString configPath = m_dir.filePath(QStringLiteral("config.ini"));
+    Result<std::unique_ptr<TMorlixServers>> quoteServers =
+        TMorlixServers::Create(configPath, QStringLiteral("HQ"));
+    ASSERT_TRUE(quoteServers.ok()) << quoteServers.error().toStdString();
+    ASSERT_GT(quoteServers.value()->Count(), 0);
+    QStringList urls;
+    for (int i = 0; i < quoteServers.value()->Count(); ++i)
+        urls.append(quoteServers.value()->GetServer(i)->Ip);
+    QuoteServerChoice servers;
+    servers.reset(urls, 0);
+    TQuoteArea area(m_fakes.clock);
+    area.StartHoldPolling(
+        [] {
+            return QStringList{QStringLiteral("股票代码"), QStringLiteral("600000")};
+        },
+        servers, {}, 6000);
+    ASSERT_TRUE(waitUntil([&] { return !area.GridHold.cell(0, 1).isEmpty(); }, 15000));
+    EXPECT_EQ(area.GridHold.cell(0, 1), QStringLiteral("600000"));
+    EXPECT_EQ(area.GridHold.cell(1, 1), QStringLiteral("浦发银行"));
+    EXPECT_FALSE(area.GridBuySaleHold.cell(1, 0).isEmpty());
+
+    TGetCodeThread::Paths paths = TGetCodeThread::AddressesFrom(m_share->UrlList);
+    paths.configPath = configPath;
+    paths.cachePath = m_dir.filePath(QStringLiteral("Code.xml"));
+    WorkerThreads workers;
+    auto job = std::make_unique<TGetCodeThread>(paths);
+    QObject::connect(
+        job.get(), &TGetCodeThread::CodeListReady, &workers,
+        [this](const QList<QByteArray>& entries) {
+            passQueuedHandover();
+            m_share->StockDirectory.setItems(entries);
+        },
+        Qt::QueuedConnection);
+    workers.start(std::move(job));
+    ASSERT_TRUE(waitUntil([&] { return workers.count() == 0; }, 15000));
+    m_share->StockDirectory.Search("PFYH");
+    ASSERT_FALSE(m_share->StockDirectory.Results().isEmpty());
+    EXPECT_TRUE(m_share->StockDirectory.Results().first().startsWith("600000"));
+    EXPECT_TRUE(QFile::exists(paths.cachePath));
 }
 
 } // namespace morlix::test

@@ -411,6 +411,19 @@ TEST_F(LoginUnitTest, OnlineCountThreadsReportToTheWindow)
     EXPECT_EQ(login->cbbServer->itemText(1), QStringLiteral("北京"));
 }
 
+TEST_F(LoginUnitTest, CodeListComesFromTheCacheAtOnceAndFromTheServerLater)
+{
+    writeFile(QStringLiteral("Code.xml"), "{text:'000001   平安银行PAYH',value:'000001'}\r\n");
+    server.setRoute("/codes/ajax.xml", reply("{text:'600000   浦发银行PFYH',value:'600000'}"));
+    WorkerThreads workers;
+    auto login = makeLogin(&workers);
+    ASSERT_EQ(share().StockDirectory.count(), 1);
+    EXPECT_TRUE(share().StockDirectory.Items().first().startsWith("000001"));
+
+    ASSERT_TRUE(waitUntil([&] { return share().StockDirectory.Items().value(0).startsWith("600000"); }));
+    EXPECT_EQ(share().StockDirectory.count(), 1);
+}
+
 TEST_F(LoginUnitTest, RememberedPasswordIsShownAgain)
 {
     {

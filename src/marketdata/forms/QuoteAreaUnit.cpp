@@ -1,0 +1,170 @@
+#include "marketdata/forms/QuoteAreaUnit.h"
+
+#include "common/forms/StringGridTableModel.h"
+#include "marketdata/HQBuySale.h"
+#include "marketdata/QuoteGridDrawing.h"
+#include "marketdata/forms/PriceCellCursor.h"
+#include "marketdata/forms/QuoteGridDelegate.h"
+#include "settings/QuoteServerChoice.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace morlix {
+
+namespace {
+
+constexpr int staleCheckMs = 1000;
+
+void sizeQuoteView(QTableView& view)
+{
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setDefaultSectionSize(20);
+    view.horizontalHeader()->setDefaultSectionSize(55);
+    view.setColumnWidth(col(QuoteColumn::VolumeLots), 70);
+    view.setColumnWidth(col(QuoteColumn::Turnover), 90);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void sizeBookView(QTableView& view)
+{
+    view.verticalHeader()->hide();
+    view.horizontalHeader()->hide();
+    view.verticalHeader()->setDefaultSectionSize(21);
+    view.horizontalHeader()->setDefaultSectionSize(60);
+    view.horizontalHeader()->setStretchLastSection(true);
+    view.setColumnWidth(col(BookColumn::Price), 50);
+    view.setColumnWidth(col(BookColumn::Volume), 70);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setFixedWidth(60 + 50 + 70 + 40);
+}
+
+} // namespace
+
+TQuoteArea::TQuoteArea(const Clock& clock, QWidget* parent)
+    : QWidget(parent), m_clock(clock), m_holdStatus(clock)
+{
+    for (StringGrid* book : {&GridBuySaleHold, &GridBuySaleSelect, &GridBuySaleTemp})
+        SetupBookGrid(*book);
+    SetupQuoteGrid(GridHold, GridBuySaleHold);
+    SetupQuoteGrid(GridSelect, GridBuySaleSelect);
+    SetupQuoteGrid(GridTemp, GridBuySaleTemp);
+
+    pageHQ = new QTabWidget(this);
+    pageHQ->setTabPosition(QTabWidget::West);
+    tabHold = addPage(QStringLiteral("持仓股票"), GridHold, GridBuySaleHold, viewHold, viewBuySaleHold);
+    tabSelect =
+        addPage(QStringLiteral("自选股"), GridSelect, GridBuySaleSelect, viewSelect, viewBuySaleSelect);
+    tabTemp = addPage(QStringLiteral("临时股票"), GridTemp, GridBuySaleTemp, viewTemp, viewBuySaleTemp);
+    pageHQ->setTabVisible(pageHQ->indexOf(tabSelect), false);
+    pageHQ->setCurrentWidget(tabHold);
+    m_holdDelegate = qobject_cast<QuoteGridDelegate*>(viewHold->itemDelegate());
+
+    lbQuoteStatus = new QLabel(this);
+    lbQuoteStatus->setTextFormat(Qt::PlainText);
+    lbQuoteStatus->setText(m_holdStatus.text());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pageHQ, 1);
+    layout->addWidget(lbQuoteStatus);
+
+    m_staleTimer.setInterval(staleCheckMs);
+    connect(&m_staleTimer, &QTimer::timeout, this, &TQuoteArea::RefreshStaleness);
+}
+
+TQuoteArea::~TQuoteArea()
+{
+    // The polls end, and the views and models go, before the grids that they write into and show.
+    m_holdPolling.reset();
+    delete pageHQ;
+}
+
+QWidget* TQuoteArea::addPage(const QString& caption, StringGrid& quotes, StringGrid& book,
+                             QTableView*& quoteView, QTableView*& bookView)
+{
+    auto* page = new QWidget(pageHQ);
+    auto* quoteModel = new StringGridTableModel(quotes, StringGridTableModel::HeaderRow::FromFirstRow, page);
+    auto* bookModel = new StringGridTableModel(book, StringGridTableModel::HeaderRow::None, page);
+
+    quoteView = new QTableView(page);
+    quoteView->setModel(quoteModel);
+    quoteView->setItemDelegate(
+        new QuoteGridDelegate(QuoteGridDelegate::Kind::Quotes, quotes, *quoteModel, quoteView));
+    sizeQuoteView(*quoteView);
+    new PriceCellCursor(*quoteView, *quoteModel, isQuotePriceCell);
+
+    bookView = new QTableView(page);
+    bookView->setModel(bookModel);
+    bookView->setItemDelegate(
+        new QuoteGridDelegate(QuoteGridDelegate::Kind::Book, book, *bookModel, bookView));
+    sizeBookView(*bookView);
+    new PriceCellCursor(*bookView, *bookModel, isBookPriceCell);
+
+    // A click or a key that makes a quote row current shows that row's book.
+    StringGrid* grid = &quotes;
+    connect(quoteView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [grid, quoteModel](const QModelIndex& current) {
+                if (!current.isValid())
+                    return;
+                const int row = quoteModel->gridRow(current.row());
+                grid->setCurrentRow(row);
+                selectQuoteRow(*grid, row);
+            });
+
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(quoteView, 1);
+    layout->addWidget(bookView);
+    pageHQ->addTab(page, caption);
+    return page;
+}
+
+void TQuoteArea::StartHoldPolling(THQThreadCtrl::CodeSource codes, QuoteServerChoice& servers,
+                                  QStringList serverNames, qint64 intervalMs)
+{
+    m_servers = &servers;
+    m_serverNames = std::move(serverNames);
+    m_intervalMs = intervalMs;
+    m_holdPolling =
+        std::make_unique<THQThreadCtrl>(0, GridHold, std::move(codes), servers, m_clock, intervalMs);
+    connect(m_holdPolling.get(), &THQThreadCtrl::PollEnded, this, &TQuoteArea::holdPollEnded);
+    connect(m_holdPolling.get(), &THQThreadCtrl::WM_QUOTES_DONE, this, &TQuoteArea::WM_QUOTES_DONE);
+    m_holdPolling->Start();
+    m_staleTimer.start();
+}
+
+void TQuoteArea::holdPollEnded(bool ok, int serverIndex, const QString& serverUrl)
+{
+    const QuoteServerChoice::Choice next = m_servers->current();
+    m_holdStatus.pollEnded(ok, serverName(serverIndex, serverUrl), serverName(next.index, next.url));
+    lbQuoteStatus->setText(m_holdStatus.text());
+    RefreshStaleness();
+}
+
+void TQuoteArea::RefreshStaleness()
+{
+    const bool stale = m_holdStatus.stale(m_intervalMs);
+    if (m_holdDelegate && m_holdDelegate->stale() != stale) {
+        m_holdDelegate->setStale(stale);
+        viewHold->viewport()->update();
+    }
+}
+
+QString TQuoteArea::serverName(int index, const QString& url) const
+{
+    const QString name = m_serverNames.value(index);
+    return name.isEmpty() ? url : name;
+}
+
+} // namespace morlix

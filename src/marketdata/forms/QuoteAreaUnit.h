@@ -1,0 +1,85 @@
+#pragma once
+
+#include "common/StringGrid.h"
+#include "marketdata/HQThread.h"
+#include "marketdata/QuotePollStatus.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QTabWidget;
+class QTableView;
+
+namespace morlix {
+
+class Clock;
+class QuoteGridDelegate;
+class QuoteServerChoice;
+
+// The quote area: the pager pageHQ with three pages, each a quote grid and its five-level book to
+// the right (the tabSelect page is kept but its tab hidden), and a status line that tells when the
+// last good poll of the held stocks ended and from which quote server. Selecting a quote row shows
+// its book. The trading panel embeds it; polls write into its grids.
+class TQuoteArea final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TQuoteArea)
+
+public:
+    // `clock` must outlive the area.
+    explicit TQuoteArea(const Clock& clock, QWidget* parent = nullptr);
+    ~TQuoteArea() override;
+
+    StringGrid GridHold;
+    StringGrid GridBuySaleHold;
+    StringGrid GridSelect;
+    StringGrid GridBuySaleSelect;
+    StringGrid GridTemp;
+    StringGrid GridBuySaleTemp;
+
+    QTabWidget* pageHQ;
+    QWidget* tabHold;
+    QWidget* tabSelect;
+    QWidget* tabTemp;
+    QTableView* viewHold;
+    QTableView* viewBuySaleHold;
+    QTableView* viewSelect;
+    QTableView* viewBuySaleSelect;
+    QTableView* viewTemp;
+    QTableView* viewBuySaleTemp;
+    QLabel* lbQuoteStatus;
+
+    // Polls the held stocks (list 0) into GridHold from `servers`, whose entries `serverNames` names
+    // in list order. `servers` must outlive the area.
+    void StartHoldPolling(THQThreadCtrl::CodeSource codes, QuoteServerChoice& servers,
+                          QStringList serverNames, qint64 intervalMs);
+    // Null until StartHoldPolling.
+    THQThreadCtrl* HoldPolling() const { return m_holdPolling.get(); }
+    // Greys the held stocks' rows once their last good poll is too old; a timer calls it every second.
+    void RefreshStaleness();
+
+Q_SIGNALS:
+    // Relayed from the polls, after their rows are in the grid.
+    void WM_QUOTES_DONE(int listId);
+
+private:
+    QWidget* addPage(const QString& caption, StringGrid& quotes, StringGrid& book, QTableView*& quoteView,
+                     QTableView*& bookView);
+    void holdPollEnded(bool ok, int serverIndex, const QString& serverUrl);
+    QString serverName(int index, const QString& url) const;
+
+    const Clock& m_clock;
+    QuotePollStatus m_holdStatus;
+    QuoteGridDelegate* m_holdDelegate = nullptr;
+    QStringList m_serverNames;
+    QuoteServerChoice* m_servers = nullptr;
+    qint64 m_intervalMs = 0;
+    QTimer m_staleTimer;
+    std::unique_ptr<THQThreadCtrl> m_holdPolling;
+};
+
+} // namespace morlix
