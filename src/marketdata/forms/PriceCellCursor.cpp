@@ -19,7 +19,9 @@ PriceCellCursor::~PriceCellCursor() = default;
 
 bool PriceCellCursor::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view.viewport() && event->type() == QEvent::MouseMove) {
+    // The event type first: the viewport also sees events while the view is being destroyed, when the
+    // view can no longer be asked for it.
+    if (event->type() == QEvent::MouseMove && watched == m_view.viewport()) {
         const QModelIndex index = m_view.indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
         const bool price = index.isValid() && m_isPriceCell(index.column(), m_model.gridRow(index.row()));
         if (price)
