@@ -1,5 +1,6 @@
 #include "marketdata/forms/QuoteAreaUnit.h"
 
+#include "common/forms/GridColumnWidth.h"
 #include "common/forms/StringGridTableModel.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteGridDrawing.h"
@@ -40,13 +41,15 @@ void sizeBookView(QTableView& view)
     view.verticalHeader()->setDefaultSectionSize(21);
     view.horizontalHeader()->setDefaultSectionSize(60);
     view.horizontalHeader()->setStretchLastSection(true);
-    view.setColumnWidth(col(BookColumn::Price), 50);
-    view.setColumnWidth(col(BookColumn::Volume), 70);
+    const int priceWidth = columnWidthFor(view, 50, QStringLiteral("8888.88"));
+    const int volumeWidth = columnWidthFor(view, 70, QStringLiteral("8,888,800"));
+    view.setColumnWidth(col(BookColumn::Price), priceWidth);
+    view.setColumnWidth(col(BookColumn::Volume), volumeWidth);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view.setSelectionBehavior(QAbstractItemView::SelectRows);
     view.setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view.setFixedWidth(60 + 50 + 70 + 40);
+    view.setFixedWidth(60 + priceWidth + volumeWidth + 40);
 }
 
 } // namespace

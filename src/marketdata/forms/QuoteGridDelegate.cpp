@@ -34,8 +34,12 @@ void QuoteGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->fillRect(option.rect, QColor::fromRgb(*look->background));
     painter->setPen(QColor::fromRgb(look->font));
     painter->setFont(option.font);
-    QRect area = option.rect.adjusted(look->margin, 0, -look->margin, 0);
-    Qt::Alignment alignment = look->align == CellLook::Align::Left ? Qt::AlignLeft : Qt::AlignRight;
+    // The margin is measured from the edge the text is aligned to; the other side keeps the whole
+    // cell, so a text as wide as the cell is not cut short by a margin it does not touch.
+    const bool left = look->align == CellLook::Align::Left;
+    QRect area =
+        left ? option.rect.adjusted(look->margin, 0, 0, 0) : option.rect.adjusted(0, 0, -look->margin, 0);
+    Qt::Alignment alignment = left ? Qt::AlignLeft : Qt::AlignRight;
     if (look->vertical == CellLook::Vertical::Top) {
         area.setTop(area.top() + look->margin);
         alignment |= Qt::AlignTop;

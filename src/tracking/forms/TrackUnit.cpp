@@ -1,5 +1,6 @@
 #include "tracking/forms/TrackUnit.h"
 
+#include "common/forms/GridColumnWidth.h"
 #include "common/forms/StringGridTableModel.h"
 #include "tracking/forms/MiniHtmlDelegate.h"
 #include "tracking/forms/TrackAlertWindow.h"
@@ -71,6 +72,7 @@ TFormTrack::TFormTrack(const GlobalShare& share, const Platform& platform, QWidg
 
     Panel1 = new QWidget(Splitter1);
     GridEntrust = makeGrid(Panel1, m_entrustModel, {20, 45, 150, 60, 60, 60, 60, 60, 60, 120, 60});
+    GridEntrust->setColumnWidth(9, columnWidthFor(*GridEntrust, 120, QStringLiteral("2088.88.88 88:88:88")));
     GridEntrust->setItemDelegate(new MiniHtmlDelegate({5, 6, 7}, GridEntrust));
     MemoLog = new QPlainTextEdit(Panel1);
     MemoLog->setReadOnly(true);
