@@ -216,15 +216,12 @@ void Market::step()
 {
     if (!ensureLoaded() || !matchingOpen())
         return;
-    m_state->board.walk(m_state->random);
-    SqlTransaction transaction(m_db);
-    if (!transaction.begun())
-        return;
     QList<OrderRow> filled;
-    if (!matchResting(filled) || !persistQuotes())
-        return;
-    if (!transaction.commit()) {
-        std::fill(m_state->persistedVersions.begin(), m_state->persistedVersions.end(), 0);
+    if (!writeStep(filled)) {
+        // The transaction has rolled back while the board walked and traded ahead: read both back as
+        // one. A reload that fails leaves the market unloaded, so the next request tries again.
+        m_state->loaded = false;
+        static_cast<void>(load());
         return;
     }
     for (const OrderRow& order : filled)
@@ -233,6 +230,19 @@ void Market::step()
         for (const OrderRow& order : filled)
             m_orderListener(order.id);
     }
+}
+
+Status Market::writeStep(QList<OrderRow>& filled)
+{
+    m_state->board.walk(m_state->random);
+    SqlTransaction transaction(m_db);
+    if (Status begun = transaction.begun(); !begun)
+        return begun;
+    if (Status matched = matchResting(filled); !matched)
+        return matched;
+    if (Status persisted = persistQuotes(); !persisted)
+        return persisted;
+    return transaction.commit();
 }
 
 Status Market::matchResting(QList<OrderRow>& filled)

@@ -102,6 +102,8 @@ private:
     [[nodiscard]] Status syncWithOtherWriters();
     [[nodiscard]] Status persistQuote(const SecurityQuote& quote);
     [[nodiscard]] Status persistQuotes();
+    // One price walk with the matching of resting orders, written in one transaction.
+    [[nodiscard]] Status writeStep(QList<OrderRow>& filled);
     [[nodiscard]] Status matchResting(QList<OrderRow>& filled);
     // Carries out an order at the deal price. A resting order has already held back its funds or
     // shares; an order that deals as it arrives has not.

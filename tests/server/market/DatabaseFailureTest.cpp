@@ -61,6 +61,28 @@ TEST_F(DatabaseFailure, AFailedDayRollLeavesMemoryAsTheDatabaseHasIt)
     }
 }
 
+TEST_F(DatabaseFailure, AFailedPriceStepLeavesMemoryAsTheDatabaseHasIt)
+{
+    const QList<QByteArray> codes{"600000", "600036", "600519", "601318", "000001"};
+    const QByteArray bid = quoteOf("600000").value(5);
+    placeOk(1, order("r", "600000", bid.constData(), "100"));
+    const QByteArray quotesBefore = m_market->quoteReply(codes, QByteArray());
+    const QByteArray entrustsBefore = m_market->entrustReply(1, "0").value();
+
+    failWrites("UPDATE", "mk_security");
+    for (int i = 0; i < 5; ++i)
+        m_market->step();
+    EXPECT_EQ(m_market->quoteReply(codes, QByteArray()), quotesBefore);
+    EXPECT_EQ(m_market->entrustReply(1, "0").value(), entrustsBefore);
+    allowWrites();
+
+    m_market->step();
+    const QByteArray quotesAfterStep = m_market->quoteReply(codes, QByteArray());
+    EXPECT_NE(quotesAfterStep, quotesBefore);
+    reopen();
+    EXPECT_EQ(m_market->quoteReply(codes, QByteArray()), quotesAfterStep);
+}
+
 TEST_F(DatabaseFailure, RequestsGetAPlainMessageWithoutTheDriversText)
 {
     failWrites("INSERT", "mk_order");
