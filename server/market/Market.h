@@ -55,6 +55,11 @@ public:
     // Gives a new account its capital; an account that already exists keeps what it has.
     [[nodiscard]] Status openAccount(qint64 accountId, double initialCapital);
 
+    // Books the round lots of `code` that `budget` buys at the previous close as bought on the trading
+    // day before, so all of them can be sold today; the funds pay the cost and the buy fee as for a
+    // filled buy. Refused when not one lot fits the budget or the account cannot pay.
+    [[nodiscard]] Status addPriorDayHolding(qint64 accountId, const QByteArray& code, double budget);
+
     // The listed securities, once seedIfEmpty() has run.
     QList<SecurityInfo> securities() const;
 

@@ -251,6 +251,48 @@ Result<QByteArray> Market::cancelOrder(qint64 accountId, const QList<QByteArray>
     return toGbk(QStringLiteral("撤单已受理，合同号：%1").arg(contract));
 }
 
+Status Market::addPriorDayHolding(qint64 accountId, const QByteArray& code, double budget)
+{
+    if (Status loaded = ensureLoaded(); !loaded)
+        return loaded;
+    const SecurityQuote* quote = m_state->board.find(code);
+    if (!quote || !quote->tradable() || quote->prevClose <= 0)
+        return Status::failure(QStringLiteral("%1 cannot be held").arg(QString::fromLatin1(code)));
+    const double lotPrice = 100.0 * static_cast<double>(quote->prevClose) / 1000.0;
+    const qint64 quantity = 100 * static_cast<qint64>(budget / lotPrice);
+    if (quantity <= 0)
+        return Status::failure(QStringLiteral("%1 costs more than a budget of %2 a lot")
+                                   .arg(QString::fromLatin1(code))
+                                   .arg(budget, 0, 'f', 2));
+    PreparedQueries& sql = m_state->sql;
+    SqlTransaction transaction(m_db);
+    if (Status begun = transaction.begun(); !begun)
+        return begun;
+    std::optional<HoldingRow> held;
+    if (!readHolding(sql, accountId, code, held))
+        return loggedDatabaseFailure();
+    const BuyBooking bought = bookBuy(held.value_or(HoldingRow{code, 0, 0, 0.0, 0.0}), quantity,
+                                      quote->prevClose, quote->info.kind);
+    const Result<QSqlQuery*> paid =
+        sql.run(QStringLiteral("UPDATE mk_account SET available = available - ?,"
+                               " traded_amount = traded_amount + ? WHERE account_id = ? AND available >= ?"),
+                {bought.cost, bought.amount, accountId, bought.cost});
+    if (!paid)
+        return loggedDatabaseFailure();
+    if ((*paid)->numRowsAffected() != 1)
+        return Status::failure(
+            QStringLiteral("Account %1 cannot pay for %2").arg(accountId).arg(QString::fromLatin1(code)));
+    // Bought before today, so all of it can be sold now.
+    if (!sql.run(
+            QStringLiteral("INSERT INTO mk_holding (account_id, code, quantity, sellable, buy_cost, pl_cost)"
+                           " VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, code) DO UPDATE SET"
+                           " quantity = excluded.quantity, sellable = mk_holding.sellable + ?,"
+                           " buy_cost = excluded.buy_cost, pl_cost = excluded.pl_cost"),
+            {accountId, code, bought.quantity, quantity, bought.buyCost, bought.plCost, quantity}))
+        return loggedDatabaseFailure();
+    return transaction.commit();
+}
+
 Status Market::fill(const OrderRow& order, Mils dealPrice, std::optional<HoldingRow> held, bool resting)
 {
     PreparedQueries& sql = m_state->sql;
@@ -268,16 +310,13 @@ Status Market::fill(const OrderRow& order, Mils dealPrice, std::optional<Holding
     double profit = 0.0;
     bool ok = true;
     if (order.kind == 'r') {
-        fee = roundCents(amount * buyFeeRate(securityKind));
-        const double cost = amount + fee;
-        const qint64 quantity = h.quantity + order.quantity;
-        const double buyCost =
-            (static_cast<double>(h.quantity) * h.buyCost + cost) / static_cast<double>(quantity);
-        plCost = (static_cast<double>(h.quantity) * h.plCost + cost) / static_cast<double>(quantity);
+        const BuyBooking bought = bookBuy(h, order.quantity, dealPrice, securityKind);
+        fee = bought.fee;
+        plCost = bought.plCost;
         // A resting buy gives back what it held; the difference to the cost returns to the funds.
         ok = sql.run(QStringLiteral("UPDATE mk_account SET available = available + ?, frozen = frozen - ?,"
                                     " traded_amount = traded_amount + ? WHERE account_id = ?"),
-                     {order.frozen - cost, order.frozen, amount, order.accountId})
+                     {order.frozen - bought.cost, order.frozen, bought.amount, order.accountId})
                  .ok();
         // Shares bought today become sellable on the next trading day.
         ok = ok &&
@@ -286,7 +325,7 @@ Status Market::fill(const OrderRow& order, Mils dealPrice, std::optional<Holding
                          " VALUES (?, ?, ?, 0, ?, ?) ON CONFLICT (account_id, code) DO UPDATE SET"
                          " quantity = excluded.quantity, buy_cost = excluded.buy_cost,"
                          " pl_cost = excluded.pl_cost"),
-                     {order.accountId, order.code, quantity, buyCost, plCost});
+                     {order.accountId, order.code, bought.quantity, bought.buyCost, bought.plCost});
     } else {
         fee = roundCents(amount * sellFeeRate(securityKind));
         const double proceeds = amount - fee;

@@ -42,6 +42,31 @@ struct HoldingRow
     double plCost = 0.0;
 };
 
+// A buy of `quantity` shares at `price` added to what is already held: the deal amount, its fee,
+// and the per-share costs of the holding afterwards.
+struct BuyBooking
+{
+    double amount = 0.0;
+    double fee = 0.0;
+    double cost = 0.0; // amount and fee: what leaves the funds
+    qint64 quantity = 0;
+    double buyCost = 0.0;
+    double plCost = 0.0;
+};
+
+inline BuyBooking bookBuy(const HoldingRow& held, qint64 quantity, Mils price, char securityKind)
+{
+    BuyBooking b;
+    b.amount = static_cast<double>(quantity) * static_cast<double>(price) / 1000.0;
+    b.fee = roundCents(b.amount * buyFeeRate(securityKind));
+    b.cost = b.amount + b.fee;
+    b.quantity = held.quantity + quantity;
+    b.buyCost =
+        (static_cast<double>(held.quantity) * held.buyCost + b.cost) / static_cast<double>(b.quantity);
+    b.plCost = (static_cast<double>(held.quantity) * held.plCost + b.cost) / static_cast<double>(b.quantity);
+    return b;
+}
+
 struct AccountRow
 {
     double initial = 0.0;

@@ -8,6 +8,30 @@
 
 namespace morlix::server {
 
+namespace {
+
+constexpr int demoHoldingCount = 4;
+constexpr double demoHoldingShare = 0.05; // of the initial capital, per holding
+
+// A first sign-in shows holdings that can be sold at once: a few ordinary shares bought the day before.
+// A stock that cannot be held today (suspended, or a lot dearer than the budget) is passed over.
+Status seedDemoHoldings(Market& market, qint64 accountId, bool vip)
+{
+    const double budget = contestOf(vip).initialCapital * demoHoldingShare;
+    int held = 0;
+    for (const SecurityInfo& security : market.securities()) {
+        if (held == demoHoldingCount)
+            break;
+        if (security.kind == 'A' && market.addPriorDayHolding(accountId, security.code, budget))
+            ++held;
+    }
+    if (held == 0)
+        return Status::failure(QStringLiteral("No demo holdings could be booked"));
+    return Status::success();
+}
+
+} // namespace
+
 Status addAccount(QSqlDatabase db, Market& market, const QString& name, const QByteArray& password, bool vip,
                   const QString& nickName)
 {
@@ -57,6 +81,13 @@ Status seedDemoData(QSqlDatabase db, Market& market)
             return s;
         if (demo.expert) {
             if (Status s = AccountStore(db).setFlag(demo.name, AccountStore::Flag::Expert, true); !s)
+                return s;
+        } else {
+            const std::optional<Account> account = AccountStore(db).findByName(demo.name);
+            if (!account)
+                return Status::failure(
+                    QStringLiteral("The demo account %1 cannot be read back").arg(demo.name));
+            if (Status s = seedDemoHoldings(market, account->id, demo.vip); !s)
                 return s;
         }
     }
