@@ -1,6 +1,9 @@
 #include "common/Formats.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -17,24 +20,22 @@ constexpr qint64 kMsPerDay = 86'400'000;
 // The 15 significant digits of a positive finite value and the power of ten of the first digit.
 struct Digits
 {
-    std::string digits;
+    std::array<char, kSignificant> digits;
     int exponent = 0;
+
+    std::string_view text() const { return {digits.data(), digits.size()}; }
 };
 
 Digits significantDigits(double positive)
 {
-    char buffer[64];
+    // "d.dddddddddddddde+XXX"
+    char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, positive, std::chars_format::scientific,
                                       kSignificant - 1);
-    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     Digits d;
-    const std::size_t e = text.find('e');
-    for (std::size_t i = 0; i < e; ++i) {
-        if (text[i] != '.') {
-            d.digits += text[i];
-        }
-    }
-    const char* exponent = text.data() + e + 1;
+    d.digits[0] = buffer[0];
+    std::copy(buffer + 2, buffer + 1 + kSignificant, d.digits.begin() + 1);
+    const char* exponent = buffer + 2 + kSignificant;
     if (*exponent == '+') {
         ++exponent;
     }
@@ -42,27 +43,20 @@ Digits significantDigits(double positive)
     return d;
 }
 
-void incrementDecimal(std::string& number)
+// Adds one unit in the last place of a decimal digit string that has room for a carry before it;
+// returns the new first digit (one before `first` when the carry ran out of digits).
+char* incrementDecimal(char* first, char* last)
 {
-    for (auto it = number.rbegin(); it != number.rend(); ++it) {
-        if (*it != '9') {
-            ++*it;
-            return;
+    for (char* at = last; at != first;) {
+        --at;
+        if (*at != '9') {
+            ++*at;
+            return first;
         }
-        *it = '0';
+        *at = '0';
     }
-    number.insert(number.begin(), '1');
-}
-
-void appendGroupedThousands(std::string& text, const std::string& integerPart)
-{
-    const std::size_t length = integerPart.size();
-    for (std::size_t i = 0; i < length; ++i) {
-        if (i > 0 && (length - i) % 3 == 0) {
-            text += ',';
-        }
-        text += integerPart[i];
-    }
+    *--first = '1';
+    return first;
 }
 
 QString nonFinite(double value)
@@ -79,44 +73,63 @@ QString formatDecimals(double value, int decimals, bool separators)
         return nonFinite(value);
     }
     decimals = std::max(decimals, 0);
-    // The shown number as an integer count of 10^-decimals.
-    std::string units;
+    Digits d{};
     if (value != 0) {
-        const Digits d = significantDigits(std::fabs(value));
-        const int keep = d.exponent + 1 + decimals;
-        if (keep >= kSignificant) {
-            units = d.digits + std::string(static_cast<std::size_t>(keep - kSignificant), '0');
-        } else if (keep >= 0) {
-            units = d.digits.substr(0, static_cast<std::size_t>(keep));
-            if (d.digits[static_cast<std::size_t>(keep)] >= '5') {
-                incrementDecimal(units);
-            }
+        d = significantDigits(std::fabs(value));
+    }
+    // The shown number as an integer count of 10^-decimals, digits only. Figures are formatted for
+    // every cell of every quote row, so the common sizes stay on the stack.
+    const int keep = value != 0 ? d.exponent + 1 + decimals : -1;
+    const std::size_t unitsLength = static_cast<std::size_t>(std::max(keep, decimals + 1)) + 1;
+    QVarLengthArray<char, 64> unitsBuffer(static_cast<qsizetype>(unitsLength));
+    char* const bufferStart = unitsBuffer.data();
+    char* const bufferEnd = bufferStart + unitsLength;
+    // One spare place in front for a carry.
+    char* units = bufferStart + 1;
+    char* unitsEnd = units;
+    if (keep >= kSignificant) {
+        unitsEnd = std::copy(d.digits.begin(), d.digits.end(), units);
+        unitsEnd = std::fill_n(unitsEnd, keep - kSignificant, '0');
+    } else if (keep >= 0) {
+        unitsEnd = std::copy_n(d.digits.begin(), keep, units);
+        if (d.digits[static_cast<std::size_t>(keep)] >= '5') {
+            units = incrementDecimal(units, unitsEnd);
         }
     }
-    if (units.size() < static_cast<std::size_t>(decimals) + 1) {
-        units.insert(0, static_cast<std::size_t>(decimals) + 1 - units.size(), '0');
+    const bool isZero = std::all_of(units, unitsEnd, [](char c) { return c == '0'; });
+    const qsizetype minimum = decimals + 1;
+    if (unitsEnd - units < minimum) {
+        // Zeros in front up to "0.00..": the spare room at the end of the buffer is enough.
+        const qsizetype missing = minimum - (unitsEnd - units);
+        char* const shifted = bufferEnd - minimum;
+        std::copy_backward(units, unitsEnd, bufferEnd);
+        std::fill_n(shifted, missing, '0');
+        units = shifted;
+        unitsEnd = bufferEnd;
     }
-    const std::size_t integerLength = units.size() - static_cast<std::size_t>(decimals);
-    std::string integerPart = units.substr(0, integerLength);
-    const std::size_t firstNonZero = integerPart.find_first_not_of('0');
-    integerPart = firstNonZero == std::string::npos ? "0" : integerPart.substr(firstNonZero);
+    char* integerEnd = unitsEnd - decimals;
+    char* integerStart = units;
+    while (integerStart + 1 < integerEnd && *integerStart == '0') {
+        ++integerStart;
+    }
+    const qsizetype integerLength = integerEnd - integerStart;
 
-    // Built as bytes and converted once: formatting runs for every figure of every quote row.
-    std::string text;
-    text.reserve(integerPart.size() + integerPart.size() / 3 + static_cast<std::size_t>(decimals) + 2);
-    if (value < 0 && units.find_first_not_of('0') != std::string::npos) {
-        text += '-';
+    QVarLengthArray<char, 64> text;
+    text.reserve(integerLength + integerLength / 3 + decimals + 2);
+    if (value < 0 && !isZero) {
+        text.append('-');
     }
-    if (separators) {
-        appendGroupedThousands(text, integerPart);
-    } else {
-        text += integerPart;
+    for (qsizetype i = 0; i < integerLength; ++i) {
+        if (separators && i > 0 && (integerLength - i) % 3 == 0) {
+            text.append(',');
+        }
+        text.append(integerStart[i]);
     }
     if (decimals > 0) {
-        text += '.';
-        text.append(units, integerLength);
+        text.append('.');
+        text.append(integerEnd, decimals);
     }
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromLatin1(text.constData(), text.size());
 }
 
 QString twoDigits(int value)
@@ -164,7 +177,7 @@ bool isDigit(char c)
 }
 
 // [+-] (digits [. digits] | . digits) [(e|E) [+-] digits]
-bool isDecimalNumber(const std::string& s)
+bool isDecimalNumber(std::string_view s)
 {
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
@@ -200,6 +213,32 @@ bool isDecimalNumber(const std::string& s)
         }
     }
     return i == s.size();
+}
+
+// Text that is not ASCII fails the grammar.
+double readAsciiDouble(std::string_view text, double defaultValue)
+{
+    if (!isDecimalNumber(text)) {
+        return defaultValue;
+    }
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (*first == '+') {
+        ++first;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (error != std::errc() || end != last || !std::isfinite(value)) {
+        return defaultValue;
+    }
+    return value;
+}
+
+// The blanks QChar::isSpace knows within Latin-1.
+bool isLatin1Space(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u == ' ' || (u >= '\t' && u <= '\r') || u == 0x85 || u == 0xA0;
 }
 
 } // namespace
@@ -242,26 +281,27 @@ QString formatShortest(double value)
     if (value == 0) {
         return QStringLiteral("0");
     }
-    Digits d = significantDigits(std::fabs(value));
-    d.digits.erase(d.digits.find_last_not_of('0') + 1);
+    const Digits d = significantDigits(std::fabs(value));
+    std::string digits(d.text());
+    digits.erase(digits.find_last_not_of('0') + 1);
     std::string text = value < 0 ? "-" : "";
     if (d.exponent >= kSignificant || d.exponent < -5) {
-        text += d.digits.substr(0, 1);
-        if (d.digits.size() > 1) {
-            text += '.' + d.digits.substr(1);
+        text += digits.substr(0, 1);
+        if (digits.size() > 1) {
+            text += '.' + digits.substr(1);
         }
         text += 'E' + std::to_string(d.exponent);
         return QString::fromLatin1(text);
     }
     const int point = d.exponent + 1;
-    const auto length = static_cast<int>(d.digits.size());
+    const auto length = static_cast<int>(digits.size());
     if (point <= 0) {
-        text += "0." + std::string(static_cast<std::size_t>(-point), '0') + d.digits;
+        text += "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
     } else if (point >= length) {
-        text += d.digits + std::string(static_cast<std::size_t>(point - length), '0');
+        text += digits + std::string(static_cast<std::size_t>(point - length), '0');
     } else {
-        text += d.digits.substr(0, static_cast<std::size_t>(point)) + '.' +
-                d.digits.substr(static_cast<std::size_t>(point));
+        text += digits.substr(0, static_cast<std::size_t>(point)) + '.' +
+                digits.substr(static_cast<std::size_t>(point));
     }
     return QString::fromLatin1(text);
 }
@@ -338,20 +378,20 @@ qint64 readInt64(QStringView text, qint64 defaultValue)
 double readDouble(QStringView text, double defaultValue)
 {
     const auto ascii = asciiNumberText(text);
-    if (!ascii || !isDecimalNumber(*ascii)) {
-        return defaultValue;
-    }
-    const char* first = ascii->data();
-    const char* last = first + ascii->size();
-    if (*first == '+') {
+    return ascii ? readAsciiDouble(*ascii, defaultValue) : defaultValue;
+}
+
+double readDouble(QLatin1StringView text, double defaultValue)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    while (first < last && isLatin1Space(*first)) {
         ++first;
     }
-    double value = 0;
-    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
-    if (error != std::errc() || end != last || !std::isfinite(value)) {
-        return defaultValue;
+    while (last > first && isLatin1Space(last[-1])) {
+        --last;
     }
-    return value;
+    return readAsciiDouble(std::string_view(first, static_cast<std::size_t>(last - first)), defaultValue);
 }
 
 } // namespace morlix

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLatin1StringView>
 #include <QString>
 #include <QTime>
 
@@ -47,5 +48,7 @@ int readInt(QStringView text, int defaultValue = 0);
 qint64 readInt64(QStringView text, qint64 defaultValue = 0);
 // -1 is the conventional default where "not a number" must be told from zero.
 double readDouble(QStringView text, double defaultValue = 0.0);
+// The same for bytes read as Latin-1, without building a QString.
+double readDouble(QLatin1StringView text, double defaultValue = 0.0);
 
 } // namespace morlix

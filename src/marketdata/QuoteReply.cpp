@@ -4,7 +4,10 @@
 #include "common/GbkCodec.h"
 #include "common/StringGrid.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 
 namespace morlix {
 
@@ -33,12 +36,15 @@ QString textOf(QByteArrayView bytes, GbkDecoder& gbk)
 // A field as a number (0 when it is not one), read without building a QString.
 double numberOf(QByteArrayView bytes)
 {
-    std::array<char16_t, 64> buffer;
-    if (bytes.size() > static_cast<qsizetype>(buffer.size()))
-        return readDouble(QString::fromLatin1(bytes));
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        buffer[static_cast<std::size_t>(i)] = static_cast<unsigned char>(bytes[i]);
-    return readDouble(QStringView(buffer.data(), bytes.size()));
+    return readDouble(QLatin1StringView(bytes));
+}
+
+// The first `c` in [from, end), or none.
+const char* find(char c, const char* from, const char* end)
+{
+    if (from == end)
+        return nullptr;
+    return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
 }
 
 QByteArrayView trimmed(QByteArrayView text)
@@ -50,6 +56,51 @@ QByteArrayView trimmed(QByteArrayView text)
     while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
         --end;
     return text.sliced(begin, end - begin);
+}
+
+// Shares to whole lots, rounded half up. A plain count of up to 15 digits is exact as a double and
+// at the 15 significant digits that formatQuantity works to, so integer arithmetic gives the same
+// text without the decimal conversion.
+QString lotsText(QByteArrayView shares)
+{
+    constexpr qsizetype exactDigits = 15;
+    const bool plainCount =
+        !shares.isEmpty() && shares.size() <= exactDigits &&
+        std::all_of(shares.begin(), shares.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!plainCount)
+        return formatQuantity(numberOf(shares) / 100);
+    qint64 count = 0;
+    std::from_chars(shares.data(), shares.data() + shares.size(), count);
+    const qint64 lots = (count + 50) / 100;
+    char digits[24];
+    const auto digitsEnd = std::to_chars(std::begin(digits), std::end(digits), lots).ptr;
+    const auto digitCount = static_cast<int>(digitsEnd - digits);
+    char text[32];
+    int length = 0;
+    for (int i = 0; i < digitCount; ++i) {
+        if (i > 0 && (digitCount - i) % 3 == 0)
+            text[length++] = ',';
+        text[length++] = digits[i];
+    }
+    return QString::fromLatin1(text, length);
+}
+
+// Splits at commas; fields beyond the array are counted only. Returns the number of fields.
+qsizetype splitFields(QByteArrayView text, std::array<QByteArrayView, bookFields>& fields)
+{
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    qsizetype count = 0;
+    for (;;) {
+        const char* const comma = find(',', at, end);
+        const char* const fieldEnd = comma ? comma : end;
+        if (count < bookFields)
+            fields[static_cast<std::size_t>(count)] = QByteArrayView(at, fieldEnd - at);
+        ++count;
+        if (!comma)
+            return count;
+        at = comma + 1;
+    }
 }
 
 QuoteRow processRecord(QByteArrayView record, GbkDecoder& gbk)
@@ -66,21 +117,9 @@ QuoteRow processRecord(QByteArrayView record, GbkDecoder& gbk)
                 compact.append(c);
         }
     }
-
-    std::array<QByteArrayView, bookFields> fields;
-    qsizetype count = 0;
-    qsizetype start = 0;
     const QByteArrayView text = compact.isNull() ? content : QByteArrayView(compact);
-    for (;;) {
-        const qsizetype comma = text.indexOf(',', start);
-        const qsizetype end = comma < 0 ? text.size() : comma;
-        if (count < bookFields)
-            fields[static_cast<std::size_t>(count)] = text.sliced(start, end - start);
-        ++count;
-        if (comma < 0)
-            break;
-        start = comma + 1;
-    }
+    std::array<QByteArrayView, bookFields> fields;
+    const qsizetype count = splitFields(text, fields);
 
     row.quote = std::make_shared<THQGridAttach>();
     const qsizetype cellCount = std::min(count, quoteFields);
@@ -96,29 +135,39 @@ QuoteRow processRecord(QByteArrayView record, GbkDecoder& gbk)
     };
     const QString prevText = QString::fromLatin1(field(QuoteColumn::PrevClose));
     row.quote->SetPrevClose(prevText);
-    const QString lastText =
-        field(QuoteColumn::Last) == "0.000" ? prevText : QString::fromLatin1(field(QuoteColumn::Last));
     const double prev = row.quote->PrevClose();
-    const double change = readDouble(lastText) - prev;
+    const bool noTradeYet = field(QuoteColumn::Last) == "0.000";
+    const double last = noTradeYet ? prev : numberOf(field(QuoteColumn::Last));
+    const double change = last - prev;
     row.quote->SetChange(change);
 
-    row.cells = {textOf(field(QuoteColumn::Code), gbk),
-                 textOf(field(QuoteColumn::Name), gbk),
-                 prev != 0 ? formatFixed(change * 100 / prev, 2) : noFigure,
-                 lastText,
-                 prev != 0 ? formatFixed(change, 3) : noFigure,
-                 QString::fromLatin1(field(QuoteColumn::Bid)),
-                 QString::fromLatin1(field(QuoteColumn::Ask)),
-                 formatQuantity(numberOf(field(QuoteColumn::VolumeLots)) / 100),
-                 formatAmount(numberOf(field(QuoteColumn::Turnover)) / 10000 + 0.005),
-                 QString::fromLatin1(field(QuoteColumn::Open)),
-                 prevText};
+    row.cells.append(textOf(field(QuoteColumn::Code), gbk));
+    row.cells.append(textOf(field(QuoteColumn::Name), gbk));
+    row.cells.append(prev != 0 ? formatFixed(change * 100 / prev, 2) : noFigure);
+    row.cells.append(noTradeYet ? prevText : QString::fromLatin1(field(QuoteColumn::Last)));
+    row.cells.append(prev != 0 ? formatFixed(change, 3) : noFigure);
+    row.cells.append(QString::fromLatin1(field(QuoteColumn::Bid)));
+    row.cells.append(QString::fromLatin1(field(QuoteColumn::Ask)));
+    row.cells.append(lotsText(field(QuoteColumn::VolumeLots)));
+    row.cells.append(formatAmount(numberOf(field(QuoteColumn::Turnover)) / 10000 + 0.005));
+    row.cells.append(QString::fromLatin1(field(QuoteColumn::Open)));
+    row.cells.append(prevText);
 
     if (count >= bookFields) {
         const QByteArrayView bookText = text.sliced(fields[bookFirstField].data() - text.data());
         row.book = std::make_shared<THQBuySale>(textOf(bookText, gbk));
     }
     return row;
+}
+
+// The number of `c` in `text`.
+qsizetype countOf(char c, QByteArrayView text)
+{
+    qsizetype count = 0;
+    const char* const end = text.data() + text.size();
+    for (const char* at = text.data(); (at = find(c, at, end)); ++at)
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -139,7 +188,7 @@ Result<QList<QuoteRow>> ProcessQuoteReply(QByteArrayView reply, QByteArrayView c
         text.chop(1);
     GbkDecoder gbk;
     QList<QuoteRow> rows;
-    rows.reserve(text.count(';') + 1);
+    rows.reserve(countOf(';', text) + 1);
     qsizetype start = 0;
     for (;;) {
         const qsizetype semicolon = text.indexOf(';', start);
