@@ -76,6 +76,32 @@ void BM_MemchrScanQuoteReply1000(benchmark::State& state)
 }
 BENCHMARK(BM_MemchrScanQuoteReply1000)->Unit(benchmark::kMicrosecond);
 
+// The floor that the row layout sets: per record the same heap blocks as a processed row (eleven
+// cell texts, their list, a quote record, a book record and its text), filled from the record's
+// bytes with no parsing or formatting, and all freed again.
+void BM_QuoteRowBlocksOnly1000(benchmark::State& state)
+{
+    QByteArray codeText;
+    const QByteArray reply = quoteReply(1000, codeText);
+    const QList<QByteArray> records = reply.chopped(1).split(';');
+    for (auto _ : state) {
+        QList<morlix::QuoteRow> rows;
+        rows.reserve(records.size());
+        for (const QByteArray& record : records) {
+            morlix::QuoteRow& row = rows.emplace_back();
+            row.cells.reserve(morlix::quoteColumnCount);
+            for (int cell = 0; cell < morlix::quoteColumnCount; ++cell)
+                row.cells.append(QString::fromLatin1(record.sliced(7 * cell, 6)));
+            row.quote = std::make_shared<morlix::THQGridAttach>();
+            row.book =
+                std::make_shared<morlix::THQBuySale>(QString::fromLatin1(record.sliced(record.size() / 3)));
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(state.iterations() * reply.size());
+}
+BENCHMARK(BM_QuoteRowBlocksOnly1000)->Unit(benchmark::kMicrosecond);
+
 // Putting processed rows onto a quote grid pair, for reference beside the processing.
 void BM_ApplyQuoteRows1000(benchmark::State& state)
 {

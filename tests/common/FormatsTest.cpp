@@ -39,6 +39,12 @@ TEST(FormatsTest, FormatsNumbers)
         {1e20, "100,000,000,000,000,000,000.00", "100,000,000,000,000,000,000", "100000000000000000000.00",
          "100000000000000000000.000"},
         {0.1 + 0.2, "0.30", "0", "0.30", "0.300"},
+        {0.5, "0.50", "1", "0.50", "0.500"},
+        {0.005, "0.01", "0", "0.01", "0.005"},
+        {9.995, "10.00", "10", "10.00", "9.995"},
+        {-999.9999, "-1,000.00", "-1,000", "-1000.00", "-1000.000"},
+        {99999.9999, "100,000.00", "100,000", "100000.00", "100000.000"},
+        {1e-10, "0.00", "0", "0.00", "0.000"},
         {nan, "NAN", "NAN", "NAN", "NAN"},
         {-inf, "-INF", "-INF", "-INF", "-INF"},
     };
@@ -55,6 +61,8 @@ TEST(FormatsTest, FormatsNumbers)
     EXPECT_EQ(formatQuantity(-0.125), u("0"));
     EXPECT_EQ(formatQuantity(-0.5), u("-1"));
     EXPECT_EQ(formatFixed(3.14159, 4), u("3.1416"));
+    EXPECT_EQ(formatFixed(1.5, 20), u("1.50000000000000000000"));
+    EXPECT_EQ(formatFixed(-2.5, 0), u("-3"));
 }
 
 TEST(FormatsTest, FormatsShortestText)
@@ -165,7 +173,13 @@ TEST(FormatsTest, ReadsNumbersWithDefault)
         EXPECT_EQ(readInt(u(c.text), -1), c.asInt);
         EXPECT_EQ(readInt64(u(c.text), -1), c.asInt64);
         EXPECT_DOUBLE_EQ(readDouble(u(c.text), -1), c.asDouble);
+        EXPECT_DOUBLE_EQ(readDouble(QLatin1StringView(c.text), -1), c.asDouble);
     }
+    // Latin-1 bytes: the blanks of that range are trimmed, any other byte above ASCII is no number.
+    EXPECT_EQ(readDouble(QLatin1StringView("\xA0"
+                                           "5\x85\t")),
+              5.0);
+    EXPECT_EQ(readDouble(QLatin1StringView("5\xE9"), -1), -1.0);
     EXPECT_EQ(readInt(u("junk")), 0);
     EXPECT_EQ(readDouble(u("junk")), 0.0);
 }
