@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +27,84 @@ struct Digits
     std::string_view text() const { return {digits.data(), digits.size()}; }
 };
 
+#ifdef __SIZEOF_INT128__
+__extension__ using Wide = unsigned __int128;
+
+constexpr int kExactPowers = 23;
+
+constexpr std::array<Wide, kExactPowers> powersOfTen()
+{
+    std::array<Wide, kExactPowers> powers{};
+    Wide power = 1;
+    for (Wide& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}
+
+// The digits std::to_chars gives below, for the magnitudes of prices, changes and amounts, at a
+// fraction of its cost: the double is its 53-bit significand over a power of two, so its value times
+// 10^(14 - exponent) fits 128 bits and rounds exactly, ties to even as std::to_chars rounds them.
+std::optional<Digits> significantDigitsOfCommonMagnitude(double positive)
+{
+    if (!(positive >= 1e-8 && positive < 1e15)) {
+        return std::nullopt;
+    }
+    static constexpr std::array<Wide, kExactPowers> powers = powersOfTen();
+    constexpr std::uint64_t lowest = 100'000'000'000'000;    // 10^14
+    constexpr std::uint64_t highest = 1'000'000'000'000'000; // 10^15
+    int binaryExponent = 0;
+    const double fraction = std::frexp(positive, &binaryExponent);
+    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    // positive == significand / 2^shift, with shift from 3 to 80 in this range.
+    const int shift = 53 - binaryExponent;
+    int exponent = static_cast<int>(std::floor(std::log10(positive)));
+    // The estimate of the decimal exponent is at most one off either way.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int scale = kSignificant - 1 - exponent;
+        if (scale < 0 || scale >= kExactPowers) {
+            return std::nullopt;
+        }
+        const Wide scaled = significand * powers[static_cast<std::size_t>(scale)];
+        Wide whole = scaled >> shift;
+        if (whole < lowest) {
+            --exponent;
+            continue;
+        }
+        if (whole >= highest) {
+            ++exponent;
+            continue;
+        }
+        const Wide rest = scaled - (whole << shift);
+        const Wide half = Wide{1} << (shift - 1);
+        if (rest > half || (rest == half && (whole & 1) != 0)) {
+            ++whole;
+        }
+        if (whole == highest) {
+            whole = lowest;
+            ++exponent;
+        }
+        Digits d;
+        auto value = static_cast<std::uint64_t>(whole);
+        for (auto digit = d.digits.rbegin(); digit != d.digits.rend(); ++digit) {
+            *digit = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        d.exponent = exponent;
+        return d;
+    }
+    return std::nullopt;
+}
+#endif
+
 Digits significantDigits(double positive)
 {
+#ifdef __SIZEOF_INT128__
+    if (const auto common = significantDigitsOfCommonMagnitude(positive)) {
+        return *common;
+    }
+#endif
     // "d.dddddddddddddde+XXX"
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, positive, std::chars_format::scientific,
@@ -35,11 +112,13 @@ Digits significantDigits(double positive)
     Digits d;
     d.digits[0] = buffer[0];
     std::copy(buffer + 2, buffer + 1 + kSignificant, d.digits.begin() + 1);
-    const char* exponent = buffer + 2 + kSignificant;
-    if (*exponent == '+') {
-        ++exponent;
+    const char* at = buffer + 2 + kSignificant;
+    const bool negative = *at == '-';
+    int exponent = 0;
+    for (++at; at != result.ptr; ++at) {
+        exponent = exponent * 10 + (*at - '0');
     }
-    std::from_chars(exponent, result.ptr, d.exponent);
+    d.exponent = negative ? -exponent : exponent;
     return d;
 }
 

@@ -36,14 +36,18 @@ void THQGridAttach::SetPrevClose(const QString& text)
 
 THQBuySale::THQBuySale(QString commaSeparatedSlots) : m_text(std::move(commaSeparatedSlots))
 {
+    // Slots are a few characters each: a plain scan beats a search call per slot.
+    const char16_t* const text = QStringView(m_text).utf16();
+    const qsizetype size = m_text.size();
     qsizetype start = 0;
+    qsizetype at = 0;
     for (Span& span : m_spans) {
-        const qsizetype comma = m_text.indexOf(u',', start);
-        const qsizetype end = comma < 0 ? m_text.size() : comma;
-        span = {start, end - start};
-        if (comma < 0)
+        while (at < size && text[at] != u',')
+            ++at;
+        span = {start, at - start};
+        if (at == size)
             break;
-        start = comma + 1;
+        start = ++at;
     }
 }
 
