@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -54,13 +55,16 @@ std::optional<Digits> significantDigitsOfCommonMagnitude(double positive)
     static constexpr std::array<Wide, kExactPowers> powers = powersOfTen();
     constexpr std::uint64_t lowest = 100'000'000'000'000;    // 10^14
     constexpr std::uint64_t highest = 1'000'000'000'000'000; // 10^15
-    int binaryExponent = 0;
-    const double fraction = std::frexp(positive, &binaryExponent);
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    // A normal double: 52 stored bits of significand below an 11-bit exponent biased by 1023.
+    const auto bits = std::bit_cast<std::uint64_t>(positive);
+    const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int biasedExponent = static_cast<int>(bits >> 52);
     // positive == significand / 2^shift, with shift from 3 to 80 in this range.
-    const int shift = 53 - binaryExponent;
-    int exponent = static_cast<int>(std::floor(std::log10(positive)));
-    // The estimate of the decimal exponent is at most one off either way.
+    const int shift = 1075 - biasedExponent;
+    // positive lies in [2^power, 2^(power + 1)), so floor(power * log10(2)) is its decimal exponent
+    // or one less; 78913 / 2^18 is log10(2) closely enough for these powers.
+    const int power = biasedExponent - 1023;
+    int exponent = (power * 78913) >> 18;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int scale = kSignificant - 1 - exponent;
         if (scale < 0 || scale >= kExactPowers) {
