@@ -83,11 +83,13 @@ void BM_QuoteRowBlocksOnly1000(benchmark::State& state)
 {
     QByteArray codeText;
     const QByteArray reply = quoteReply(1000, codeText);
-    const QList<QByteArray> records = reply.chopped(1).split(';');
+    QList<QByteArrayView> records;
+    for (qsizetype start = 0, end; (end = reply.indexOf(';', start)) >= 0; start = end + 1)
+        records.append(QByteArrayView(reply).sliced(start, end - start));
     for (auto _ : state) {
         QList<morlix::QuoteRow> rows;
         rows.reserve(records.size());
-        for (const QByteArray& record : records) {
+        for (const QByteArrayView record : records) {
             morlix::QuoteRow& row = rows.emplace_back();
             row.cells.reserve(morlix::quoteColumnCount);
             for (int cell = 0; cell < morlix::quoteColumnCount; ++cell)
