@@ -44,9 +44,9 @@ constexpr std::array<Wide, kExactPowers> powersOfTen()
     return powers;
 }
 
-// The digits std::to_chars gives below, for the magnitudes of prices, changes and amounts, at a
-// fraction of its cost: the double is its 53-bit significand over a power of two, so its value times
-// 10^(14 - exponent) fits 128 bits and rounds exactly, ties to even as std::to_chars rounds them.
+// The same digits as std::to_chars in significantDigits, at a fraction of its cost, for the magnitudes
+// of prices, changes and amounts: the double is its 53-bit significand over a power of two, so its
+// value times 10^(14 - exponent) fits 128 bits and rounds exactly, ties to even as std::to_chars does.
 std::optional<Digits> significantDigitsOfCommonMagnitude(double positive)
 {
     if (!(positive >= 1e-8 && positive < 1e15)) {
