@@ -173,7 +173,6 @@ void TOrderEntry::buildBuyPage()
     QWidget* page = m_buyPage;
     lbBuyMoney = colouredLabel(page, Qt::red);
     EditBuyCode = new QLineEdit(page);
-    EditBuyCode->setMaxLength(6);
     lbBuyName = colouredLabel(page, Qt::blue);
     lbBuyZTJ = colouredLabel(page, Qt::red);
     lbBuyDTJ = colouredLabel(page, Qt::darkGreen);
@@ -228,7 +227,6 @@ void TOrderEntry::buildSalePage()
 {
     QWidget* page = m_salePage;
     EditSaleCode = new QLineEdit(page);
-    EditSaleCode->setMaxLength(6);
     lbSaleName = colouredLabel(page, Qt::blue);
     lbSaleZTJ = colouredLabel(page, Qt::red);
     lbSaleDTJ = colouredLabel(page, Qt::darkGreen);
