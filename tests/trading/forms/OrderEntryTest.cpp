@@ -334,6 +334,29 @@ TEST_F(OrderEntryTest, ClickOnAQuotePriceOpensAndFillsTheOrderPage)
     EXPECT_DOUBLE_EQ(entry->EditBuyPrice->value(), 35.1);
     EXPECT_EQ(entry->lbBuyZTJ->text(), s("38.50"));
     EXPECT_FALSE(entry->AwaitingLookupQuote()); // the code box's lookup did not run
+
+    // A bid level of the book buys the stock whose book it is.
+    quotes.GridBuySaleHold.setCell(col(BookColumn::Price), bookSeparatorRow + 2, s("35.05"));
+    page = s("Stock");
+    const auto* bookModel = qobject_cast<const StringGridTableModel*>(quotes.viewBuySaleHold->model());
+    const QRect level = quotes.viewBuySaleHold->visualRect(
+        bookModel->index(bookModel->modelRow(bookSeparatorRow + 2), col(BookColumn::Price)));
+    QTest::mouseClick(quotes.viewBuySaleHold->viewport(), Qt::LeftButton, {}, level.center());
+    EXPECT_EQ(page, s("Buy"));
+    EXPECT_EQ(entry->EditBuyCode->text(), s("600036"));
+    EXPECT_DOUBLE_EQ(entry->EditBuyPrice->value(), 35.05);
+}
+
+TEST_F(OrderEntryTest, SalePageRebuildsTheSellableListFromTheHoldings)
+{
+    GridSaleStocks.setRowCount(1);
+    entry->ShowSalePage();
+    EXPECT_EQ(page, s("Sale"));
+    ASSERT_EQ(GridSaleStocks.rowCount(), 3);
+    EXPECT_EQ(GridSaleStocks.rowTexts(0),
+              QStringList({s("股票代码"), s("股票名称"), s("可卖数量"), s("买入价")}));
+    EXPECT_EQ(GridSaleStocks.rowTexts(1), QStringList({s("000001"), s("平安银行"), s("1000"), s("9.00")}));
+    EXPECT_EQ(GridSaleStocks.rowTexts(2), QStringList({s("600000"), s("浦发银行"), s("500"), s("9.50")}));
 }
 
 TEST_F(OrderEntryTest, PrefilledOrderIsOfferedButNeverSent)
