@@ -122,7 +122,7 @@ QString directoryName(TStockSearch& directory, const QString& code)
     directory.Search(codeBytes);
     for (const QByteArray& entry : directory.Results()) {
         if (entry.startsWith(codeBytes) && entry.size() >= pickableEntryBytes)
-            return fromGbk(entry.mid(9, 8));
+            return fromGbk(entry.mid(9, 8)).trimmed();
     }
     return {};
 }
@@ -472,7 +472,8 @@ void TOrderEntry::setSaleCode(const QString& code)
 
 void TOrderEntry::OnBuyCodeChosen()
 {
-    chooseBuyStock(m_buyLookup->Code(), m_buyLookup->Name());
+    // Directory names are padded to eight bytes; the padding is no part of the name.
+    chooseBuyStock(m_buyLookup->Code(), m_buyLookup->Name().trimmed());
 }
 
 void TOrderEntry::chooseBuyStock(const QString& code, const QString& name)

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -61,8 +62,9 @@ protected:
         share.UserProfile.PermittedKinds = s("AZ");
         share.Options.confirmOrders = false;
         share.StockDirectory.setItems(
-            {directoryEntry("600000", "浦发银行"), directoryEntry("600036", "招商银行"),
-             directoryEntry("000001", "平安银行"), directoryEntry("580001", "某认购")});
+            {directoryEntry("600000", "浦发银行"), directoryEntry("000002", "万科A"),
+             directoryEntry("600036", "招商银行"), directoryEntry("000001", "平安银行"),
+             directoryEntry("580001", "某认购")});
         GridMoney.setCell(1, 2, s("100000"));
 
         // Holdings: 000001 first in the sellable list but second in the quote grid.
@@ -378,6 +380,17 @@ TEST_F(OrderEntryTest, PrefilledOrderIsOfferedButNeverSent)
     EXPECT_DOUBLE_EQ(entry->EditSalePrice->value(), 10.10);
     EXPECT_EQ(entry->EditSaleNumber->text(), s("200"));
     EXPECT_TRUE(service.posts().isEmpty());
+}
+
+TEST_F(OrderEntryTest, ShortNamesLoseTheirPaddingAndAdvertsAnswerClicks)
+{
+    entry->ShowBuyPage(s("000002"));
+    EXPECT_EQ(entry->lbBuyName->text(), s("万科A"));
+
+    QSignalSpy clicks(entry.get(), &TOrderEntry::advertClicked);
+    QTest::mouseClick(entry->ImageBuy, Qt::LeftButton);
+    QTest::mouseClick(entry->ImageSale, Qt::LeftButton);
+    EXPECT_EQ(clicks.size(), 2);
 }
 
 } // namespace
