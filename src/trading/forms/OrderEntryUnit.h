@@ -98,31 +98,31 @@ public:
     bool AwaitingLookupQuote() const { return m_awaitingLookupQuote; }
 
     // Buy page.
-    QLabel* lbBuyMoney;
-    QLineEdit* EditBuyCode;
-    QListWidget* lbBuyStock;
-    QLabel* lbBuyName;
-    QLabel* lbBuyZTJ;
-    QLabel* lbBuyDTJ;
-    QDoubleSpinBox* EditBuyPrice;
-    QToolButton* btnRefreshBuyPrice;
-    QLabel* lbBuyNumber;
-    QLineEdit* EditBuyNumber;
-    QPushButton* btnBuy;
-    QLabel* ImageBuy;
+    QLabel* lbBuyMoney = nullptr;
+    QLineEdit* EditBuyCode = nullptr;
+    QListWidget* lbBuyStock = nullptr;
+    QLabel* lbBuyName = nullptr;
+    QLabel* lbBuyZTJ = nullptr;
+    QLabel* lbBuyDTJ = nullptr;
+    QDoubleSpinBox* EditBuyPrice = nullptr;
+    QToolButton* btnRefreshBuyPrice = nullptr;
+    QLabel* lbBuyNumber = nullptr;
+    QLineEdit* EditBuyNumber = nullptr;
+    QPushButton* btnBuy = nullptr;
+    QLabel* ImageBuy = nullptr;
     // Sell page.
-    QLineEdit* EditSaleCode;
-    QListWidget* lbSaleStock;
-    QLabel* lbSaleName;
-    QLabel* lbSaleZTJ;
-    QLabel* lbSaleDTJ;
-    QDoubleSpinBox* EditSalePrice;
-    QToolButton* sbRefreshSalePrice;
-    QLabel* lbSaleNumber;
-    QLineEdit* EditSaleNumber;
-    QPushButton* btnSale;
-    QTableView* viewSaleStocks;
-    QLabel* ImageSale;
+    QLineEdit* EditSaleCode = nullptr;
+    QListWidget* lbSaleStock = nullptr;
+    QLabel* lbSaleName = nullptr;
+    QLabel* lbSaleZTJ = nullptr;
+    QLabel* lbSaleDTJ = nullptr;
+    QDoubleSpinBox* EditSalePrice = nullptr;
+    QToolButton* sbRefreshSalePrice = nullptr;
+    QLabel* lbSaleNumber = nullptr;
+    QLineEdit* EditSaleNumber = nullptr;
+    QPushButton* btnSale = nullptr;
+    QTableView* viewSaleStocks = nullptr;
+    QLabel* ImageSale = nullptr;
 
     TStockSearch SaleDirectory{20};
 
