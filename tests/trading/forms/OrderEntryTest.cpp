@@ -121,6 +121,10 @@ protected:
         QTimer::singleShot(0, [=] {
             auto* dialog = qobject_cast<TFormConfirm*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), s("委托确认"));
+            EXPECT_EQ(dialog->size(), QSize(398, 172));
+            EXPECT_EQ(dialog->btnOK->text(), s("确定(&O)"));
+            EXPECT_EQ(dialog->btnCancel->text(), s("取消(&C)"));
             if (priceLine)
                 *priceLine = dialog->lbPrice->text();
             dialog->cbDontConfirm->setChecked(dontConfirm);
@@ -215,6 +219,12 @@ TEST_F(OrderEntryTest, AFailedCheckShowsItsMessageAndMovesTheFocus)
     fillBuy(1, "10.00", "150");
     entry->SubmitBuy();
     EXPECT_EQ(lastMessage(), s("委托数量必须大于0且为100的整数倍，请重新输入委托数量！"));
+    EXPECT_EQ(window.focusWidget(), entry->EditBuyNumber);
+
+    // Enter in the price box moves on to the quantity.
+    entry->EditBuyPrice->setFocus();
+    ASSERT_EQ(window.focusWidget(), entry->EditBuyPrice);
+    QTest::keyClick(entry->EditBuyPrice, Qt::Key_Return);
     EXPECT_EQ(window.focusWidget(), entry->EditBuyNumber);
 
     entry->EditBuyNumber->setText(s("100"));
