@@ -304,6 +304,8 @@ void TOrderEntry::wireQuickFill()
 
 bool TOrderEntry::eventFilter(QObject* watched, QEvent* event)
 {
+    if (pagesGone())
+        return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -403,12 +405,16 @@ void TOrderEntry::EditBuyPriceChange()
 
 void TOrderEntry::SetBuyMoney(const QString& text)
 {
+    if (pagesGone())
+        return;
     lbBuyMoney->setText(text);
     EditBuyPriceChange();
 }
 
 void TOrderEntry::ShowBuyPage(const QString& code)
 {
+    if (pagesGone())
+        return;
     m_context.showPage(pageBuy);
     SetBuyMoney(m_context.GridMoney.cell(1, 2));
     EditBuyCode->setFocus();
@@ -418,6 +424,8 @@ void TOrderEntry::ShowBuyPage(const QString& code)
 
 void TOrderEntry::ShowSalePage()
 {
+    if (pagesGone())
+        return;
     StringGrid& sale = m_context.GridSaleStocks;
     const StringGrid& stock = m_context.GridStock;
     if (sale.rowCount() != stock.rowCount()) {
@@ -450,6 +458,8 @@ void TOrderEntry::RebuildSaleLookup()
 
 void TOrderEntry::SaleStocksChanged()
 {
+    if (pagesGone())
+        return;
     const QString code = EditSaleCode->text();
     if (code.isEmpty())
         return;
@@ -510,6 +520,8 @@ void TOrderEntry::lookupQuoteFetched(const QuotePollResult& result)
 
 void TOrderEntry::QuotesDone(int listId)
 {
+    if (pagesGone())
+        return;
     if (listId != LookupListId || !m_awaitingLookupQuote)
         return;
     TQuoteArea& quotes = m_context.quotes;
@@ -768,6 +780,8 @@ void TOrderEntry::SubmitSale()
 void TOrderEntry::orderDone(const OrderTicket& ticket, bool accepted)
 {
     setBusy(false);
+    if (pagesGone())
+        return;
     btnBuy->setEnabled(true);
     if (accepted)
         return;
@@ -797,6 +811,8 @@ void TOrderEntry::setBusy(bool busy)
 void TOrderEntry::PrefillOrder(bool sell, const QString& code, const QString& priceText,
                                const QString& quantityText)
 {
+    if (pagesGone())
+        return;
     const double price = readDouble(priceText);
     if (sell) {
         ShowSalePage();
@@ -823,6 +839,8 @@ void TOrderEntry::PrefillOrder(bool sell, const QString& code, const QString& pr
 
 void TOrderEntry::SetAdvertPicture(const QPixmap& picture)
 {
+    if (pagesGone())
+        return;
     ImageBuy->setPixmap(picture);
     ImageSale->setPixmap(picture);
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -147,10 +148,12 @@ private:
     void setBuyCode(const QString& code);
     void setSaleCode(const QString& code);
     void setBusy(bool busy);
+    bool pagesGone() const { return !m_buyPage || !m_salePage; }
 
     OrderEntryContext m_context;
-    QWidget* m_buyPage;
-    QWidget* m_salePage;
+    // The notebook that takes the pages may go first; nothing here touches them after that.
+    QPointer<QWidget> m_buyPage;
+    QPointer<QWidget> m_salePage;
     StringGridTableModel* m_saleStocksModel = nullptr;
     TStockSearchGroup* m_buyLookup = nullptr;
     TStockSearchGroup* m_saleLookup = nullptr;

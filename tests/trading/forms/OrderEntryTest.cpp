@@ -392,6 +392,20 @@ TEST_F(OrderEntryTest, PrefilledOrderIsOfferedButNeverSent)
     EXPECT_TRUE(service.posts().isEmpty());
 }
 
+TEST_F(OrderEntryTest, AReplyAfterThePagesAreGoneTouchesNoPage)
+{
+    fillBuy(1, "10.00", "1000");
+    entry->SubmitBuy();
+    ASSERT_EQ(service.posts().size(), 1);
+    delete entry->BuyPage();
+    delete entry->SalePage();
+    service.reply(0, toGbk(s("1:可用资金不足")));
+    entry->QuotesDone(TOrderEntry::LookupListId);
+    entry->SetBuyMoney(s("1"));
+    EXPECT_EQ(lastMessage(), s("可用资金不足"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(OrderEntryTest, ShortNamesLoseTheirPaddingAndAdvertsAnswerClicks)
 {
     entry->ShowBuyPage(s("000002"));
