@@ -41,4 +41,48 @@ QString OpenBridged(const BridgeAccount& account, const QString& target)
            target;
 }
 
+QString CommandAddress(WebCommand command, const WebLinkContext& context)
+{
+    const auto onServer = [&context](const char* key, const QString& suffix) {
+        return OpenBridged(context.account, context.serverUrl +
+                                                UrlListValue(context.urlList, QString::fromLatin1(key)) +
+                                                suffix);
+    };
+    const auto listed = [&context](const char* key, const QString& suffix = {}) {
+        return OpenListedUrl(context.urlList, context.serverUrl, QString::fromLatin1(key), suffix, true);
+    };
+    const QString ofAccount =
+        QStringLiteral("?userid=") + QString::fromLatin1(UrlEncode(toGbk(context.account.userId)));
+    switch (command) {
+    case WebCommand::Yjbg:
+        return onServer("yjbg", ofAccount);
+    case WebCommand::Homepage:
+        return onServer("grzy", ofAccount);
+    case WebCommand::History:
+        return onServer("lscpjl", ofAccount);
+    case WebCommand::Subscription:
+        return OpenBridged(context.account,
+                           CommunityPage(context.account.communityUrl, SubscriptionPagePath));
+    case WebCommand::Sms:
+        return OpenBridged(context.account, listed("gsdxzz"));
+    case WebCommand::Ranking:
+        return onServer("phb", QStringLiteral("?group=") + QString::number(context.teamId));
+    case WebCommand::ExpertTrades:
+        return onServer("gsczgk", {});
+    case WebCommand::HotStocks:
+        return onServer("mrrdgp", {});
+    case WebCommand::VipSite:
+        return listed("vip", QStringLiteral("?togo=53"));
+    case WebCommand::FreeSite:
+        return listed("free");
+    case WebCommand::FreeGroup:
+        return listed("mfsq");
+    case WebCommand::Help:
+        return listed("help");
+    case WebCommand::Website:
+        return listed("homepage");
+    }
+    return {};
+}
+
 } // namespace morlix

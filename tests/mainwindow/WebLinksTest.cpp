@@ -105,6 +105,39 @@ TEST(OpenBridged, CommunityRootWithoutSlashAndFixedPages)
     EXPECT_EQ(CommunityPage({}, AccountOpeningPagePath), QString());
 }
 
+TEST(CommandAddress, EveryCommandOpensItsPage)
+{
+    const QStringList list =
+        urlList +
+        QStringList{QStringLiteral("yjbg=user/report.html"),   QStringLiteral("lscpjl=user/history.html"),
+                    QStringLiteral("gsczgk=experts.html"),     QStringLiteral("mfsq=http://c/group.html"),
+                    QStringLiteral("help=http://c/help.html"), QStringLiteral("homepage=http://c/")};
+    const WebLinkContext context{list, serverUrl, 8, account()};
+    const QString bridge = OpenBridged(account(), {});
+    const struct
+    {
+        WebCommand command;
+        QString address;
+    } cases[] = {
+        {WebCommand::Yjbg, bridge + serverUrl + QStringLiteral("user/report.html?userid=101X100001")},
+        {WebCommand::Homepage, bridge + serverUrl + QStringLiteral("user/home.html?userid=101X100001")},
+        {WebCommand::History, bridge + serverUrl + QStringLiteral("user/history.html?userid=101X100001")},
+        {WebCommand::Subscription, bridge + QStringLiteral("http://host:8080/community/user/userTrack.php")},
+        {WebCommand::Sms, bridge + QStringLiteral("http://host:8080/community/sms.html")},
+        {WebCommand::Ranking, bridge + serverUrl + QStringLiteral("rank.html?group=8")},
+        {WebCommand::ExpertTrades, bridge + serverUrl + QStringLiteral("experts.html")},
+        // No mrrdgp key: the bridge still goes to what remains.
+        {WebCommand::HotStocks, bridge + serverUrl},
+        {WebCommand::VipSite, QStringLiteral("http://host:8080/community/vip.html?togo=53")},
+        {WebCommand::FreeSite, QStringLiteral("http://host:8080/community/free.html")},
+        {WebCommand::FreeGroup, QStringLiteral("http://c/group.html")},
+        {WebCommand::Help, QStringLiteral("http://c/help.html")},
+        {WebCommand::Website, QStringLiteral("http://c/")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandAddress(c.command, context), c.address) << static_cast<int>(c.command);
+}
+
 TEST(OpenWebAddress, OpensOnlyHttpAndHttps)
 {
     const struct
