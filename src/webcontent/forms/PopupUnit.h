@@ -61,6 +61,8 @@ public:
     void ShowPage(const QByteArray& html);
     void WebBrowserDocumentComplete();
     void TimerTimer();
+    // Downloads of the page and its pictures still running.
+    int runningJobs() const { return m_jobs.count(); }
 
     NewsBrowser* WebBrowser;
     QTimer Timer;
