@@ -2,6 +2,7 @@
 
 #include "common/GbkCodec.h"
 #include "common/IniFile.h"
+#include "mainwindow/WebLinks.h"
 #include "mainwindow/WebSign.h"
 
 #include <QImage>
@@ -78,6 +79,20 @@ TEST_F(CommunitySiteTest, BridgeSignsInAndForwardsOnlyToThisSite)
         EXPECT_EQ(away.status, 200) << foreign.toStdString();
         EXPECT_TRUE(away.header("Location").isEmpty()) << foreign.toStdString();
     }
+}
+
+TEST_F(CommunitySiteTest, TheClientsOwnBridgeAddressSignsIn)
+{
+    const QByteArray key = signIn(QStringLiteral("site1"), "demo", 1);
+    const QString history =
+        server().baseUrl() + QStringLiteral("site1/user/history.html?userid=") + QString::fromLatin1(key);
+    const BridgeAccount account{m_community, QString::fromLatin1(key), QStringLiteral("demo"), m_secret,
+                                QDate::currentDate()};
+    const HttpReply reply = client().get(local(OpenBridged(account, history)));
+    EXPECT_EQ(reply.status, 302);
+    EXPECT_EQ(reply.header("Location"), history.toLatin1());
+    EXPECT_TRUE(reply.header("Set-Cookie").startsWith("morlix_site="));
+    EXPECT_EQ(client().get(local(CommunityPage(m_community, AccountOpeningPagePath))).status, 200);
 }
 
 TEST_F(CommunitySiteTest, BridgeRefusesForgedStaleAndMismatchedSigns)
