@@ -120,15 +120,19 @@ void TMainForm::FormCreate()
 
     QCoreApplication::setApplicationName(m_share.AppTitle);
     setWindowTitle(mainWindowCaption(m_share.AppTitle, m_share.UserProfile));
-    TrayIcon = new QSystemTrayIcon(this);
-    TrayIcon->setIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon());
-    TrayIcon->setToolTip(m_share.AppTitle);
-    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-            TrayIconClick();
-    });
-    if (m_trayAvailable)
+    // Only a desktop with a tray gets the icon.
+    if (m_trayAvailable) {
+        TrayIcon = new QSystemTrayIcon(this);
+        TrayIcon->setIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
+                                                : windowIcon());
+        TrayIcon->setToolTip(m_share.AppTitle);
+        connect(TrayIcon, &QSystemTrayIcon::activated, this,
+                [this](QSystemTrayIcon::ActivationReason reason) {
+                    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                        TrayIconClick();
+                });
         TrayIcon->show();
+    }
 
     lbPMD->clear();
 
@@ -151,9 +155,9 @@ void TMainForm::FormCreate()
     // Sees the keys before the focused control, and the clicks on the notice line.
     qApp->installEventFilter(this);
 
+    // It starts below the screen and shows itself once its page is in.
     m_popup = new TFormPopup(m_context.configPath, UrlListValue(m_share.UrlList, QStringLiteral("news")),
                              m_platform.urls);
-    m_popup->show();
 }
 
 void TMainForm::ReadMainConfig()
@@ -391,7 +395,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
         m_platform.windows.postClose(QuoteWindowClass, QuoteWindowCaption);
     if (m_popup)
         m_popup->close();
-    TrayIcon->hide();
+    if (TrayIcon != nullptr)
+        TrayIcon->hide();
     event->accept();
 }
 

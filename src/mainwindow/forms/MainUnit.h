@@ -84,7 +84,8 @@ public:
     QStatusBar* StatusBar;
     QLabel* ImageTrack;
     QLabel* lbPMD;
-    QSystemTrayIcon* TrayIcon;
+    // Null where the desktop has no tray.
+    QSystemTrayIcon* TrayIcon = nullptr;
     QTimer Timer;
 
     // The tab indexes of the ribbon.

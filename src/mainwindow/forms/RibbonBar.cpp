@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace morlix {
 
 namespace {
@@ -27,7 +29,10 @@ RibbonBar::RibbonBar(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(m_tabs);
     layout->addWidget(m_pages);
-    connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) {
+        build(tab);
+        m_pages->setCurrentIndex(tab);
+    });
 }
 
 int RibbonBar::addTab(const QString& title)
@@ -39,40 +44,51 @@ int RibbonBar::addTab(const QString& title)
     row->setSpacing(2);
     row->addStretch();
     m_rows.append(row);
+    m_pending.append(QList<Group>());
     m_pages->addWidget(page);
     return m_tabs->addTab(title);
 }
 
 void RibbonBar::addGroup(int tab, const QString& title, const QList<QAction*>& actions)
 {
-    QHBoxLayout* row = m_rows.at(tab);
-    auto* group = new QWidget(m_pages->widget(tab));
-    group->setObjectName(title);
-    auto* column = new QVBoxLayout(group);
-    column->setContentsMargins(2, 0, 2, 0);
-    column->setSpacing(0);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(0);
-    for (QAction* action : actions) {
-        auto* button = new QToolButton(group);
-        button->setDefaultAction(action);
-        button->setObjectName(action->objectName());
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIconSize(QSize(IconSize, IconSize));
-        button->setAutoRaise(true);
-        button->setMinimumWidth(64);
-        buttons->addWidget(button);
+    m_pending[tab].append({title, actions});
+}
+
+void RibbonBar::build(int tab)
+{
+    if (tab < 0 || tab >= m_pending.size())
+        return;
+    const QList<Group> groups = std::exchange(m_pending[tab], {});
+    for (const auto& [title, actions] : groups) {
+        QHBoxLayout* row = m_rows.at(tab);
+        auto* group = new QWidget(m_pages->widget(tab));
+        group->setObjectName(title);
+        auto* column = new QVBoxLayout(group);
+        column->setContentsMargins(2, 0, 2, 0);
+        column->setSpacing(0);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(0);
+        for (QAction* action : actions) {
+            auto* button = new QToolButton(group);
+            button->setDefaultAction(action);
+            button->setObjectName(action->objectName());
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setIconSize(QSize(IconSize, IconSize));
+            button->setAutoRaise(true);
+            button->setMinimumWidth(64);
+            buttons->addWidget(button);
+        }
+        column->addLayout(buttons);
+        auto* caption = new QLabel(title, group);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setEnabled(false);
+        column->addWidget(caption);
+        auto* separator = new QFrame(m_pages->widget(tab));
+        separator->setFrameShape(QFrame::VLine);
+        separator->setFrameShadow(QFrame::Sunken);
+        row->insertWidget(row->count() - 1, group);
+        row->insertWidget(row->count() - 1, separator);
     }
-    column->addLayout(buttons);
-    auto* caption = new QLabel(title, group);
-    caption->setAlignment(Qt::AlignCenter);
-    caption->setEnabled(false);
-    column->addWidget(caption);
-    auto* separator = new QFrame(m_pages->widget(tab));
-    separator->setFrameShape(QFrame::VLine);
-    separator->setFrameShadow(QFrame::Sunken);
-    row->insertWidget(row->count() - 1, group);
-    row->insertWidget(row->count() - 1, separator);
 }
 
 void RibbonBar::setTabVisible(int tab, bool visible)
@@ -87,6 +103,7 @@ bool RibbonBar::isTabVisible(int tab) const
 
 void RibbonBar::setCurrentTab(int tab)
 {
+    build(tab);
     m_tabs->setCurrentIndex(tab);
 }
 
@@ -100,13 +117,15 @@ QString RibbonBar::tabTitle(int tab) const
     return m_tabs->tabText(tab);
 }
 
-QList<QToolButton*> RibbonBar::buttons(int tab) const
+QList<QToolButton*> RibbonBar::buttons(int tab)
 {
+    build(tab);
     return m_pages->widget(tab)->findChildren<QToolButton*>();
 }
 
-QStringList RibbonBar::groupTitles(int tab) const
+QStringList RibbonBar::groupTitles(int tab)
 {
+    build(tab);
     QStringList titles;
     const QHBoxLayout* row = m_rows.at(tab);
     for (int i = 0; i < row->count(); ++i) {

@@ -123,6 +123,8 @@ void TFormPopup::WebBrowserDocumentComplete()
     WebBrowser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     WebBrowser->document()->setDocumentMargin(0);
     WebBrowser->setContentsMargins(0, 0, 0, 0);
+    if (!isVisible())
+        show();
     Timer.start();
 }
 

@@ -40,8 +40,8 @@ private:
 };
 
 // The news pop-up: a stay-on-top tool window with the news page, which slides up from below the
-// bottom right corner of the screen, 10 pixels every 20 ms, to TargetTop. It never closes by itself
-// and is freed when the user closes it.
+// bottom right corner of the screen, 10 pixels every 20 ms, to TargetTop. It shows itself (still out
+// of sight) when its page is in, never closes by itself and is freed when the user closes it.
 class TFormPopup final : public QWidget
 {
     Q_OBJECT

@@ -172,14 +172,17 @@ TEST_F(MainUnitTest, ServiceOffHidesTheServiceTabOnly)
 TEST_F(MainUnitTest, CaptionCarriesTheNicknameWhenSet)
 {
     m_share.UserProfile.NickName = QStringLiteral("x");
-    EXPECT_EQ(form().windowTitle(), QStringLiteral("Morlix - 免费赛 - 张三(x)"));
+    TMainForm& window = form(true);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Morlix - 免费赛 - 张三(x)"));
     EXPECT_EQ(m_share.AppTitle, QStringLiteral("Morlix"));
-    EXPECT_EQ(form().TrayIcon->toolTip(), QStringLiteral("Morlix"));
+    ASSERT_NE(window.TrayIcon, nullptr);
+    EXPECT_EQ(window.TrayIcon->toolTip(), QStringLiteral("Morlix"));
 }
 
 TEST_F(MainUnitTest, CaptionWithoutNicknameHasNoBrackets)
 {
     EXPECT_EQ(form().windowTitle(), QStringLiteral("Morlix - 免费赛 - 张三"));
+    EXPECT_EQ(form().TrayIcon, nullptr) << "no tray on this desktop";
 }
 
 TEST_F(MainUnitTest, TradingCommandsBringThePanelToTheFront)
