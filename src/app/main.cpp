@@ -24,9 +24,6 @@
 #include "tracking/TrackConnection.h"
 #include "tracking/forms/TrackUnit.h"
 
-#include <QDialog>
-#include <QStandardPaths>
-
 #include <memory>
 
 using namespace morlix;
@@ -164,10 +161,16 @@ int main(int argc, char* argv[])
     const IniFile& settingsFile = currentConfig ? currentConfig.value() : IniFile();
     TQuoteArea* quotes = openQuotes(platform, share, settingsFile, executable);
     QuoteAreaCommands commands;
-    TMainForm mainWindow(
-        {platform, share, configIniPath(executable), userSettingsPath(executable), programFolder(executable),
-         quotes, commands, [](const QString& name) { return QStandardPaths::findExecutable(name); },
-         [](QDialog& dialog) { return dialog.exec(); }, QSystemTrayIcon::isSystemTrayAvailable()});
+    TMainForm mainWindow({platform,
+                          share,
+                          configIniPath(executable),
+                          userSettingsPath(executable),
+                          programFolder(executable),
+                          quotes,
+                          commands,
+                          {},
+                          {},
+                          QSystemTrayIcon::isSystemTrayAvailable()});
     openTracking(mainWindow, platform, share, settingsFile);
     mainWindow.show();
     return app.exec();

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -85,6 +86,10 @@ TMainForm::TMainForm(MainFormContext context, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_platform(m_context.platform),
       m_share(m_context.share), m_trayAvailable(m_context.trayAvailable)
 {
+    if (!m_context.findProgram)
+        m_context.findProgram = [](const QString& name) { return QStandardPaths::findExecutable(name); };
+    if (!m_context.runDialog)
+        m_context.runDialog = [](QDialog& dialog) { return dialog.exec(); };
     FormCreate();
 }
 

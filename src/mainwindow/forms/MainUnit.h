@@ -36,10 +36,10 @@ struct MainFormContext
     // The trading panel, adopted into the window, and its commands.
     QWidget* tradingPanel;
     TradingCommands& trading;
-    // Where the calculator and the text editor are looked for: a program name to its path on PATH,
-    // empty when absent.
+    // Where the calculator and the text editor are looked for: a program name to its path, empty
+    // when absent. Left empty, the programs are looked for on PATH.
     std::function<QString(const QString&)> findProgram;
-    // Runs a modal dialog; the result is QDialog::Accepted or Rejected.
+    // Runs a modal dialog; the result is QDialog::Accepted or Rejected. Left empty, QDialog::exec.
     std::function<int(QDialog&)> runDialog;
     // Whether minimising hides the window to the tray.
     bool trayAvailable;
