@@ -5,16 +5,76 @@
 #include "common/WebAddress.h"
 #include "webcontent/WebFetchJob.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTextFormat>
+#include <QTextObjectInterface>
 #include <QVBoxLayout>
 
 namespace morlix {
 
+namespace {
+
+// The page's document asks only its browser for resources. QTextDocument's own loader would read a
+// local file that the page names when the browser has nothing for it.
+class NewsDocument final : public QTextDocument
+{
+public:
+    explicit NewsDocument(NewsBrowser* browser) : QTextDocument(browser), m_browser(browser) {}
+    Q_DISABLE_COPY_MOVE(NewsDocument)
+
+    QVariant loadResource(int type, const QUrl& name) override { return m_browser->loadResource(type, name); }
+
+private:
+    NewsBrowser* const m_browser;
+};
+
+// Draws the page's pictures from what the document holds. It stands in for Qt's own picture handler,
+// which reads a local file named by the page when the document has no such picture.
+class NewsPictureHandler final : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    explicit NewsPictureHandler(QObject* parent) : QObject(parent) {}
+    Q_DISABLE_COPY_MOVE(NewsPictureHandler)
+
+    QSizeF intrinsicSize(QTextDocument* document, int, const QTextFormat& format) override
+    {
+        const QTextImageFormat picture = format.toImageFormat();
+        const QImage image = pictureOf(document, picture);
+        const qreal width = picture.hasProperty(QTextFormat::ImageWidth) ? picture.width() : image.width();
+        const qreal height =
+            picture.hasProperty(QTextFormat::ImageHeight) ? picture.height() : image.height();
+        return {width, height};
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int,
+                    const QTextFormat& format) override
+    {
+        const QImage image = pictureOf(document, format.toImageFormat());
+        if (!image.isNull())
+            painter->drawImage(rect, image);
+    }
+
+private:
+    static QImage pictureOf(QTextDocument* document, const QTextImageFormat& format)
+    {
+        return document->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+    }
+};
+
+} // namespace
+
 NewsBrowser::NewsBrowser(QWidget* parent) : QTextBrowser(parent)
 {
+    setDocument(new NewsDocument(this));
+    document()->documentLayout()->registerHandler(QTextFormat::ImageObject, new NewsPictureHandler(this));
     setOpenLinks(false);
     setOpenExternalLinks(false);
 }
@@ -142,3 +202,5 @@ void TFormPopup::linkClicked(const QUrl& link)
 }
 
 } // namespace morlix
+
+#include "PopupUnit.moc"

@@ -108,6 +108,24 @@ TEST_F(PopupTest, PageComesThroughTheDownloaderWithoutScriptsAndOpensOnlyWebLink
     EXPECT_EQ(m_urls.opened(), QStringList{m_server.url(QStringLiteral("/more.html"))});
 }
 
+TEST_F(PopupTest, LocalFilesNamedByThePageAreNeverRead)
+{
+    const QString local = m_dir.filePath(QStringLiteral("local.png"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngOf(Qt::green));
+    file.close();
+    TFormPopup popup(config({}), {}, m_urls);
+    popup.ShowPage(QStringLiteral("<p>x</p><img src=\"%1\"><img src=\"local.png\"><img src=\"%2\">")
+                       .arg(QUrl::fromLocalFile(local).toString(), local)
+                       .toUtf8());
+    QTextDocument* page = popup.WebBrowser->document();
+    for (const QUrl& name : {QUrl::fromLocalFile(local), QUrl(QStringLiteral("local.png")), QUrl(local)})
+        EXPECT_FALSE(page->resource(QTextDocument::ImageResource, name).isValid())
+            << name.toString().toStdString();
+    EXPECT_EQ(popup.runningJobs(), 0) << "nothing to fetch";
+}
+
 TEST_F(PopupTest, PageTooLargeLeavesThePopUpWaiting)
 {
     m_server.setRoute("/news.html", Route::ok(QByteArray(5 * 1024 * 1024, 'x')));
