@@ -49,6 +49,26 @@ QPixmap trackStatePicture(bool loggedIn)
     return picture;
 }
 
+// A large button picture for a command that the style has no large picture for: its key character in
+// white on a coloured tile.
+QIcon glyphIcon(QChar glyph, QColor colour)
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    QFont font = painter.font();
+    font.setPixelSize(20);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(picture.rect(), Qt::AlignCenter, QString(glyph));
+    return QIcon(picture);
+}
+
 struct HotKeyButton
 {
     const char* name;
@@ -186,10 +206,10 @@ void TMainForm::ReadMainConfig()
     m_signSecret = config.readBytes(QStringLiteral("community"), QStringLiteral("SignKey"), {});
 }
 
-QAction* TMainForm::makeAction(const char* name, const QString& caption, const QString& hint, int icon,
-                               void (TMainForm::*handler)())
+QAction* TMainForm::makeAction(const char* name, const QString& caption, const QString& hint,
+                               const QIcon& icon, void (TMainForm::*handler)())
 {
-    auto* made = new QAction(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)), caption, this);
+    auto* made = new QAction(icon, caption, this);
     made->setObjectName(QString::fromLatin1(name));
     made->setToolTip(hint);
     made->setStatusTip(hint);
@@ -211,15 +231,21 @@ void TMainForm::buildRibbon()
 {
     const auto make = [this](const char* name, const char16_t* caption, const char16_t* hint,
                              QStyle::StandardPixmap icon, void (TMainForm::*handler)()) {
-        return makeAction(name, QString::fromUtf16(caption), QString::fromUtf16(hint), icon, handler);
+        return makeAction(name, QString::fromUtf16(caption), QString::fromUtf16(hint),
+                          style()->standardIcon(icon), handler);
+    };
+    const auto makeGlyph = [this](const char* name, const char16_t* caption, const char16_t* hint,
+                                  QColor colour, void (TMainForm::*handler)()) {
+        const QString text = QString::fromUtf16(caption);
+        return makeAction(name, text, QString::fromUtf16(hint), glyphIcon(text.front(), colour), handler);
     };
     QAction* hqExt =
-        make("dxtbHQExt", u"外挂行情", u"外挂行情", QStyle::SP_DesktopIcon, &TMainForm::dxtbHQExtClick);
+        makeGlyph("dxtbHQExt", u"外挂行情", u"外挂行情", QColor(0, 120, 60), &TMainForm::dxtbHQExtClick);
 
     const int main = Ribbon->addTab(QStringLiteral("主功能"));
     Ribbon->addGroup(main, QStringLiteral("行情"),
-                     {make("dxbtnHQ", u"内置行情", u"嵌入式实时行情", QStyle::SP_ComputerIcon,
-                           &TMainForm::AdvGlowButton8Click),
+                     {makeGlyph("dxbtnHQ", u"内置行情", u"嵌入式实时行情", QColor(200, 40, 40),
+                                &TMainForm::AdvGlowButton8Click),
                       hqExt});
     Ribbon->addGroup(main, QStringLiteral("用户信息"),
                      {make("dxbtnUserInfo", u"用户信息", u"查看用户的资金、股票信息",
@@ -258,10 +284,10 @@ void TMainForm::buildRibbon()
                       make("dxbtnHotStock", u"每日热点股票", u"每日热点股票", QStyle::SP_BrowserReload,
                            &TMainForm::AdvGlowButton6Click)});
     Ribbon->addGroup(service, QStringLiteral("网站推荐"),
-                     {make("dxbtnVIP", u"禾岚网有奖站", u"禾岚网有奖站", QStyle::SP_DriveNetIcon,
-                           &TMainForm::AdvGlowButton12Click),
-                      make("dxbtnFree", u"禾岚网免费站", u"禾岚网免费站", QStyle::SP_DriveNetIcon,
-                           &TMainForm::AdvGlowButton13Click),
+                     {makeGlyph("dxbtnVIP", u"禾岚网有奖站", u"禾岚网有奖站", QColor(200, 140, 0),
+                                &TMainForm::AdvGlowButton12Click),
+                      makeGlyph("dxbtnFree", u"禾岚网免费站", u"禾岚网免费站", QColor(0, 140, 140),
+                                &TMainForm::AdvGlowButton13Click),
                       make("dxbtnFreeRegister", u"免费申请比赛小组", u"免费申请比赛小组",
                            QStyle::SP_FileDialogNewFolder, &TMainForm::AdvGlowButton14Click)});
 
@@ -269,13 +295,14 @@ void TMainForm::buildRibbon()
     Ribbon->addGroup(system, QStringLiteral("系统设置"),
                      {make("dxbtnOption", u"系统选项", u"系统选项", QStyle::SP_FileDialogDetailedView,
                            &TMainForm::AdvGlowButton17Click),
-                      make("dxbtnServer", u"服务器设置", u"服务器设置", QStyle::SP_DriveNetIcon,
-                           &TMainForm::AdvGlowButton15Click)});
+                      makeGlyph("dxbtnServer", u"服务器设置", u"服务器设置", QColor(90, 90, 90),
+                                &TMainForm::AdvGlowButton15Click)});
     Ribbon->addGroup(
         system, QStringLiteral("外部工具"),
-        {make("dxtbTradeSoft", u"交易软件", u"交易软件", QStyle::SP_DesktopIcon,
-              &TMainForm::AdvGlowButton16Click),
-         hqExt, make("dxbtnCalc", u"计算器", u"计算器", QStyle::SP_ComputerIcon, &TMainForm::dxbtnCalcClick),
+        {makeGlyph("dxtbTradeSoft", u"交易软件", u"交易软件", QColor(30, 90, 170),
+                   &TMainForm::AdvGlowButton16Click),
+         hqExt,
+         makeGlyph("dxbtnCalc", u"计算器", u"计算器", QColor(120, 80, 160), &TMainForm::dxbtnCalcClick),
          make("dxbtnNotepad", u"计事本", u"计事本", QStyle::SP_FileIcon, &TMainForm::dxbtnNotepadClick)});
     Ribbon->addGroup(
         system, QStringLiteral("帮助"),

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QAction;
+class QIcon;
 class QDialog;
 class QLabel;
 class QStackedWidget;
@@ -107,7 +108,7 @@ private:
     void buildRibbon();
     void buildStatusBar();
     void adoptQuoteWindow();
-    QAction* makeAction(const char* name, const QString& caption, const QString& hint, int icon,
+    QAction* makeAction(const char* name, const QString& caption, const QString& hint, const QIcon& icon,
                         void (TMainForm::*handler)());
     void showPanel(QWidget* panel);
     void showTradingPanel();
