@@ -3,6 +3,8 @@
 // size, both offscreen. Each login window is started right after a bare one, so both meet the same
 // load on a shared machine; the counter "x_bare" is the median login time over the median bare time
 // of those pairs, "bare_ms" and "login_ms" the medians themselves.
+// The main window is measured the same way: shown with its three panels, the news pop-up and the
+// first quote poll started, beside a bare 1024 x 755 window ("main_ms" over "bare_ms").
 
 #include "common/FileLockInstanceGuard.h"
 #include "common/IniFile.h"
@@ -14,6 +16,10 @@
 #include "common/forms/QtMessageBoxes.h"
 #include "common/forms/QtSoundPlayer.h"
 #include "common/forms/X11ExternalWindows.h"
+#include "mainwindow/forms/MainUnit.h"
+#include "mainwindow/forms/TradingCommands.h"
+#include "marketdata/QuoteRequest.h"
+#include "marketdata/forms/QuoteAreaUnit.h"
 #include "service/CurlServiceClient.h"
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
@@ -26,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -58,6 +65,71 @@ int bareWindow(int argc, char** argv)
     closeWhenIdle(window);
     window.show();
     return window.exec() == QDialog::Rejected ? 0 : 1;
+}
+
+// Ends the event loop the first time it is about to wait for events while `window` is shown.
+void quitWhenIdle(QWidget& window)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &window, [&window] {
+        if (window.isVisible())
+            QCoreApplication::exit(0);
+    });
+}
+
+int bareMainWindow(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(1024, 755);
+    quitWhenIdle(window);
+    window.show();
+    return app.exec();
+}
+
+class NoTradingCommands final : public TradingCommands
+{
+public:
+    void CommandUserInfo() override {}
+    void CommandBuy() override {}
+    void CommandSale() override {}
+    void CommandUnlist() override {}
+    void CommandTodayEntrust() override {}
+    void CommandTodayDeal() override {}
+    void PrefillOrder(bool, const QString&, const QString&, const QString&) override {}
+};
+
+// The main window as the client's entry shows it after sign-in: the quote area as its trading panel
+// polling one holding, the tracking window, the quote host and the news pop-up.
+int clientMainWindow(int argc, char** argv, const QString& folder)
+{
+    QApplication app(argc, argv);
+    const QString configPath = QDir(folder).filePath(QStringLiteral("config.ini"));
+    GlobalShare share(folder);
+    const Result<IniFile> config = IniFile::load(configPath);
+    initialiseModules(share, config);
+    share.UserId = QStringLiteral("1X100001");
+    share.UserProfile.UserName = QStringLiteral("demo");
+    QtMessageBoxes messages;
+    QtFileDialogs fileDialogs;
+    DesktopUrlOpener urls;
+    DetachedProgramStarter programs;
+    QtSoundPlayer sounds;
+    X11ExternalWindows windows;
+    const Platform platform{SystemClock::instance(), messages, fileDialogs, urls, programs, sounds, windows};
+
+    auto* quotes = new TQuoteArea(platform.clock);
+    share.QuoteServer.reset({QStringLiteral("http://127.0.0.1:9/")}, 0);
+    quotes->StartHoldPolling([] { return QStringList{QStringLiteral("600519")}; }, share.QuoteServer,
+                             {QStringLiteral("a")}, share.QuoteInterval);
+    NoTradingCommands commands;
+    TMainForm window({platform, share, configPath, QDir(folder).filePath(QStringLiteral("morlix-client.ini")),
+                      folder, quotes, commands,
+                      [](const QString& name) { return QStandardPaths::findExecutable(name); },
+                      [](QDialog& dialog) { return dialog.exec(); }, false});
+    quitWhenIdle(window);
+    window.show();
+    return app.exec();
 }
 
 // The client's start-up as its entry runs it, with the program folder given.
@@ -153,12 +225,38 @@ void BM_LoginWindowProcess(benchmark::State& state)
 }
 BENCHMARK(BM_LoginWindowProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+void BM_MainWindowProcess(benchmark::State& state)
+{
+    const ProgramFolder folder;
+    std::vector<double> bare;
+    std::vector<double> main;
+    for (auto _ : state) {
+        const double bareSeconds = runChild({QStringLiteral("--bare-main")});
+        const double mainSeconds = runChild({QStringLiteral("--main"), folder.path()});
+        if (bareSeconds < 0 || mainSeconds < 0) {
+            state.SkipWithError("the child process failed");
+            return;
+        }
+        state.SetIterationTime(mainSeconds);
+        bare.push_back(bareSeconds);
+        main.push_back(mainSeconds);
+    }
+    state.counters["bare_ms"] = median(bare) * 1000;
+    state.counters["main_ms"] = median(main) * 1000;
+    state.counters["x_bare"] = median(main) / median(bare);
+}
+BENCHMARK(BM_MainWindowProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--bare") == 0)
         return bareWindow(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--bare-main") == 0)
+        return bareMainWindow(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "--main") == 0)
+        return clientMainWindow(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "--login") == 0)
         return clientLogin(argc, argv, QString::fromLocal8Bit(argv[2]));
     QCoreApplication app(argc, argv);

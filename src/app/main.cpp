@@ -1,3 +1,4 @@
+#include "app/GuardedApplication.h"
 #include "common/FileLockInstanceGuard.h"
 #include "common/GbkCodec.h"
 #include "common/IniFile.h"
@@ -10,6 +11,8 @@
 #include "common/forms/QtMessageBoxes.h"
 #include "common/forms/QtSoundPlayer.h"
 #include "common/forms/X11ExternalWindows.h"
+#include "mainwindow/forms/MainUnit.h"
+#include "mainwindow/forms/TradingCommands.h"
 #include "marketdata/QuoteRequest.h"
 #include "marketdata/forms/QuoteAreaUnit.h"
 #include "service/CurlServiceClient.h"
@@ -20,13 +23,6 @@
 #include "startup/forms/LoginUnit.h"
 #include "tracking/TrackConnection.h"
 #include "tracking/forms/TrackUnit.h"
-
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QScreen>
-#include <QStatusBar>
-#include <QTabWidget>
 
 #include <memory>
 
@@ -47,22 +43,26 @@ bool signIn(const Platform& platform, ServiceClient& service, GlobalShare& share
     return login.exec() == QDialog::Accepted;
 }
 
-void showMainWindow(QMainWindow& window, const GlobalShare& share)
+// Until the trading panel joins the main window, its place holds the quote area, and the trading
+// commands only bring that place to the front.
+class QuoteAreaCommands final : public TradingCommands
 {
-    window.setWindowTitle(mainWindowCaption(share.AppTitle, share.UserProfile));
-    window.resize(1024, 755);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
-    window.show();
-}
+public:
+    void CommandUserInfo() override {}
+    void CommandBuy() override {}
+    void CommandSale() override {}
+    void CommandUnlist() override {}
+    void CommandTodayEntrust() override {}
+    void CommandTodayDeal() override {}
+    void PrefillOrder(bool, const QString&, const QString&, const QString&) override {}
+};
 
-// Until the trading panel exists, the plain main window shows its quote area as a tab, polling the
-// quotes of the signed-in contestant's holdings from the [HQ] quote servers of config.ini.
-void openQuotes(QTabWidget& tabs, const Platform& platform, GlobalShare& share, const IniFile& config,
-                const QString& executable)
+// The quote area polls the quotes of the signed-in contestant's holdings from the [HQ] quote servers
+// of config.ini.
+TQuoteArea* openQuotes(const Platform& platform, GlobalShare& share, const IniFile& config,
+                       const QString& executable)
 {
-    auto* area = new TQuoteArea(platform.clock, &tabs);
-    tabs.addTab(area, QStringLiteral("行情"));
+    auto* area = new TQuoteArea(platform.clock);
 
     constexpr int defaultIntervalSeconds = 6;
     share.QuoteInterval =
@@ -71,12 +71,12 @@ void openQuotes(QTabWidget& tabs, const Platform& platform, GlobalShare& share, 
         TMorlixServers::Create(configIniPath(executable), QStringLiteral("HQ"));
     if (!servers) {
         qWarning("No quote servers: %s", qUtf8Printable(servers.error()));
-        return;
+        return area;
     }
     share.QuoteServerList = std::move(servers).value();
     const TMorlixServers& list = *share.QuoteServerList;
     if (list.Count() == 0)
-        return;
+        return area;
     QStringList urls;
     QStringList names;
     for (int i = 0; i < list.Count(); ++i) {
@@ -89,15 +89,15 @@ void openQuotes(QTabWidget& tabs, const Platform& platform, GlobalShare& share, 
     GlobalShare* shared = &share;
     area->StartHoldPolling([shared] { return shared->HoldingCodes; }, share.QuoteServer, names,
                            share.QuoteInterval);
+    return area;
 }
 
-// Until the ribbon window exists, the plain main window shows the tracking window as a tab and owns
-// the tracking connection, with its state in the status bar.
-void openTracking(QMainWindow& window, QTabWidget& tabs, const Platform& platform, const GlobalShare& share,
+// Until the trading panel owns it, the main window owns the tracking connection, which feeds the
+// tracking window and the status bar's tracking icon.
+void openTracking(TMainForm& window, const Platform& platform, const GlobalShare& share,
                   const IniFile& config)
 {
-    auto* track = new TFormTrack(share, platform, &tabs);
-    tabs.addTab(track, QStringLiteral("委托追踪"));
+    TFormTrack* track = window.FormTrack;
 
     TrackConnection::Settings settings;
     settings.server = readTrackServerAddress(config);
@@ -108,18 +108,14 @@ void openTracking(QMainWindow& window, QTabWidget& tabs, const Platform& platfor
     settings.noHeartbeatTimeoutMs = share.Timing.noHeartbeatTimeoutMs;
     auto* connection = new TrackConnection(settings, platform.clock, platform.messages, &window);
 
-    auto* indicator = new QLabel(QStringLiteral("未登录高手跟踪服务器"), &window);
-    window.statusBar()->addPermanentWidget(indicator);
-    QObject::connect(connection, &TrackConnection::trackStateChanged, indicator, [indicator](bool connected) {
-        indicator->setText(connected ? QStringLiteral("已经登录高手跟踪服务器")
-                                     : QStringLiteral("未登录高手跟踪服务器"));
-    });
+    QObject::connect(connection, &TrackConnection::trackStateChanged, &window,
+                     [&window](bool connected) { window.TrackStateMessage(connected ? 1 : 0); });
     QObject::connect(connection, &TrackConnection::trackLog, track, &TFormTrack::AppendTrackLog);
     QObject::connect(connection, &TrackConnection::expertListReceived, track, &TFormTrack::LoadExpertList);
     QObject::connect(connection, &TrackConnection::orderRecordReceived, track,
                      &TFormTrack::HandleOrderRecord);
     QObject::connect(connection, &TrackConnection::trackStatusChanged, track, &TFormTrack::setTrackStatus);
-    QObject::connect(track, &TFormTrack::trackRefreshRequested, connection, &TrackConnection::TrackRefresh);
+    QObject::connect(&window, &TMainForm::WM_TRACK_REFRESH, connection, &TrackConnection::TrackRefresh);
     connection->Start();
 }
 
@@ -127,7 +123,7 @@ void openTracking(QMainWindow& window, QTabWidget& tabs, const Platform& platfor
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     const QString executable = thisProgramPath();
 
     GlobalShare share(programFolder(executable));
@@ -160,14 +156,22 @@ int main(int argc, char* argv[])
         return 0;
 
     share.AppTitle = title;
-    QMainWindow mainWindow;
-    auto* tabs = new QTabWidget(&mainWindow);
-    mainWindow.setCentralWidget(tabs);
     // Read again: the code list job may have refreshed it since start-up.
     const Result<IniFile> currentConfig = IniFile::load(configIniPath(executable));
     const IniFile& settingsFile = currentConfig ? currentConfig.value() : IniFile();
-    openQuotes(*tabs, platform, share, settingsFile, executable);
-    openTracking(mainWindow, *tabs, platform, share, settingsFile);
-    showMainWindow(mainWindow, share);
+    TQuoteArea* quotes = openQuotes(platform, share, settingsFile, executable);
+    QuoteAreaCommands commands;
+    TMainForm mainWindow({platform,
+                          share,
+                          configIniPath(executable),
+                          userSettingsPath(executable),
+                          programFolder(executable),
+                          quotes,
+                          commands,
+                          {},
+                          {},
+                          QSystemTrayIcon::isSystemTrayAvailable()});
+    openTracking(mainWindow, platform, share, settingsFile);
+    mainWindow.show();
     return app.exec();
 }

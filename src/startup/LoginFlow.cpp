@@ -1,7 +1,5 @@
 #include "startup/LoginFlow.h"
 
-#include <QUrl>
-
 namespace morlix {
 
 LoginStateView loginStateView(LoginState state)
@@ -85,13 +83,6 @@ QString accountKey(qint32 currentGameId, qint64 digitalId)
 QString onlineCountCaption(const QString& serverName, int count)
 {
     return serverName + QStringLiteral("：在线") + QString::number(count) + QStringLiteral("人");
-}
-
-bool isWebAddress(const QString& address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
 } // namespace morlix

@@ -50,7 +50,4 @@ QString accountKey(qint32 currentGameId, qint64 digitalId);
 // A server's entry in the server box once its online count is known.
 QString onlineCountCaption(const QString& serverName, int count);
 
-// Addresses from the service open only when they are web addresses.
-bool isWebAddress(const QString& address);
-
 } // namespace morlix

@@ -57,6 +57,7 @@ void TrackLists::ResetOrderGrid()
                                 QStringLiteral("委托数量"), QStringLiteral("成交价格"),
                                 QStringLiteral("时间"), QStringLiteral("委托状态")});
     GridEntrust.clearRow(1);
+    m_rowOffers.clear();
 }
 
 void TrackLists::ClearRegistry()
@@ -145,8 +146,25 @@ std::optional<QStringList> TrackLists::HandleOrderRecord(const TrackOrderRecord&
     return trackAlertLines(record, m_texts);
 }
 
+std::optional<TradeOffer> tradeOfferOf(const TrackOrderRecord& record)
+{
+    if (record.OrderType != 'r' && record.OrderType != 'c')
+        return std::nullopt;
+    const qint64 price = record.Status == 1 && record.DealPrice != 0 ? record.DealPrice : record.OrderPrice;
+    return TradeOffer{record.OrderType == 'c', fromGbk(trackStockCode(record)),
+                      QString::asprintf("%.2f", static_cast<double>(price) / 1000.0)};
+}
+
+std::optional<TradeOffer> TrackLists::OfferAtRow(int row) const
+{
+    return row >= 0 && row < m_rowOffers.size() ? m_rowOffers.at(row) : std::nullopt;
+}
+
 void TrackLists::fillOrderRow(int row, const TrackOrderRecord& record)
 {
+    if (m_rowOffers.size() <= row)
+        m_rowOffers.resize(row + 1);
+    m_rowOffers[row] = tradeOfferOf(record);
     GridEntrust.setRowTexts(row, trackOrderRow(record, serverName(record.ServerId),
                                                serverAddress(record.ServerId), m_expertPageUrl, m_texts));
 }
@@ -155,6 +173,7 @@ void TrackLists::ShowOrders(const QString& serverText, const QString& expertId)
 {
     GridEntrust.setRowCount(2);
     GridEntrust.clearRow(1);
+    m_rowOffers.clear();
     int row = 0;
     bool isNumber = false;
     int serverId = serverText.toInt(&isNumber);

@@ -15,6 +15,20 @@ class Clock;
 class GlobalShare;
 class SoundPlayer;
 
+// The trade an expert's order suggests, offered to the user for review: buy or sell, the six-digit
+// code and the price ("%.2f"; the deal price of a filled order, else the order price).
+struct TradeOffer
+{
+    bool sell = false;
+    QString code;
+    QString priceText;
+
+    friend bool operator==(const TradeOffer&, const TradeOffer&) = default;
+};
+
+// Only plain buys and sells suggest a trade; cancels and margin orders do not.
+std::optional<TradeOffer> tradeOfferOf(const TrackOrderRecord& record);
+
 // The lists of the tracking window without the window: the followed experts (GridMaster), the orders
 // pushed for them (GridEntrust, cells in mini-HTML), the registry that tells new orders from repeated
 // ones, and the window's state. The window shows the two grids and the alerts this returns.
@@ -72,6 +86,9 @@ public:
     };
     HistoryOutcome btnHistoryClick() const;
 
+    // The trade suggested by the order shown in that row of GridEntrust, if any.
+    std::optional<TradeOffer> OfferAtRow(int row) const;
+
     int AlertCount() const { return m_alertCount; }
     const QString& SelectedServer() const { return m_selectedServer; }
     const QString& SelectedExpert() const { return m_selectedExpert; }
@@ -97,6 +114,8 @@ private:
     quint8 m_trackStatus = 0;
     QString m_expertPageUrl;
     QByteArray m_expertListText;
+    // Indexed by GridEntrust row.
+    QList<std::optional<TradeOffer>> m_rowOffers;
 };
 
 // The value of a "name=value" line of a list such as UrlList; names match without regard to case.

@@ -2,6 +2,7 @@
 
 #include "common/GbkCodec.h"
 #include "common/IniFile.h"
+#include "mainwindow/WebLinks.h"
 #include "mainwindow/WebSign.h"
 
 #include <QImage>
@@ -78,6 +79,41 @@ TEST_F(CommunitySiteTest, BridgeSignsInAndForwardsOnlyToThisSite)
         EXPECT_EQ(away.status, 200) << foreign.toStdString();
         EXPECT_TRUE(away.header("Location").isEmpty()) << foreign.toStdString();
     }
+}
+
+TEST_F(CommunitySiteTest, EveryWebCommandOfTheMainWindowOpensItsPage)
+{
+    const QByteArray key = signIn(QStringLiteral("site1"), "demo", 1);
+    const IniFile config = IniFile::fromBytes(client().get(QStringLiteral("config.ini")).body);
+    const WebLinkContext context{
+        config.sectionValues(QStringLiteral("URL")),
+        config.readString(QStringLiteral("server"), QStringLiteral("ip1"), {}),
+        0,
+        {m_community, QString::fromLatin1(key), QStringLiteral("demo"), m_secret, QDate::currentDate()}};
+    const struct
+    {
+        WebCommand command;
+        bool bridged;
+    } commands[] = {
+        {WebCommand::Yjbg, true},         {WebCommand::Homepage, true},   {WebCommand::History, true},
+        {WebCommand::Subscription, true}, {WebCommand::Sms, true},        {WebCommand::Ranking, true},
+        {WebCommand::ExpertTrades, true}, {WebCommand::HotStocks, true},  {WebCommand::VipSite, false},
+        {WebCommand::FreeSite, false},    {WebCommand::FreeGroup, false}, {WebCommand::Help, false},
+        {WebCommand::Website, false},
+    };
+    for (const auto& c : commands) {
+        const int command = static_cast<int>(c.command);
+        const QString address = CommandAddress(c.command, context);
+        ASSERT_TRUE(address.startsWith(server().baseUrl())) << command << " " << address.toStdString();
+        HttpReply page = client().get(local(address));
+        if (c.bridged) {
+            ASSERT_EQ(page.status, 302) << command << " " << fromGbk(page.body).toStdString();
+            const QByteArray cookie = page.header("Set-Cookie").split(';').value(0);
+            page = client().get(local(QString::fromLatin1(page.header("Location"))), cookie);
+        }
+        EXPECT_EQ(page.status, 200) << command << " " << address.toStdString();
+    }
+    EXPECT_EQ(client().get(local(CommunityPage(m_community, AccountOpeningPagePath))).status, 200);
 }
 
 TEST_F(CommunitySiteTest, BridgeRefusesForgedStaleAndMismatchedSigns)

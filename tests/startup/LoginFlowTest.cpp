@@ -1,5 +1,7 @@
 #include "startup/LoginFlow.h"
 
+#include "common/WebAddress.h"
+
 #include <gtest/gtest.h>
 
 namespace morlix::test {

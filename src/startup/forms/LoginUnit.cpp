@@ -3,6 +3,7 @@
 #include "common/GbkCodec.h"
 #include "common/Platform.h"
 #include "common/QueuedHandover.h"
+#include "common/WebAddress.h"
 #include "common/WorkerThreads.h"
 #include "marketdata/CodeListFiles.h"
 #include "marketdata/GetCodeThreadUnit.h"

@@ -50,11 +50,24 @@ TrackAlertWindow::TrackAlertWindow(QWidget* parent)
     connect(&m_hide, &QTimer::timeout, this, &QWidget::hide);
     connect(btnDelete, &QToolButton::clicked, this, &TrackAlertWindow::deleteCurrent);
     connect(btnClose, &QToolButton::clicked, this, &QWidget::hide);
+    lbMessage->installEventFilter(this);
+    lbMessage->setCursor(Qt::PointingHandCursor);
 }
 
-void TrackAlertWindow::addMessage(const QStringList& lines)
+bool TrackAlertWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lbMessage && event->type() == QEvent::MouseButtonRelease && !m_offers.isEmpty() &&
+        m_offers.at(m_current)) {
+        Q_EMIT offerClicked(*m_offers.at(m_current));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TrackAlertWindow::addMessage(const QStringList& lines, std::optional<TradeOffer> offer)
 {
     m_messages.prepend(lines.join(QString()));
+    m_offers.prepend(std::move(offer));
     m_current = 0;
     showCurrent();
     popUp();
@@ -63,6 +76,7 @@ void TrackAlertWindow::addMessage(const QStringList& lines)
 void TrackAlertWindow::removeAllMessages()
 {
     m_messages.clear();
+    m_offers.clear();
     m_current = 0;
     showCurrent();
     hide();
@@ -110,6 +124,7 @@ void TrackAlertWindow::deleteCurrent()
         return;
     }
     m_messages.removeAt(m_current);
+    m_offers.removeAt(m_current);
     m_current = std::min(m_current, std::max(0, messageCount() - 1));
     showCurrent();
     if (m_messages.isEmpty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tracking/TrackLists.h"
+
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -25,8 +27,9 @@ public:
 
     explicit TrackAlertWindow(QWidget* parent = nullptr);
 
-    // Puts the message (lines of mini-HTML) first and shows the window.
-    void addMessage(const QStringList& lines);
+    // Puts the message (lines of mini-HTML) first and shows the window; a click on the message
+    // offers its trade, when it has one.
+    void addMessage(const QStringList& lines, std::optional<TradeOffer> offer = std::nullopt);
     void removeAllMessages();
     int messageCount() const { return static_cast<int>(m_messages.size()); }
     // The message shown now, as mini-HTML; empty when there is none.
@@ -37,6 +40,12 @@ public:
     QToolButton* btnDelete;
     QToolButton* btnClose;
 
+Q_SIGNALS:
+    void offerClicked(const morlix::TradeOffer& offer);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void popUp();
     void fadeStep();
@@ -44,6 +53,7 @@ private:
     void showCurrent();
 
     QStringList m_messages;
+    QList<std::optional<TradeOffer>> m_offers;
     int m_current = 0;
     int m_alpha = 0;
     QTimer m_fade;

@@ -98,6 +98,8 @@ TFormTrack::TFormTrack(const GlobalShare& share, const Platform& platform, QWidg
     connect(btnRefresh, &QPushButton::clicked, this, &TFormTrack::btnRefreshClick);
     connect(btnHistory, &QPushButton::clicked, this, &TFormTrack::btnHistoryClick);
     connect(GridMaster, &QTableView::clicked, this, &TFormTrack::GridMasterClickCell);
+    connect(GridEntrust, &QTableView::doubleClicked, this, &TFormTrack::GridEntrustDblClick);
+    connect(AlertWindow, &TrackAlertWindow::offerClicked, this, &TFormTrack::offer);
     connect(MemoLog, &QPlainTextEdit::textChanged, this, &TFormTrack::MemoLogChange);
     GridMaster->viewport()->installEventFilter(this);
 }
@@ -116,7 +118,7 @@ void TFormTrack::HandleOrderRecord(const TrackOrderRecord& record)
         return;
     }
     GridEntrust->scrollToBottom();
-    AlertWindow->addMessage(*alert);
+    AlertWindow->addMessage(*alert, tradeOfferOf(record));
 }
 
 void TFormTrack::AppendTrackLog(const QString& line)
@@ -158,6 +160,17 @@ void TFormTrack::btnHistoryClick()
 void TFormTrack::GridMasterClickCell(const QModelIndex& index)
 {
     m_lists.GridMasterClickCell(m_masterModel->gridRow(index.row()));
+}
+
+void TFormTrack::GridEntrustDblClick(const QModelIndex& index)
+{
+    if (const std::optional<TradeOffer> trade = m_lists.OfferAtRow(m_entrustModel->gridRow(index.row())))
+        offer(*trade);
+}
+
+void TFormTrack::offer(const TradeOffer& trade)
+{
+    Q_EMIT tradeOffered(trade.sell, trade.code, trade.priceText);
 }
 
 bool TFormTrack::eventFilter(QObject* watched, QEvent* event)

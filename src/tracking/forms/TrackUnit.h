@@ -50,6 +50,8 @@ public:
 Q_SIGNALS:
     // WM_TRACK_REFRESH: connect, or ask for the order data again.
     void trackRefreshRequested();
+    // The user clicked an alert or double-clicked an order row: the trade it suggests, for review.
+    void tradeOffered(bool sell, const QString& code, const QString& priceText);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +60,8 @@ private:
     void btnRefreshClick();
     void btnHistoryClick();
     void GridMasterClickCell(const QModelIndex& index);
+    void GridEntrustDblClick(const QModelIndex& index);
+    void offer(const TradeOffer& trade);
     void MemoLogChange();
 
     const Platform m_platform;

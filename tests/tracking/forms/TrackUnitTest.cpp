@@ -79,6 +79,40 @@ TEST_F(TrackUnitTest, NewOrdersShowRowsAlertsAndSound)
     EXPECT_FALSE(alert.isVisible());
 }
 
+TEST_F(TrackUnitTest, AlertClickAndOrderRowDoubleClickOfferTheTrade)
+{
+    QList<TradeOffer> offered;
+    QObject::connect(m_form.get(), &TFormTrack::tradeOffered, m_form.get(),
+                     [&offered](bool sell, const QString& code, const QString& price) {
+                         offered.append({sell, code, price});
+                     });
+    const auto clickAlert = [this] {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_form->AlertWindow->lbMessage, &release);
+    };
+    m_form->HandleOrderRecord(sampleRecord("A1", 0));
+    clickAlert();
+    TrackOrderRecord filledSale = sampleRecord("A2", 1);
+    filledSale.OrderType = 'c';
+    m_form->HandleOrderRecord(filledSale);
+    clickAlert();
+    TrackOrderRecord cancel = sampleRecord("A3", 0);
+    cancel.OrderType = 'd';
+    m_form->HandleOrderRecord(cancel);
+    clickAlert();
+    const QList<TradeOffer> expected = {{false, QStringLiteral("600519"), QStringLiteral("1680.50")},
+                                        {true, QStringLiteral("600519"), QStringLiteral("1680.00")}};
+    EXPECT_EQ(offered, expected) << "a cancel offers nothing";
+
+    offered.clear();
+    QAbstractItemModel* orders = m_form->GridEntrust->model();
+    ASSERT_EQ(orders->rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        Q_EMIT m_form->GridEntrust->doubleClicked(orders->index(row, 4));
+    EXPECT_EQ(offered, expected);
+}
+
 TEST_F(TrackUnitTest, RefreshByStatus)
 {
     int refreshes = 0;

@@ -1,0 +1,206 @@
+#include "webcontent/forms/PopupUnit.h"
+
+#include "common/GbkCodec.h"
+#include "common/IniFile.h"
+#include "common/WebAddress.h"
+#include "webcontent/WebFetchJob.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTextFormat>
+#include <QTextObjectInterface>
+#include <QVBoxLayout>
+
+namespace morlix {
+
+namespace {
+
+// The page's document asks only its browser for resources. QTextDocument's own loader would read a
+// local file that the page names when the browser has nothing for it.
+class NewsDocument final : public QTextDocument
+{
+public:
+    explicit NewsDocument(NewsBrowser* browser) : QTextDocument(browser), m_browser(browser) {}
+    Q_DISABLE_COPY_MOVE(NewsDocument)
+
+    QVariant loadResource(int type, const QUrl& name) override { return m_browser->loadResource(type, name); }
+
+private:
+    NewsBrowser* const m_browser;
+};
+
+// Draws the page's pictures from what the document holds. It stands in for Qt's own picture handler,
+// which reads a local file named by the page when the document has no such picture.
+class NewsPictureHandler final : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    explicit NewsPictureHandler(QObject* parent) : QObject(parent) {}
+    Q_DISABLE_COPY_MOVE(NewsPictureHandler)
+
+    QSizeF intrinsicSize(QTextDocument* document, int, const QTextFormat& format) override
+    {
+        const QTextImageFormat picture = format.toImageFormat();
+        const QImage image = pictureOf(document, picture);
+        const qreal width = picture.hasProperty(QTextFormat::ImageWidth) ? picture.width() : image.width();
+        const qreal height =
+            picture.hasProperty(QTextFormat::ImageHeight) ? picture.height() : image.height();
+        return {width, height};
+    }
+
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int,
+                    const QTextFormat& format) override
+    {
+        const QImage image = pictureOf(document, format.toImageFormat());
+        if (!image.isNull())
+            painter->drawImage(rect, image);
+    }
+
+private:
+    static QImage pictureOf(QTextDocument* document, const QTextImageFormat& format)
+    {
+        return document->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+    }
+};
+
+} // namespace
+
+NewsBrowser::NewsBrowser(QWidget* parent) : QTextBrowser(parent)
+{
+    setDocument(new NewsDocument(this));
+    document()->documentLayout()->registerHandler(QTextFormat::ImageObject, new NewsPictureHandler(this));
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+}
+
+void NewsBrowser::addPicture(const QUrl& address, const QImage& picture)
+{
+    m_pictures.insert(address, picture);
+}
+
+QVariant NewsBrowser::loadResource(int type, const QUrl& name)
+{
+    if (type != QTextDocument::ImageResource)
+        return {};
+    const QUrl address = m_page.resolved(name);
+    if (const auto found = m_pictures.constFind(address); found != m_pictures.constEnd())
+        return found.value();
+    if (isWebAddress(address.toString()) && !m_wanted.contains(address)) {
+        m_wanted.insert(address);
+        Q_EMIT pictureWanted(address);
+    }
+    return {};
+}
+
+TFormPopup::TFormPopup(const QString& configPath, const QString& newsUrl, UrlOpener& urls, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_urls(urls), m_newsUrl(newsUrl)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    WebBrowser = new NewsBrowser(this);
+    WebBrowser->setPageUrl(QUrl(newsUrl));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(WebBrowser);
+    Timer.setInterval(StepMs);
+    connect(&Timer, &QTimer::timeout, this, &TFormPopup::TimerTimer);
+    connect(WebBrowser, &NewsBrowser::pictureWanted, this,
+            [this](const QUrl& address) { fetch(address.toString()); });
+    connect(WebBrowser, &QTextBrowser::anchorClicked, this, &TFormPopup::linkClicked);
+    FormCreate(configPath);
+}
+
+TFormPopup::~TFormPopup() = default;
+
+void TFormPopup::FormCreate(const QString& configPath)
+{
+    const Result<IniFile> loaded = IniFile::load(configPath);
+    const IniFile config = loaded ? loaded.value() : IniFile();
+    const int width = config.readInteger(QStringLiteral("news"), QStringLiteral("Width"), 420);
+    const int height = config.readInteger(QStringLiteral("news"), QStringLiteral("Height"), 300);
+    resize(width, height);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+    move(area.width() - width - 10, area.height() + 10);
+    m_targetTop = area.height() - height - 50;
+    if (isWebAddress(m_newsUrl))
+        fetch(m_newsUrl);
+    else if (!m_newsUrl.isEmpty())
+        qWarning("News page not loaded, not an http or https address: %s",
+                 qUtf8Printable(m_newsUrl.left(200)));
+}
+
+void TFormPopup::fetch(const QString& address)
+{
+    auto job = std::make_unique<WebFetchJob>(address);
+    connect(job.get(), &WebFetchJob::Fetched, this, &TFormPopup::fetched, Qt::QueuedConnection);
+    m_jobs.start(std::move(job));
+}
+
+void TFormPopup::fetched(const QString& address, bool ok, const QByteArray& body, const QString& error)
+{
+    if (!ok) {
+        qWarning("News pop-up, %s: %s", qUtf8Printable(address.left(200)), qUtf8Printable(error));
+        return;
+    }
+    if (address == m_newsUrl) {
+        ShowPage(body);
+        return;
+    }
+    const QImage picture = QImage::fromData(body);
+    if (picture.isNull()) {
+        qWarning("News pop-up, %s: not a picture", qUtf8Printable(address.left(200)));
+        return;
+    }
+    WebBrowser->addPicture(QUrl(address), picture);
+    // Laid out again so that the picture takes its place.
+    WebBrowser->setHtml(m_html);
+}
+
+void TFormPopup::ShowPage(const QByteArray& html)
+{
+    static const QRegularExpression scripts(QStringLiteral("<script\\b.*?</script\\s*>"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::DotMatchesEverythingOption);
+    m_html = fromGbk(html);
+    m_html.remove(scripts);
+    WebBrowser->setHtml(m_html);
+    WebBrowserDocumentComplete();
+}
+
+void TFormPopup::WebBrowserDocumentComplete()
+{
+    WebBrowser->setFrameShape(QFrame::NoFrame);
+    WebBrowser->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    WebBrowser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    WebBrowser->document()->setDocumentMargin(0);
+    WebBrowser->setContentsMargins(0, 0, 0, 0);
+    if (!isVisible())
+        show();
+    Timer.start();
+}
+
+void TFormPopup::TimerTimer()
+{
+    if (y() > m_targetTop)
+        move(x(), y() - StepPixels);
+    else
+        Timer.stop();
+}
+
+void TFormPopup::linkClicked(const QUrl& link)
+{
+    openWebAddress(m_urls, WebBrowser->pageUrl().resolved(link).toString());
+}
+
+} // namespace morlix
+
+#include "PopupUnit.moc"
