@@ -1,15 +1,9 @@
 #include "marketdata/QuoteSchedule.h"
 
 #include "common/Clock.h"
+#include "trading/DefineUnit.h"
 
 namespace morlix {
-
-bool inQuoteWindow(const QDateTime& when)
-{
-    const int weekday = when.date().dayOfWeek();
-    const int hhnn = when.time().hour() * 100 + when.time().minute();
-    return weekday >= 1 && weekday <= 5 && hhnn >= 920 && hhnn <= 1505;
-}
 
 QuoteSchedule::QuoteSchedule(const Clock& clock, qint64 intervalMs)
     : m_clock(clock), m_intervalMs(intervalMs), m_outsideHours(!inQuoteWindow(clock.now()))

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QDateTime>
+#include <QtGlobal>
 
 namespace morlix {
 
 class Clock;
-
-// Monday to Friday from 09:20 to 15:05, both included, by hour and minute on the local clock: quotes
-// are polled. There is no lunch break and no holiday list.
-bool inQuoteWindow(const QDateTime& when);
 
 // When one list's quotes are polled. A poll is due one interval after the last one ended (or
 // started, while none has ended); inside the quote window (trading days 09:20-15:05) every due tick

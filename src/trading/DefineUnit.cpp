@@ -68,4 +68,10 @@ bool inSettlementWindow(const QDateTime& when)
     return t > 1500 && t < 1630;
 }
 
+bool inQuoteWindow(const QDateTime& when)
+{
+    const int t = hhnn(when);
+    return isTradingDay(when) && t >= 920 && t <= 1505;
+}
+
 } // namespace morlix

@@ -21,5 +21,7 @@ bool isTradingDay(const QDateTime& when);
 bool inSuspensionCheckWindow(const QDateTime& when);
 // From 15:01 to 16:29 on any day: no order or cancel is sent.
 bool inSettlementWindow(const QDateTime& when);
+// A trading day from 09:20 to 15:05, both included: quotes are polled.
+bool inQuoteWindow(const QDateTime& when);
 
 } // namespace morlix

@@ -80,16 +80,6 @@ private:
     qint64 m_endsAt = 0;
 };
 
-TEST(QuoteSchedule, QuoteWindowIsTradingDaysFrom0920To1505)
-{
-    const std::pair<QDateTime, bool> moments[] = {
-        {at(15, 9, 19, 59), false}, {at(15, 9, 20), true},  {at(15, 15, 5, 59), true},
-        {at(15, 15, 6), false},     {at(14, 10, 0), true},  {at(18, 10, 0), true},
-        {at(19, 10, 0), false},     {at(20, 10, 0), false}, {at(15, 0, 0), false}};
-    for (const auto& [when, inside] : moments)
-        EXPECT_EQ(inQuoteWindow(when), inside) << qPrintable(when.toString());
-}
-
 TEST(QuoteSchedule, WeekendPollsTenTimesAfterTheFirstThenWaitsForMonday)
 {
     FakeClock clock(at(19, 10, 0));

@@ -32,6 +32,7 @@ struct Moment
     bool tradingDay;
     bool suspensionCheck;
     bool settlement;
+    bool quotes;
 };
 
 // 2026-12-15 is a Tuesday.
@@ -50,27 +51,27 @@ TEST_P(CalendarRules, WindowsAreSeparate)
     EXPECT_EQ(isTradingDay(m.when), m.tradingDay);
     EXPECT_EQ(inSuspensionCheckWindow(m.when), m.suspensionCheck);
     EXPECT_EQ(inSettlementWindow(m.when), m.settlement);
+    EXPECT_EQ(inQuoteWindow(m.when), m.quotes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, CalendarRules,
-                         ::testing::Values(Moment{"Tuesday0919", at(15, 9, 19, 59), true, false, false},
-                                           Moment{"Tuesday0920", at(15, 9, 20), true, true, false},
-                                           Moment{"Tuesday1500Late", at(15, 15, 0, 59), true, true, false},
-                                           Moment{"Tuesday1501", at(15, 15, 1), true, false, true},
-                                           Moment{"Tuesday1505", at(15, 15, 5, 59), true, false, true},
-                                           Moment{"Tuesday1506", at(15, 15, 6), true, false, true},
-                                           Moment{"Tuesday1629", at(15, 16, 29, 59), true, false, true},
-                                           Moment{"Tuesday1630", at(15, 16, 30), true, false, false},
-                                           Moment{"TuesdayMidnight", at(15, 0, 0), true, false, false},
-                                           Moment{"Monday1000", at(14, 10, 0), true, true, false},
-                                           Moment{"Friday1000", at(18, 10, 0), true, true, false},
-                                           Moment{"Saturday1000", at(19, 10, 0), false, false, false},
-                                           Moment{"Saturday1530", at(19, 15, 30), false, false, true},
-                                           Moment{"Sunday1601", at(20, 16, 1), false, false, true},
-                                           Moment{"Sunday1000", at(20, 10, 0), false, false, false}),
-                         [](const ::testing::TestParamInfo<Moment>& row) {
-                             return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Moments, CalendarRules,
+    ::testing::Values(Moment{"Tuesday0919", at(15, 9, 19, 59), true, false, false, false},
+                      Moment{"Tuesday0920", at(15, 9, 20), true, true, false, true},
+                      Moment{"Tuesday1500Late", at(15, 15, 0, 59), true, true, false, true},
+                      Moment{"Tuesday1501", at(15, 15, 1), true, false, true, true},
+                      Moment{"Tuesday1505", at(15, 15, 5, 59), true, false, true, true},
+                      Moment{"Tuesday1506", at(15, 15, 6), true, false, true, false},
+                      Moment{"Tuesday1629", at(15, 16, 29, 59), true, false, true, false},
+                      Moment{"Tuesday1630", at(15, 16, 30), true, false, false, false},
+                      Moment{"TuesdayMidnight", at(15, 0, 0), true, false, false, false},
+                      Moment{"Monday1000", at(14, 10, 0), true, true, false, true},
+                      Moment{"Friday1000", at(18, 10, 0), true, true, false, true},
+                      Moment{"Saturday1000", at(19, 10, 0), false, false, false, false},
+                      Moment{"Saturday1530", at(19, 15, 30), false, false, true, false},
+                      Moment{"Sunday1601", at(20, 16, 1), false, false, true, false},
+                      Moment{"Sunday1000", at(20, 10, 0), false, false, false, false}),
+    [](const ::testing::TestParamInfo<Moment>& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace morlix::test
