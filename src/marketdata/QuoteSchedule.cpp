@@ -1,7 +1,7 @@
 #include "marketdata/QuoteSchedule.h"
 
 #include "common/Clock.h"
-#include "trading/DefineUnit.h"
+#include "common/TradingCalendar.h"
 
 namespace morlix {
 

@@ -4,17 +4,6 @@
 
 namespace morlix {
 
-namespace {
-
-// The time of day as the number hhnn: ordering it is ordering the zero-padded "hhnn" text.
-int hhnn(const QDateTime& when)
-{
-    const QTime time = when.time();
-    return time.hour() * 100 + time.minute();
-}
-
-} // namespace
-
 QString OrderKindName(char kind)
 {
     switch (kind) {
@@ -43,35 +32,6 @@ QString OrderStatusName(quint8 status)
                                                  QStringLiteral("已撤"), QStringLiteral("废单"),
                                                  QStringLiteral("未知")};
     return status < names.size() ? names.at(status) : names.back();
-}
-
-bool isTradingDay(const QDate& day)
-{
-    const int weekday = day.dayOfWeek();
-    return weekday >= 1 && weekday <= 5;
-}
-
-bool isTradingDay(const QDateTime& when)
-{
-    return isTradingDay(when.date());
-}
-
-bool inSuspensionCheckWindow(const QDateTime& when)
-{
-    const int t = hhnn(when);
-    return isTradingDay(when) && t >= 920 && t <= 1500;
-}
-
-bool inSettlementWindow(const QDateTime& when)
-{
-    const int t = hhnn(when);
-    return t > 1500 && t < 1630;
-}
-
-bool inQuoteWindow(const QDateTime& when)
-{
-    const int t = hhnn(when);
-    return isTradingDay(when) && t >= 920 && t <= 1505;
 }
 
 } // namespace morlix

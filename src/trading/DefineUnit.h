@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QDateTime>
+// The calendar rules that the order checks apply are in common/TradingCalendar.h, below market data.
+#include "common/TradingCalendar.h"
+
 #include <QString>
 
 namespace morlix {
@@ -10,18 +12,5 @@ namespace morlix {
 QString OrderKindName(char kind);
 // The name of an order status number 0 to 4; a number above 4 also reads "未知".
 QString OrderStatusName(quint8 status);
-
-// Calendar rules of the client, all on the local clock. Times of day are compared by hour and minute
-// only ("hhnn"), so 15:00:59 still counts as 15:00. There is no holiday list.
-
-// Monday to Friday.
-bool isTradingDay(const QDate& day);
-bool isTradingDay(const QDateTime& when);
-// A trading day from 09:20 to 15:00, both included: zero volume at both best levels means suspended.
-bool inSuspensionCheckWindow(const QDateTime& when);
-// From 15:01 to 16:29 on any day: no order or cancel is sent.
-bool inSettlementWindow(const QDateTime& when);
-// A trading day from 09:20 to 15:05, both included: quotes are polled.
-bool inQuoteWindow(const QDateTime& when);
 
 } // namespace morlix
