@@ -2,6 +2,8 @@
 
 #include "common/StringGrid.h"
 #include "trading/DefineUnit.h"
+#include "trading/OrderMessage.h"
+#include "trading/OrderSender.h"
 
 namespace morlix {
 
@@ -81,6 +83,20 @@ bool IsCancellable(const StringGrid& grid, int row)
 {
     return row >= 1 && grid.cell(col(OrderColumn::Status), row) == u"已报" &&
            grid.cell(col(OrderColumn::Kind), row) != u"撤单";
+}
+
+OrderTicket CancelTicket(const StringGrid& grid, int row)
+{
+    OrderTicket ticket;
+    ticket.side = OrderSide::Cancel;
+    ticket.code = grid.cell(col(OrderColumn::Code), row);
+    ticket.name = grid.cell(col(OrderColumn::Name), row);
+    ticket.priceText = grid.cell(col(OrderColumn::Price), row);
+    ticket.quantityText = grid.cell(col(OrderColumn::Quantity), row);
+    ticket.message =
+        BuildOrderMessage(OrderKindCancel, ticket.code, ticket.name, ticket.priceText, ticket.quantityText) +
+        u',' + grid.cell(col(OrderColumn::Contract), row);
+    return ticket;
 }
 
 QString CancelSubmittedText()

@@ -7,6 +7,7 @@
 namespace morlix {
 
 class StringGrid;
+struct OrderTicket;
 
 // Columns of the order grids GridEntrust and GridUnlist; row 0 holds their headers.
 enum class OrderColumn : int {
@@ -49,6 +50,9 @@ void FillDealGrid(StringGrid& GridDeal, const QList<QStringList>& records);
 
 // An order that is only reported, and not itself a cancel, can be cancelled.
 bool IsCancellable(const StringGrid& grid, int row);
+// The cancel request of an order row: the order message of kind "d" from the code, name, price and
+// quantity exactly as listed, then "," and the contract number.
+OrderTicket CancelTicket(const StringGrid& grid, int row);
 // The status shown once a cancel of the row was sent.
 QString CancelSubmittedText();
 

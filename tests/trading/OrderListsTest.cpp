@@ -1,5 +1,6 @@
 #include "trading/OrderLists.h"
 #include "common/StringGrid.h"
+#include "trading/OrderSender.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,10 @@ TEST(OrderLists, EntrustRecordsNameKindsAndOfferCancelOnReportedOrders)
         EXPECT_EQ(IsCancellable(grid, r.row), r.cancellable) << r.row;
     }
     EXPECT_FALSE(IsCancellable(grid, 0));
+
+    const OrderTicket cancel = CancelTicket(grid, 1);
+    EXPECT_EQ(cancel.side, OrderSide::Cancel);
+    EXPECT_EQ(cancel.message, QStringLiteral("d,600000,浦发银行,SH,A,10.50,1000,1001")) << "price as listed";
 
     ResetListGrid(grid);
     EXPECT_EQ(grid.rowCount(), 2);
