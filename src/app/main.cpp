@@ -1,5 +1,4 @@
 #include "common/FileLockInstanceGuard.h"
-#include "common/GbkCodec.h"
 #include "common/IniFile.h"
 #include "common/Platform.h"
 #include "common/ProgramPaths.h"
@@ -10,8 +9,6 @@
 #include "common/forms/QtMessageBoxes.h"
 #include "common/forms/QtSoundPlayer.h"
 #include "common/forms/X11ExternalWindows.h"
-#include "marketdata/QuoteRequest.h"
-#include "marketdata/forms/QuoteAreaUnit.h"
 #include "service/CurlServiceClient.h"
 #include "settings/MorlixServers.h"
 #include "startup/GlobalShare.h"
@@ -20,10 +17,13 @@
 #include "startup/forms/LoginUnit.h"
 #include "tracking/TrackConnection.h"
 #include "tracking/forms/TrackUnit.h"
+#include "trading/forms/MainFuncUnit.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -56,14 +56,9 @@ void showMainWindow(QMainWindow& window, const GlobalShare& share)
     window.show();
 }
 
-// Until the trading panel exists, the plain main window shows its quote area as a tab, polling the
-// quotes of the signed-in contestant's holdings from the [HQ] quote servers of config.ini.
-void openQuotes(QTabWidget& tabs, const Platform& platform, GlobalShare& share, const IniFile& config,
-                const QString& executable)
+// The quote interval and the [HQ] quote servers of config.ini, which the trading panel polls.
+void loadQuoteServers(GlobalShare& share, const IniFile& config, const QString& executable)
 {
-    auto* area = new TQuoteArea(platform.clock, &tabs);
-    tabs.addTab(area, QStringLiteral("行情"));
-
     constexpr int defaultIntervalSeconds = 6;
     share.QuoteInterval =
         config.readInteger(QStringLiteral("HQ"), QStringLiteral("interval"), defaultIntervalSeconds) * 1000;
@@ -74,53 +69,50 @@ void openQuotes(QTabWidget& tabs, const Platform& platform, GlobalShare& share, 
         return;
     }
     share.QuoteServerList = std::move(servers).value();
-    const TMorlixServers& list = *share.QuoteServerList;
-    if (list.Count() == 0)
-        return;
-    QStringList urls;
-    QStringList names;
-    for (int i = 0; i < list.Count(); ++i) {
-        urls.append(list.GetServer(i)->Ip);
-        names.append(list.GetServer(i)->Name);
-    }
-    // Clients that start at different moments spread over the quote servers.
-    share.QuoteServer.reset(urls, static_cast<int>(platform.clock.tickMs() % list.Count()));
-    share.HoldingCodes = heldStockCodes(share.UserProfile.Holdings);
-    GlobalShare* shared = &share;
-    area->StartHoldPolling([shared] { return shared->HoldingCodes; }, share.QuoteServer, names,
-                           share.QuoteInterval);
 }
 
-// Until the ribbon window exists, the plain main window shows the tracking window as a tab and owns
-// the tracking connection, with its state in the status bar.
-void openTracking(QMainWindow& window, QTabWidget& tabs, const Platform& platform, const GlobalShare& share,
-                  const IniFile& config)
+// Until the ribbon window exists, the plain main window shows the trading panel and the tracking
+// window as tabs, offers the panel's commands in the menu "交易" and shows the tracking state in the
+// status bar.
+void openPanels(QMainWindow& window, QTabWidget& tabs, const Platform& platform, ServiceClient& service,
+                GlobalShare& share, const IniFile& config, const QString& executable)
 {
+    auto* panel = new TFormMainFunc(platform, service, share, userSettingsPath(executable), config, &tabs);
+    tabs.addTab(panel, QStringLiteral("交易"));
     auto* track = new TFormTrack(share, platform, &tabs);
     tabs.addTab(track, QStringLiteral("委托追踪"));
 
-    TrackConnection::Settings settings;
-    settings.server = readTrackServerAddress(config);
-    settings.userId = toGbk(share.UserId);
-    settings.serverId = share.UserProfile.ServerId;
-    settings.userName = share.UserProfile.UserName;
-    settings.heartbeatIntervalMs = share.Timing.heartbeatIntervalMs;
-    settings.noHeartbeatTimeoutMs = share.Timing.noHeartbeatTimeoutMs;
-    auto* connection = new TrackConnection(settings, platform.clock, platform.messages, &window);
+    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("交易"));
+    const std::pair<QString, void (TFormMainFunc::*)()> commands[] = {
+        {QStringLiteral("用户信息"), &TFormMainFunc::CommandUserInfo},
+        {QStringLiteral("买入"), &TFormMainFunc::CommandBuy},
+        {QStringLiteral("卖出"), &TFormMainFunc::CommandSale},
+        {QStringLiteral("撤单"), &TFormMainFunc::CommandUnlist},
+        {QStringLiteral("当日委托"), &TFormMainFunc::CommandTodayEntrust},
+        {QStringLiteral("当日成交"), &TFormMainFunc::CommandTodayDeal},
+    };
+    for (const auto& [caption, command] : commands) {
+        QTabWidget* pages = &tabs;
+        QObject::connect(menu->addAction(caption), &QAction::triggered, panel, [pages, panel, command] {
+            pages->setCurrentWidget(panel);
+            (panel->*command)();
+        });
+    }
 
+    TrackConnection& connection = panel->trackConnection();
     auto* indicator = new QLabel(QStringLiteral("未登录高手跟踪服务器"), &window);
     window.statusBar()->addPermanentWidget(indicator);
-    QObject::connect(connection, &TrackConnection::trackStateChanged, indicator, [indicator](bool connected) {
-        indicator->setText(connected ? QStringLiteral("已经登录高手跟踪服务器")
-                                     : QStringLiteral("未登录高手跟踪服务器"));
-    });
-    QObject::connect(connection, &TrackConnection::trackLog, track, &TFormTrack::AppendTrackLog);
-    QObject::connect(connection, &TrackConnection::expertListReceived, track, &TFormTrack::LoadExpertList);
-    QObject::connect(connection, &TrackConnection::orderRecordReceived, track,
+    QObject::connect(&connection, &TrackConnection::trackStateChanged, indicator,
+                     [indicator](bool connected) {
+                         indicator->setText(connected ? QStringLiteral("已经登录高手跟踪服务器")
+                                                      : QStringLiteral("未登录高手跟踪服务器"));
+                     });
+    QObject::connect(&connection, &TrackConnection::trackLog, track, &TFormTrack::AppendTrackLog);
+    QObject::connect(&connection, &TrackConnection::expertListReceived, track, &TFormTrack::LoadExpertList);
+    QObject::connect(&connection, &TrackConnection::orderRecordReceived, track,
                      &TFormTrack::HandleOrderRecord);
-    QObject::connect(connection, &TrackConnection::trackStatusChanged, track, &TFormTrack::setTrackStatus);
-    QObject::connect(track, &TFormTrack::trackRefreshRequested, connection, &TrackConnection::TrackRefresh);
-    connection->Start();
+    QObject::connect(&connection, &TrackConnection::trackStatusChanged, track, &TFormTrack::setTrackStatus);
+    QObject::connect(track, &TFormTrack::trackRefreshRequested, &connection, &TrackConnection::TrackRefresh);
 }
 
 } // namespace
@@ -166,8 +158,8 @@ int main(int argc, char* argv[])
     // Read again: the code list job may have refreshed it since start-up.
     const Result<IniFile> currentConfig = IniFile::load(configIniPath(executable));
     const IniFile& settingsFile = currentConfig ? currentConfig.value() : IniFile();
-    openQuotes(*tabs, platform, share, settingsFile, executable);
-    openTracking(mainWindow, *tabs, platform, share, settingsFile);
+    loadQuoteServers(share, settingsFile, executable);
+    openPanels(mainWindow, *tabs, platform, service, share, settingsFile, executable);
     showMainWindow(mainWindow, share);
     return app.exec();
 }
