@@ -17,6 +17,7 @@
 #include "trading/forms/FieldExplanUnit.h"
 #include "trading/forms/MoneyGridDelegate.h"
 #include "trading/forms/OrderCancelButtons.h"
+#include "trading/forms/OrderEntryUnit.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -76,8 +77,6 @@ TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, G
         return OrderSender::Account{shared->ServiceUrl, shared->UserId, toGbk(shared->UserProfile.UserName),
                                     shared->UserProfile.TeamId, &shared->TokenKeys};
     });
-    connect(m_sender.get(), &OrderSender::orderDone, this,
-            [this](const OrderTicket&, bool accepted) { onOrderDone(accepted); });
 
     m_body = new QSplitter(Qt::Vertical, this);
     auto* outer = new QVBoxLayout(this);
@@ -117,8 +116,14 @@ TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, G
     (new QVBoxLayout(dealPage))->addWidget(viewDeal);
     dealPage->layout()->setContentsMargins(0, 0, 0, 0);
     addPage(QStringLiteral("TodayDeal"), dealPage);
-    m_buyPage = addPage(QStringLiteral("Buy"), new QWidget);
-    m_salePage = addPage(QStringLiteral("Sale"), new QWidget);
+    m_orderEntry = new TOrderEntry(OrderEntryContext{m_platform, m_share, m_userSettingsPath, GridMoney,
+                                                     GridStock, GridSaleStocks, *quotes, *m_sender,
+                                                     [this](const QString& pageName) { ShowPage(pageName); },
+                                                     [this] { return CurrentPage(); }},
+                                   this);
+    connect(m_orderEntry, &TOrderEntry::advertClicked, this, &TFormMainFunc::advertClicked);
+    addPage(QStringLiteral("Buy"), m_orderEntry->BuyPage());
+    addPage(QStringLiteral("Sale"), m_orderEntry->SalePage());
     addPage(QStringLiteral("TodayUnlist"), buildOrderPage(GridUnlist, viewUnlist, unlistButtons, false));
     ShowPage(QStringLiteral("Stock"));
     showStockCount();
@@ -136,8 +141,10 @@ TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, G
 
 TFormMainFunc::~TFormMainFunc()
 {
-    // Polls end before the grids they write into; views go before the grids they show.
+    // Polls end before the grids they write into; views go before the grids they show, and the order
+    // pages before the sender they send through.
     m_tempPolling.reset();
+    delete m_orderEntry;
     delete m_body;
 }
 
@@ -282,6 +289,11 @@ OrderSender& TFormMainFunc::sender()
     return *m_sender;
 }
 
+TOrderEntry& TFormMainFunc::orderEntry()
+{
+    return *m_orderEntry;
+}
+
 void TFormMainFunc::ShowPage(const QString& pageName)
 {
     if (QWidget* page = nbFunc->findChild<QWidget*>(pageName, Qt::FindDirectChildrenOnly))
@@ -301,13 +313,14 @@ void TFormMainFunc::CommandUserInfo()
 
 void TFormMainFunc::CommandBuy()
 {
-    ShowPage(QStringLiteral("Buy"));
+    m_orderEntry->ShowBuyPage();
     RequestMoney();
 }
 
 void TFormMainFunc::CommandSale()
 {
-    ShowPage(QStringLiteral("Sale"));
+    m_orderEntry->ShowSalePage();
+    m_orderEntry->RebuildSaleLookup();
     RequestStocks();
 }
 
@@ -334,15 +347,12 @@ void TFormMainFunc::CommandTodayDeal()
 void TFormMainFunc::PrefillOrder(bool sell, const QString& code, const QString& priceText,
                                  const QString& quantityText)
 {
-    Q_UNUSED(code);
-    Q_UNUSED(priceText);
-    Q_UNUSED(quantityText);
-    ShowPage(sell ? QStringLiteral("Sale") : QStringLiteral("Buy"));
+    m_orderEntry->PrefillOrder(sell, code, priceText, quantityText);
 }
 
 void TFormMainFunc::SetAdvertPicture(const QPixmap& picture)
 {
-    Q_UNUSED(picture);
+    m_orderEntry->SetAdvertPicture(picture);
 }
 
 void TFormMainFunc::post(const QString& endpoint, const FormFields& fields, ReplyBodyHandler handler)
@@ -379,6 +389,7 @@ void TFormMainFunc::RequestMoney()
         if (!money)
             return;
         ApplyMoneyReply(GridMoney, *money);
+        m_orderEntry->SetBuyMoney(money->available);
     });
 }
 
@@ -439,6 +450,7 @@ void TFormMainFunc::QuotesDone(int listId)
 {
     if (listId == 0)
         RecalcHoldings();
+    m_orderEntry->QuotesDone(listId);
 }
 
 void TFormMainFunc::CancelOrder(StringGrid& grid, int row)
@@ -468,11 +480,6 @@ void TFormMainFunc::GridStockSelectCell(int row)
 void TFormMainFunc::showStockCount()
 {
     lbStockCount->setText(StockCountText(StockCount(GridStock)));
-}
-
-void TFormMainFunc::onOrderDone(bool accepted)
-{
-    Q_UNUSED(accepted);
 }
 
 bool TFormMainFunc::eventFilter(QObject* watched, QEvent* event)

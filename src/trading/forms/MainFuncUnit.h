@@ -24,6 +24,7 @@ class OrderSender;
 class ServiceClient;
 class StringGridTableModel;
 class THQThreadCtrl;
+class TOrderEntry;
 class TQuoteArea;
 class TrackConnection;
 struct ServiceReply;
@@ -100,6 +101,7 @@ public:
     OrderCancelButtons* unlistButtons = nullptr;
 
     OrderSender& sender();
+    TOrderEntry& orderEntry();
     // The schedule of GridTemp's codes; null without quote servers.
     THQThreadCtrl* TempPolling() const { return m_tempPolling.get(); }
 
@@ -122,15 +124,13 @@ private:
     void startTracking(const IniFile& config);
     void showStockCount();
     void onOrderListReply(StringGrid& grid, OrderCancelButtons& buttons, const ServiceReply& reply);
-    void onOrderDone(bool accepted);
 
     const Platform m_platform;
     ServiceClient& m_service;
     GlobalShare& m_share;
     const QString m_userSettingsPath;
     std::unique_ptr<OrderSender> m_sender;
-    QWidget* m_buyPage = nullptr;
-    QWidget* m_salePage = nullptr;
+    TOrderEntry* m_orderEntry = nullptr;
     std::unique_ptr<THQThreadCtrl> m_tempPolling;
     TrackConnection* m_track = nullptr;
     QWidget* m_body = nullptr;

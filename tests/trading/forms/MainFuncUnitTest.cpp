@@ -10,6 +10,7 @@
 #include "trading/forms/FieldExplanUnit.h"
 #include "trading/forms/MoneyGridDelegate.h"
 #include "trading/forms/OrderCancelButtons.h"
+#include "trading/forms/OrderEntryUnit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -169,6 +170,7 @@ TEST_F(MainFuncUnitTest, AccountRepliesUpdateFundsHoldingsAndTotals)
     m_service.reply(lastPost("money.dll"), "0:500.00,1234567.89");
     EXPECT_EQ(m_panel->GridMoney.cell(1, 2), s("500.00"));
     EXPECT_EQ(m_panel->GridMoney.cell(1, 3), s("1234567.89"));
+    EXPECT_EQ(m_panel->orderEntry().lbBuyMoney->text(), s("500.00"));
 
     StringGrid& hold = m_panel->quotes->GridHold;
     hold.setRowCount(2);
@@ -226,6 +228,13 @@ TEST_F(MainFuncUnitTest, OrderListsOfferCancelAndCancelSendsOnce)
     EXPECT_EQ(m_platform.messages.lastText(), s("您的委托过于频繁，请稍后再试！"));
     EXPECT_NE(buttons.Button(2), nullptr);
     EXPECT_EQ(m_panel->GridEntrust.cell(9, 2), s("已报"));
+
+    m_platform.clock.set(QDateTime(QDate(2026, 12, 16), QTime(15, 30)));
+    m_platform.clock.advanceMs(5000);
+    buttons.Button(2)->click();
+    EXPECT_EQ(m_service.posts().size(), 1) << "settlement time";
+    EXPECT_EQ(m_platform.messages.lastText(), s("每日15:00点闭市后至16:30为清算时间，该时段不能委托！"));
+    EXPECT_NE(buttons.Button(2), nullptr);
 
     m_panel->RequestEntrusts(s("0"));
     m_service.failTransport(lastPost("entrust.dll"), 7);
