@@ -4,6 +4,7 @@
 #include "common/StringGrid.h"
 #include "trading/OrderLists.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SetupOrderGrid(grid);
         FillOrderGrid(grid, records);
     }
-    if (grid.rowCount() != records.size() + 1)
+    if (grid.rowCount() != std::max<qsizetype>(records.size() + 1, 2))
         std::abort();
     for (int row = 1; row < grid.rowCount(); ++row) {
         for (const QString& cell : grid.rowTexts(row)) {

@@ -115,29 +115,39 @@ void TakeQuoteNames(StringGrid& GridStock, const StringGrid& GridHold, int count
 
 double RecalcHoldings(StringGrid& GridStock, const StringGrid& GridHold)
 {
+    // The quote grid polls the holdings' own code list, so a holding's quote is usually in its own
+    // row; the index by code is built only when one is not. (A code listed twice has the same quote
+    // in both rows.)
     QHash<QString, int> quoteRows;
-    quoteRows.reserve(GridHold.rowCount());
-    for (int q = GridHold.rowCount() - 1; q >= 1; --q)
-        quoteRows.insert(GridHold.cell(col(QuoteColumn::Code), q), q);
+    const auto quoteRowOf = [&](const QString& code, int row) {
+        if (!code.isEmpty() && GridHold.cell(col(QuoteColumn::Code), row) == code)
+            return row;
+        if (quoteRows.isEmpty()) {
+            quoteRows.reserve(GridHold.rowCount());
+            for (int q = GridHold.rowCount() - 1; q >= 1; --q)
+                quoteRows.insert(GridHold.cell(col(QuoteColumn::Code), q), q);
+        }
+        return quoteRows.value(code, -1);
+    };
 
     const GridUpdateBatch batch(GridStock);
     double total = 0.0;
     for (int row = 1; row < GridStock.rowCount(); ++row) {
         const QString code = GridStock.cell(col(HoldingColumn::Code), row);
-        const auto found = quoteRows.constFind(code);
-        if (found == quoteRows.constEnd())
+        const int q = quoteRowOf(code, row);
+        if (q < 1)
             continue;
-        const int q = found.value();
 
         const QString changeText = GridHold.cell(col(QuoteColumn::ChangePercent), q);
-        GridStock.setCell(col(HoldingColumn::Last), row, GridHold.cell(col(QuoteColumn::Last), q));
+        const QString lastText = GridHold.cell(col(QuoteColumn::Last), q);
+        GridStock.setCell(col(HoldingColumn::Last), row, lastText);
         GridStock.setCell(col(HoldingColumn::ChangePercent), row, changeText);
         const double change = readDouble(changeText, -1.0);
         colourBySign(GridStock, col(HoldingColumn::Last), row, change);
         colourBySign(GridStock, col(HoldingColumn::ChangePercent), row, change);
 
         const int quantity = readInt(GridStock.cell(col(HoldingColumn::Quantity), row));
-        const double price = readDouble(GridStock.cell(col(HoldingColumn::Last), row), -1.0);
+        const double price = readDouble(lastText, -1.0);
         const double cost = readDouble(GridStock.cell(col(HoldingColumn::ProfitCost), row), -1.0);
         if (price == -1.0 || cost == -1.0 || quantity == 0) {
             for (int c = col(HoldingColumn::ProfitPercent); c <= col(HoldingColumn::BreakEven); ++c)

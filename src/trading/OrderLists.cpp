@@ -9,9 +9,15 @@ namespace morlix {
 
 namespace {
 
+// A list without records keeps the header and one empty row, as a grid with a header row always has
+// a row below it.
 void fillRows(StringGrid& grid, const QList<QStringList>& records)
 {
     const GridUpdateBatch batch(grid);
+    if (records.isEmpty()) {
+        ResetListGrid(grid);
+        return;
+    }
     grid.setRowCount(static_cast<int>(records.size()) + 1);
     for (int i = 0; i < records.size(); ++i) {
         grid.clearRow(i + 1);

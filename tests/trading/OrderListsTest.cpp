@@ -57,7 +57,8 @@ TEST(OrderLists, DealRecordsFillRowsAsReceived)
     EXPECT_EQ(grid.cell(13, 1), QStringLiteral("0.00"));
 
     FillDealGrid(grid, ParseListBody(QString()));
-    EXPECT_EQ(grid.rowCount(), 1) << "an empty list is the header alone; the handler resets first";
+    EXPECT_EQ(grid.rowCount(), 2) << "an empty list is the header and one empty row";
+    EXPECT_TRUE(grid.rowTexts(1).join(QString()).isEmpty());
 }
 
 } // namespace
