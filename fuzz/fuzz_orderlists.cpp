@@ -3,6 +3,7 @@
 #include "common/GbkCodec.h"
 #include "common/StringGrid.h"
 #include "trading/OrderLists.h"
+#include "trading/OrderSender.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -91,9 +91,10 @@ void openPanels(QMainWindow& window, QTabWidget& tabs, const Platform& platform,
         {QStringLiteral("当日委托"), &TFormMainFunc::CommandTodayEntrust},
         {QStringLiteral("当日成交"), &TFormMainFunc::CommandTodayDeal},
     };
-    for (const auto& [caption, command] : commands) {
+    for (const auto& entry : commands) {
         QTabWidget* pages = &tabs;
-        QObject::connect(menu->addAction(caption), &QAction::triggered, panel, [pages, panel, command] {
+        const auto command = entry.second;
+        QObject::connect(menu->addAction(entry.first), &QAction::triggered, panel, [pages, panel, command] {
             pages->setCurrentWidget(panel);
             (panel->*command)();
         });

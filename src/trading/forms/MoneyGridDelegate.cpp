@@ -16,7 +16,7 @@ MoneyGridDelegate::MoneyGridDelegate(const StringGrid& grid, const StringGridTab
 
 MoneyGridDelegate::~MoneyGridDelegate() = default;
 
-QString MoneyGridDelegate::displayText(const QModelIndex& index) const
+QString MoneyGridDelegate::cellText(const QModelIndex& index) const
 {
     const int row = m_model.gridRow(index.row());
     if (index.column() == moneyValueColumn)
@@ -36,7 +36,7 @@ void MoneyGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
     const Qt::Alignment alignment =
         (index.column() == moneyValueColumn ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
-    painter->drawText(textRect, static_cast<int>(alignment), displayText(index));
+    painter->drawText(textRect, static_cast<int>(alignment), cellText(index));
 }
 
 } // namespace morlix

@@ -22,7 +22,7 @@ public:
     ~MoneyGridDelegate() override;
 
     // What a model cell shows.
-    QString displayText(const QModelIndex& index) const;
+    QString cellText(const QModelIndex& index) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -95,7 +95,7 @@ TEST_F(MainFuncUnitTest, CreationFillsFundsAndHoldingsFromTheProfile)
 
     auto* delegate = qobject_cast<MoneyGridDelegate*>(m_panel->viewMoney->itemDelegate());
     ASSERT_NE(delegate, nullptr);
-    EXPECT_EQ(delegate->displayText(m_panel->viewMoney->model()->index(1, 1)), s("900,000.00"))
+    EXPECT_EQ(delegate->cellText(m_panel->viewMoney->model()->index(1, 1)), s("900,000.00"))
         << "model row 1 is grid row 2";
     for (const char* page : {"Stock", "TodayEntrust", "TodayDeal", "Buy", "Sale", "TodayUnlist"}) {
         m_panel->ShowPage(s(page));
