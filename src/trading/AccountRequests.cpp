@@ -1,5 +1,7 @@
 #include "trading/AccountRequests.h"
 
+#include "common/CommaText.h"
+
 namespace morlix {
 
 namespace {
@@ -34,6 +36,16 @@ FormFields entrustRequestFields(const QString& userId, const QString& type)
 FormFields dealRequestFields(const QString& userId)
 {
     return {{QStringLiteral("userid"), userId}};
+}
+
+bool IsCompleteProfileReply(const QString& body)
+{
+    QString text = body;
+    text.remove(u' ');
+    if (text.count(u'|') < 2)
+        return false;
+    const QStringList contest = splitCommaText(QStringView(text).left(text.indexOf(u'|')));
+    return contest.size() >= 4 && !contest.first().isEmpty();
 }
 
 } // namespace morlix

@@ -14,4 +14,9 @@ FormFields stocksRequestFields(const QString& userId);   // stocks.dll
 FormFields entrustRequestFields(const QString& userId, const QString& type);
 FormFields dealRequestFields(const QString& userId); // deal.dll
 
+// A userinfo.dll body has the contest segment (team, contest, kinds, capital), the money values and
+// the holdings, split by "|". A body without both "|" or without the contest's four items was cut
+// off or is something else: reading it would empty the funds and holdings.
+bool IsCompleteProfileReply(const QString& body);
+
 } // namespace morlix

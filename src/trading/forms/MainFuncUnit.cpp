@@ -365,7 +365,7 @@ void TFormMainFunc::RequestUserInfo(const QString& userId)
 {
     post(QStringLiteral("userinfo.dll"), userInfoRequestFields(userId), [this](const ServiceReply& reply) {
         const ReplyBody body = readReply(reply);
-        if (!body.ok) {
+        if (!body.ok || !IsCompleteProfileReply(body.text)) {
             m_platform.messages.show(body.text, caption, MessageIcon::Information);
             return;
         }

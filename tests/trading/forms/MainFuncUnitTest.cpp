@@ -149,6 +149,9 @@ TEST_F(MainFuncUnitTest, FailedOrDamagedAccountRepliesKeepTheGrids)
     m_panel->RequestUserInfo(m_share.UserId);
     m_service.reply(lastPost("userinfo.dll"), gbk("1:账户不存在"));
     EXPECT_EQ(m_platform.messages.lastText(), s("账户不存在"));
+    m_panel->RequestUserInfo(m_share.UserId);
+    m_service.reply(lastPost("userinfo.dll"), gbk("0:1,免费赛,A,1000000|800000,10"));
+    EXPECT_EQ(m_share.UserProfile.MoneyValues.size(), 2) << "a cut profile is not read";
 
     for (const char* body : {"1:error", "0:abc", "0:"}) {
         m_panel->RequestMoney();
@@ -158,7 +161,7 @@ TEST_F(MainFuncUnitTest, FailedOrDamagedAccountRepliesKeepTheGrids)
     }
     m_panel->RequestMoney();
     m_service.failTransport(lastPost("money.dll"), 28);
-    EXPECT_EQ(m_platform.messages.shown().size(), 2) << "money and stocks fail silently";
+    EXPECT_EQ(m_platform.messages.shown().size(), 3) << "money and stocks fail silently";
     EXPECT_EQ(m_panel->GridMoney.columnTexts(1), money);
     EXPECT_EQ(m_panel->GridStock.rowTexts(1), stock);
     EXPECT_EQ(m_panel->GridSaleStocks.rowCount(), 2);
