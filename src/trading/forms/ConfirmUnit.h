@@ -19,11 +19,11 @@ public:
     TFormConfirm(const QString& stockLine, const QString& priceLine, QWidget* parent = nullptr);
     ~TFormConfirm() override;
 
-    QLabel* lbStock;
-    QLabel* lbPrice;
-    QCheckBox* cbDontConfirm;
-    QPushButton* btnOK;
-    QPushButton* btnCancel;
+    QLabel* lbStock = nullptr;
+    QLabel* lbPrice = nullptr;
+    QCheckBox* cbDontConfirm = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
 };
 
 } // namespace morlix

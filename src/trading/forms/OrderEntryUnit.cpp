@@ -122,7 +122,7 @@ QString directoryName(TStockSearch& directory, const QString& code)
     directory.Search(codeBytes);
     for (const QByteArray& entry : directory.Results()) {
         if (entry.startsWith(codeBytes) && entry.size() >= pickableEntryBytes)
-            return fromGbk(entry.mid(9, 8));
+            return fromGbk(entry.mid(9, 8)).trimmed();
     }
     return {};
 }
@@ -173,7 +173,6 @@ void TOrderEntry::buildBuyPage()
     QWidget* page = m_buyPage;
     lbBuyMoney = colouredLabel(page, Qt::red);
     EditBuyCode = new QLineEdit(page);
-    EditBuyCode->setMaxLength(6);
     lbBuyName = colouredLabel(page, Qt::blue);
     lbBuyZTJ = colouredLabel(page, Qt::red);
     lbBuyDTJ = colouredLabel(page, Qt::darkGreen);
@@ -228,7 +227,6 @@ void TOrderEntry::buildSalePage()
 {
     QWidget* page = m_salePage;
     EditSaleCode = new QLineEdit(page);
-    EditSaleCode->setMaxLength(6);
     lbSaleName = colouredLabel(page, Qt::blue);
     lbSaleZTJ = colouredLabel(page, Qt::red);
     lbSaleDTJ = colouredLabel(page, Qt::darkGreen);
@@ -306,6 +304,8 @@ void TOrderEntry::wireQuickFill()
 
 bool TOrderEntry::eventFilter(QObject* watched, QEvent* event)
 {
+    if (pagesGone())
+        return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -405,12 +405,16 @@ void TOrderEntry::EditBuyPriceChange()
 
 void TOrderEntry::SetBuyMoney(const QString& text)
 {
+    if (pagesGone())
+        return;
     lbBuyMoney->setText(text);
     EditBuyPriceChange();
 }
 
 void TOrderEntry::ShowBuyPage(const QString& code)
 {
+    if (pagesGone())
+        return;
     m_context.showPage(pageBuy);
     SetBuyMoney(m_context.GridMoney.cell(1, 2));
     EditBuyCode->setFocus();
@@ -420,6 +424,8 @@ void TOrderEntry::ShowBuyPage(const QString& code)
 
 void TOrderEntry::ShowSalePage()
 {
+    if (pagesGone())
+        return;
     StringGrid& sale = m_context.GridSaleStocks;
     const StringGrid& stock = m_context.GridStock;
     if (sale.rowCount() != stock.rowCount()) {
@@ -452,6 +458,8 @@ void TOrderEntry::RebuildSaleLookup()
 
 void TOrderEntry::SaleStocksChanged()
 {
+    if (pagesGone())
+        return;
     const QString code = EditSaleCode->text();
     if (code.isEmpty())
         return;
@@ -474,7 +482,8 @@ void TOrderEntry::setSaleCode(const QString& code)
 
 void TOrderEntry::OnBuyCodeChosen()
 {
-    chooseBuyStock(m_buyLookup->Code(), m_buyLookup->Name());
+    // Directory names are padded to eight bytes; the padding is no part of the name.
+    chooseBuyStock(m_buyLookup->Code(), m_buyLookup->Name().trimmed());
 }
 
 void TOrderEntry::chooseBuyStock(const QString& code, const QString& name)
@@ -511,6 +520,8 @@ void TOrderEntry::lookupQuoteFetched(const QuotePollResult& result)
 
 void TOrderEntry::QuotesDone(int listId)
 {
+    if (pagesGone())
+        return;
     if (listId != LookupListId || !m_awaitingLookupQuote)
         return;
     TQuoteArea& quotes = m_context.quotes;
@@ -769,6 +780,8 @@ void TOrderEntry::SubmitSale()
 void TOrderEntry::orderDone(const OrderTicket& ticket, bool accepted)
 {
     setBusy(false);
+    if (pagesGone())
+        return;
     btnBuy->setEnabled(true);
     if (accepted)
         return;
@@ -798,6 +811,8 @@ void TOrderEntry::setBusy(bool busy)
 void TOrderEntry::PrefillOrder(bool sell, const QString& code, const QString& priceText,
                                const QString& quantityText)
 {
+    if (pagesGone())
+        return;
     const double price = readDouble(priceText);
     if (sell) {
         ShowSalePage();
@@ -824,6 +839,8 @@ void TOrderEntry::PrefillOrder(bool sell, const QString& code, const QString& pr
 
 void TOrderEntry::SetAdvertPicture(const QPixmap& picture)
 {
+    if (pagesGone())
+        return;
     ImageBuy->setPixmap(picture);
     ImageSale->setPixmap(picture);
 }

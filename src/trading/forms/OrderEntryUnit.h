@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -98,31 +99,31 @@ public:
     bool AwaitingLookupQuote() const { return m_awaitingLookupQuote; }
 
     // Buy page.
-    QLabel* lbBuyMoney;
-    QLineEdit* EditBuyCode;
-    QListWidget* lbBuyStock;
-    QLabel* lbBuyName;
-    QLabel* lbBuyZTJ;
-    QLabel* lbBuyDTJ;
-    QDoubleSpinBox* EditBuyPrice;
-    QToolButton* btnRefreshBuyPrice;
-    QLabel* lbBuyNumber;
-    QLineEdit* EditBuyNumber;
-    QPushButton* btnBuy;
-    QLabel* ImageBuy;
+    QLabel* lbBuyMoney = nullptr;
+    QLineEdit* EditBuyCode = nullptr;
+    QListWidget* lbBuyStock = nullptr;
+    QLabel* lbBuyName = nullptr;
+    QLabel* lbBuyZTJ = nullptr;
+    QLabel* lbBuyDTJ = nullptr;
+    QDoubleSpinBox* EditBuyPrice = nullptr;
+    QToolButton* btnRefreshBuyPrice = nullptr;
+    QLabel* lbBuyNumber = nullptr;
+    QLineEdit* EditBuyNumber = nullptr;
+    QPushButton* btnBuy = nullptr;
+    QLabel* ImageBuy = nullptr;
     // Sell page.
-    QLineEdit* EditSaleCode;
-    QListWidget* lbSaleStock;
-    QLabel* lbSaleName;
-    QLabel* lbSaleZTJ;
-    QLabel* lbSaleDTJ;
-    QDoubleSpinBox* EditSalePrice;
-    QToolButton* sbRefreshSalePrice;
-    QLabel* lbSaleNumber;
-    QLineEdit* EditSaleNumber;
-    QPushButton* btnSale;
-    QTableView* viewSaleStocks;
-    QLabel* ImageSale;
+    QLineEdit* EditSaleCode = nullptr;
+    QListWidget* lbSaleStock = nullptr;
+    QLabel* lbSaleName = nullptr;
+    QLabel* lbSaleZTJ = nullptr;
+    QLabel* lbSaleDTJ = nullptr;
+    QDoubleSpinBox* EditSalePrice = nullptr;
+    QToolButton* sbRefreshSalePrice = nullptr;
+    QLabel* lbSaleNumber = nullptr;
+    QLineEdit* EditSaleNumber = nullptr;
+    QPushButton* btnSale = nullptr;
+    QTableView* viewSaleStocks = nullptr;
+    QLabel* ImageSale = nullptr;
 
     TStockSearch SaleDirectory{20};
 
@@ -147,10 +148,12 @@ private:
     void setBuyCode(const QString& code);
     void setSaleCode(const QString& code);
     void setBusy(bool busy);
+    bool pagesGone() const { return !m_buyPage || !m_salePage; }
 
     OrderEntryContext m_context;
-    QWidget* m_buyPage;
-    QWidget* m_salePage;
+    // The notebook that takes the pages may go first; nothing here touches them after that.
+    QPointer<QWidget> m_buyPage;
+    QPointer<QWidget> m_salePage;
     StringGridTableModel* m_saleStocksModel = nullptr;
     TStockSearchGroup* m_buyLookup = nullptr;
     TStockSearchGroup* m_saleLookup = nullptr;

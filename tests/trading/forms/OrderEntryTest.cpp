@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -61,8 +62,9 @@ protected:
         share.UserProfile.PermittedKinds = s("AZ");
         share.Options.confirmOrders = false;
         share.StockDirectory.setItems(
-            {directoryEntry("600000", "浦发银行"), directoryEntry("600036", "招商银行"),
-             directoryEntry("000001", "平安银行"), directoryEntry("580001", "某认购")});
+            {directoryEntry("600000", "浦发银行"), directoryEntry("000002", "万科A"),
+             directoryEntry("600036", "招商银行"), directoryEntry("000001", "平安银行"),
+             directoryEntry("580001", "某认购")});
         GridMoney.setCell(1, 2, s("100000"));
 
         // Holdings: 000001 first in the sellable list but second in the quote grid.
@@ -119,6 +121,10 @@ protected:
         QTimer::singleShot(0, [=] {
             auto* dialog = qobject_cast<TFormConfirm*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), s("委托确认"));
+            EXPECT_EQ(dialog->size(), QSize(398, 172));
+            EXPECT_EQ(dialog->btnOK->text(), s("确定(&O)"));
+            EXPECT_EQ(dialog->btnCancel->text(), s("取消(&C)"));
             if (priceLine)
                 *priceLine = dialog->lbPrice->text();
             dialog->cbDontConfirm->setChecked(dontConfirm);
@@ -213,6 +219,12 @@ TEST_F(OrderEntryTest, AFailedCheckShowsItsMessageAndMovesTheFocus)
     fillBuy(1, "10.00", "150");
     entry->SubmitBuy();
     EXPECT_EQ(lastMessage(), s("委托数量必须大于0且为100的整数倍，请重新输入委托数量！"));
+    EXPECT_EQ(window.focusWidget(), entry->EditBuyNumber);
+
+    // Enter in the price box moves on to the quantity.
+    entry->EditBuyPrice->setFocus();
+    ASSERT_EQ(window.focusWidget(), entry->EditBuyPrice);
+    QTest::keyClick(entry->EditBuyPrice, Qt::Key_Return);
     EXPECT_EQ(window.focusWidget(), entry->EditBuyNumber);
 
     entry->EditBuyNumber->setText(s("100"));
@@ -334,6 +346,29 @@ TEST_F(OrderEntryTest, ClickOnAQuotePriceOpensAndFillsTheOrderPage)
     EXPECT_DOUBLE_EQ(entry->EditBuyPrice->value(), 35.1);
     EXPECT_EQ(entry->lbBuyZTJ->text(), s("38.50"));
     EXPECT_FALSE(entry->AwaitingLookupQuote()); // the code box's lookup did not run
+
+    // A bid level of the book buys the stock whose book it is.
+    quotes.GridBuySaleHold.setCell(col(BookColumn::Price), bookSeparatorRow + 2, s("35.05"));
+    page = s("Stock");
+    const auto* bookModel = qobject_cast<const StringGridTableModel*>(quotes.viewBuySaleHold->model());
+    const QRect level = quotes.viewBuySaleHold->visualRect(
+        bookModel->index(bookModel->modelRow(bookSeparatorRow + 2), col(BookColumn::Price)));
+    QTest::mouseClick(quotes.viewBuySaleHold->viewport(), Qt::LeftButton, {}, level.center());
+    EXPECT_EQ(page, s("Buy"));
+    EXPECT_EQ(entry->EditBuyCode->text(), s("600036"));
+    EXPECT_DOUBLE_EQ(entry->EditBuyPrice->value(), 35.05);
+}
+
+TEST_F(OrderEntryTest, SalePageRebuildsTheSellableListFromTheHoldings)
+{
+    GridSaleStocks.setRowCount(1);
+    entry->ShowSalePage();
+    EXPECT_EQ(page, s("Sale"));
+    ASSERT_EQ(GridSaleStocks.rowCount(), 3);
+    EXPECT_EQ(GridSaleStocks.rowTexts(0),
+              QStringList({s("股票代码"), s("股票名称"), s("可卖数量"), s("买入价")}));
+    EXPECT_EQ(GridSaleStocks.rowTexts(1), QStringList({s("000001"), s("平安银行"), s("1000"), s("9.00")}));
+    EXPECT_EQ(GridSaleStocks.rowTexts(2), QStringList({s("600000"), s("浦发银行"), s("500"), s("9.50")}));
 }
 
 TEST_F(OrderEntryTest, PrefilledOrderIsOfferedButNeverSent)
@@ -355,6 +390,31 @@ TEST_F(OrderEntryTest, PrefilledOrderIsOfferedButNeverSent)
     EXPECT_DOUBLE_EQ(entry->EditSalePrice->value(), 10.10);
     EXPECT_EQ(entry->EditSaleNumber->text(), s("200"));
     EXPECT_TRUE(service.posts().isEmpty());
+}
+
+TEST_F(OrderEntryTest, AReplyAfterThePagesAreGoneTouchesNoPage)
+{
+    fillBuy(1, "10.00", "1000");
+    entry->SubmitBuy();
+    ASSERT_EQ(service.posts().size(), 1);
+    delete entry->BuyPage();
+    delete entry->SalePage();
+    service.reply(0, toGbk(s("1:可用资金不足")));
+    entry->QuotesDone(TOrderEntry::LookupListId);
+    entry->SetBuyMoney(s("1"));
+    EXPECT_EQ(lastMessage(), s("可用资金不足"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(OrderEntryTest, ShortNamesLoseTheirPaddingAndAdvertsAnswerClicks)
+{
+    entry->ShowBuyPage(s("000002"));
+    EXPECT_EQ(entry->lbBuyName->text(), s("万科A"));
+
+    QSignalSpy clicks(entry.get(), &TOrderEntry::advertClicked);
+    QTest::mouseClick(entry->ImageBuy, Qt::LeftButton);
+    QTest::mouseClick(entry->ImageSale, Qt::LeftButton);
+    EXPECT_EQ(clicks.size(), 2);
 }
 
 } // namespace
