@@ -2,12 +2,20 @@
 #include "GuiApplication.h"
 #include "ServerProcess.h"
 #include "WaitUntil.h"
+#include "common/Formats.h"
 #include "common/IniFile.h"
+#include "common/TradingCalendar.h"
+#include "marketdata/forms/QuoteAreaUnit.h"
 #include "service/CurlServiceClient.h"
+#include "settings/MorlixServers.h"
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
 #include "startup/forms/LoginUnit.h"
+#include "trading/OrderLists.h"
+#include "trading/OrderMessage.h"
+#include "trading/OrderSender.h"
 #include "trading/forms/MainFuncUnit.h"
+#include "trading/forms/OrderCancelButtons.h"
 #include "webcontent/vurHTTP.h"
 
 #include <QComboBox>
@@ -58,6 +66,10 @@ protected:
                   15000);
         ASSERT_EQ(login.state(), LoginState::Done) << m_fakes.messages.lastText().toStdString();
 
+        Result<std::unique_ptr<TMorlixServers>> quoteServers =
+            TMorlixServers::Create(m_configPath, QStringLiteral("HQ"));
+        ASSERT_TRUE(quoteServers.ok()) << quoteServers.error().toStdString();
+        m_share->QuoteServerList = std::move(quoteServers).value();
         const Result<IniFile> config = IniFile::load(m_configPath);
         ASSERT_TRUE(config.ok());
         m_config = config.value();
@@ -106,6 +118,70 @@ TEST_F(PanelServerTest, DemoSeesFundsHoldingsSellableStocksAndOrderLists)
         [&] { return m_panel->GridEntrust.rowCount() != 5 || !m_fakes.messages.shown().isEmpty(); }, 15000));
     EXPECT_TRUE(m_fakes.messages.shown().isEmpty()) << m_fakes.messages.lastText().toStdString();
     EXPECT_EQ(m_panel->GridEntrust.rowCount(), 2) << "no orders yet: the header and one empty row";
+}
+
+// The row of the order with `contract` in an order grid; -1 when it is not listed.
+int rowOfContract(const StringGrid& grid, const QString& contract)
+{
+    for (int row = 1; row < grid.rowCount(); ++row) {
+        if (grid.cell(col(OrderColumn::Contract), row) == contract)
+            return row;
+    }
+    return -1;
+}
+
+TEST_F(PanelServerTest, RestingBuyIsListedAndCancelledFromItsButton)
+{
+    if (inSettlementWindow(QDateTime::currentDateTime()))
+        GTEST_SKIP() << "the contest server takes no orders during its settlement";
+
+    // The held stocks' quotes arrive by the panel's own polling.
+    StringGrid& hold = m_panel->quotes->GridHold;
+    ASSERT_TRUE(waitUntil([&] { return !hold.cell(10, 1).isEmpty(); }, 15000));
+    const QString code = hold.cell(0, 1);
+    // Well below the best ask and inside the daily limit, so the order rests.
+    const QString price = formatPrice(static_cast<int>(readDouble(hold.cell(10, 1)) * 92.0) / 100.0);
+
+    OrderTicket buy;
+    buy.side = OrderSide::Buy;
+    buy.code = code;
+    buy.name = hold.cell(1, 1);
+    buy.priceText = price;
+    buy.quantityText = QStringLiteral("100");
+    buy.message = BuildOrderMessage(OrderKindBuy, code, buy.name, price, buy.quantityText);
+    m_fakes.clock.advanceMs(2000);
+    ASSERT_EQ(m_panel->sender().SendOrder(buy), SendOutcome::Sent);
+    ASSERT_TRUE(waitUntil([&] { return !m_fakes.messages.shown().isEmpty(); }, 15000));
+    ASSERT_EQ(m_fakes.messages.shown().last().icon, MessageIcon::Information)
+        << m_fakes.messages.lastText().toStdString();
+
+    m_panel->GridEntrust.setRowCount(5);
+    m_panel->CommandTodayEntrust();
+    ASSERT_TRUE(waitUntil([&] { return m_panel->GridEntrust.rowCount() != 5; }, 15000));
+    const int row = m_panel->GridEntrust.rowCount() - 1;
+    ASSERT_GE(row, 1);
+    EXPECT_EQ(m_panel->GridEntrust.cell(col(OrderColumn::Code), row), code);
+    EXPECT_EQ(m_panel->GridEntrust.cell(col(OrderColumn::Kind), row), QStringLiteral("买入"));
+    EXPECT_EQ(m_panel->GridEntrust.cell(col(OrderColumn::Status), row), QStringLiteral("已报"));
+    const QString contract = m_panel->GridEntrust.cell(col(OrderColumn::Contract), row);
+    QPushButton* cancel = m_panel->entrustButtons->Button(row);
+    ASSERT_NE(cancel, nullptr);
+
+    const qsizetype shown = m_fakes.messages.shown().size();
+    m_fakes.clock.advanceMs(2000);
+    cancel->click();
+    EXPECT_EQ(m_panel->GridEntrust.cell(col(OrderColumn::Status), row), QStringLiteral("撤单已提交"));
+    EXPECT_EQ(m_panel->entrustButtons->Button(row), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return m_fakes.messages.shown().size() > shown; }, 15000));
+    EXPECT_EQ(m_fakes.messages.shown().last().icon, MessageIcon::Information)
+        << m_fakes.messages.lastText().toStdString();
+
+    m_panel->GridUnlist.setRowCount(5);
+    m_panel->CommandUnlist();
+    ASSERT_TRUE(waitUntil([&] { return m_panel->GridUnlist.rowCount() != 5; }, 15000));
+    const int unlisted = rowOfContract(m_panel->GridUnlist, contract);
+    EXPECT_TRUE(unlisted < 0 || !IsCancellable(m_panel->GridUnlist, unlisted))
+        << "the cancelled order is no longer open";
 }
 
 } // namespace morlix::test
