@@ -20,11 +20,11 @@
 #include "trading/forms/OrderEntryUnit.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableView>
@@ -82,9 +82,8 @@ TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, G
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_body);
-    auto* splitter = static_cast<QSplitter*>(m_body);
-    auto* top = new QWidget(splitter);
-    quotes = new TQuoteArea(m_platform.clock, splitter);
+    auto* top = new QWidget(m_body);
+    quotes = new TQuoteArea(m_platform.clock, m_body);
     connect(quotes, &TQuoteArea::WM_QUOTES_DONE, this, &TFormMainFunc::QuotesDone);
 
     SetupMoneyGrid(GridMoney);
@@ -132,8 +131,8 @@ TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, G
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->addWidget(viewMoney);
     topLayout->addWidget(nbFunc, 1);
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 1);
+    m_body->setStretchFactor(0, 1);
+    m_body->setStretchFactor(1, 1);
 
     startQuotePolling();
     startTracking(config);

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QPixmap;
+class QSplitter;
 class QStackedWidget;
 class QTableView;
 
@@ -133,7 +134,7 @@ private:
     TOrderEntry* m_orderEntry = nullptr;
     std::unique_ptr<THQThreadCtrl> m_tempPolling;
     TrackConnection* m_track = nullptr;
-    QWidget* m_body = nullptr;
+    QSplitter* m_body = nullptr;
 };
 
 } // namespace morlix
