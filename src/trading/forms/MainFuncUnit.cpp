@@ -18,6 +18,7 @@
 #include "trading/forms/MoneyGridDelegate.h"
 #include "trading/forms/OrderCancelButtons.h"
 #include "trading/forms/OrderEntryUnit.h"
+#include "trading/forms/RightAlignedColumnsDelegate.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -169,6 +170,7 @@ QWidget* TFormMainFunc::buildStockPage()
 {
     auto* page = new QWidget;
     viewStock = addGridView(GridStock, page);
+    viewStock->setItemDelegate(new RightAlignedColumnsDelegate(col(HoldingColumn::Quantity), viewStock));
     const std::pair<HoldingColumn, int> widths[] = {
         {HoldingColumn::Code, 55},          {HoldingColumn::Last, 45},   {HoldingColumn::ChangePercent, 50},
         {HoldingColumn::ProfitPercent, 50}, {HoldingColumn::Profit, 75}, {HoldingColumn::MarketValue, 80},

@@ -11,6 +11,7 @@
 #include "trading/forms/MoneyGridDelegate.h"
 #include "trading/forms/OrderCancelButtons.h"
 #include "trading/forms/OrderEntryUnit.h"
+#include "trading/forms/RightAlignedColumnsDelegate.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -97,6 +98,10 @@ TEST_F(MainFuncUnitTest, CreationFillsFundsAndHoldingsFromTheProfile)
     ASSERT_NE(delegate, nullptr);
     EXPECT_EQ(delegate->cellText(m_panel->viewMoney->model()->index(1, 1)), s("900,000.00"))
         << "model row 1 is grid row 2";
+    auto* holdings = qobject_cast<RightAlignedColumnsDelegate*>(m_panel->viewStock->itemDelegate());
+    ASSERT_NE(holdings, nullptr);
+    EXPECT_TRUE(holdings->alignmentOf(1).testFlag(Qt::AlignLeft)) << "names";
+    EXPECT_TRUE(holdings->alignmentOf(2).testFlag(Qt::AlignRight)) << "figures";
     for (const char* page : {"Stock", "TodayEntrust", "TodayDeal", "Buy", "Sale", "TodayUnlist"}) {
         m_panel->ShowPage(s(page));
         EXPECT_EQ(m_panel->CurrentPage(), s(page));
