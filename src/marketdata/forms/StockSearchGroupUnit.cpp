@@ -107,7 +107,9 @@ void TStockSearchGroup::hideList()
 
 bool TStockSearchGroup::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edit && event->type() == QEvent::KeyPress && m_list->isVisible())
+    // The event type first: a code box that is being destroyed still sends events through here, and
+    // comparing it with m_edit then reads it as a QLineEdit that it no longer is.
+    if (event->type() == QEvent::KeyPress && watched == m_edit && m_list && m_list->isVisible())
         return handleKey(static_cast<QKeyEvent*>(event)->key());
     return QObject::eventFilter(watched, event);
 }
