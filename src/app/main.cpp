@@ -1,6 +1,5 @@
 #include "app/GuardedApplication.h"
 #include "common/FileLockInstanceGuard.h"
-#include "common/GbkCodec.h"
 #include "common/IniFile.h"
 #include "common/Platform.h"
 #include "common/ProgramPaths.h"
@@ -11,10 +10,9 @@
 #include "common/forms/QtMessageBoxes.h"
 #include "common/forms/QtSoundPlayer.h"
 #include "common/forms/X11ExternalWindows.h"
+#include "mainwindow/WebLinks.h"
 #include "mainwindow/forms/MainUnit.h"
 #include "mainwindow/forms/TradingCommands.h"
-#include "marketdata/QuoteRequest.h"
-#include "marketdata/forms/QuoteAreaUnit.h"
 #include "service/CurlServiceClient.h"
 #include "settings/MorlixServers.h"
 #include "startup/GlobalShare.h"
@@ -23,6 +21,10 @@
 #include "startup/forms/LoginUnit.h"
 #include "tracking/TrackConnection.h"
 #include "tracking/forms/TrackUnit.h"
+#include "trading/forms/MainFuncUnit.h"
+#include "webcontent/forms/AdvertRotation.h"
+
+#include <QSystemTrayIcon>
 
 #include <memory>
 
@@ -43,27 +45,9 @@ bool signIn(const Platform& platform, ServiceClient& service, GlobalShare& share
     return login.exec() == QDialog::Accepted;
 }
 
-// Until the trading panel joins the main window, its place holds the quote area, and the trading
-// commands only bring that place to the front.
-class QuoteAreaCommands final : public TradingCommands
+// The quote interval and the [HQ] quote servers of config.ini, which the trading panel polls.
+void loadQuoteServers(GlobalShare& share, const IniFile& config, const QString& executable)
 {
-public:
-    void CommandUserInfo() override {}
-    void CommandBuy() override {}
-    void CommandSale() override {}
-    void CommandUnlist() override {}
-    void CommandTodayEntrust() override {}
-    void CommandTodayDeal() override {}
-    void PrefillOrder(bool, const QString&, const QString&, const QString&) override {}
-};
-
-// The quote area polls the quotes of the signed-in contestant's holdings from the [HQ] quote servers
-// of config.ini.
-TQuoteArea* openQuotes(const Platform& platform, GlobalShare& share, const IniFile& config,
-                       const QString& executable)
-{
-    auto* area = new TQuoteArea(platform.clock);
-
     constexpr int defaultIntervalSeconds = 6;
     share.QuoteInterval =
         config.readInteger(QStringLiteral("HQ"), QStringLiteral("interval"), defaultIntervalSeconds) * 1000;
@@ -71,52 +55,61 @@ TQuoteArea* openQuotes(const Platform& platform, GlobalShare& share, const IniFi
         TMorlixServers::Create(configIniPath(executable), QStringLiteral("HQ"));
     if (!servers) {
         qWarning("No quote servers: %s", qUtf8Printable(servers.error()));
-        return area;
+        return;
     }
     share.QuoteServerList = std::move(servers).value();
-    const TMorlixServers& list = *share.QuoteServerList;
-    if (list.Count() == 0)
-        return area;
-    QStringList urls;
-    QStringList names;
-    for (int i = 0; i < list.Count(); ++i) {
-        urls.append(list.GetServer(i)->Ip);
-        names.append(list.GetServer(i)->Name);
-    }
-    // Clients that start at different moments spread over the quote servers.
-    share.QuoteServer.reset(urls, static_cast<int>(platform.clock.tickMs() % list.Count()));
-    share.HoldingCodes = heldStockCodes(share.UserProfile.Holdings);
-    GlobalShare* shared = &share;
-    area->StartHoldPolling([shared] { return shared->HoldingCodes; }, share.QuoteServer, names,
-                           share.QuoteInterval);
-    return area;
 }
 
-// Until the trading panel owns it, the main window owns the tracking connection, which feeds the
-// tracking window and the status bar's tracking icon.
-void openTracking(TMainForm& window, const Platform& platform, const GlobalShare& share,
-                  const IniFile& config)
+// The main window's trading commands, carried out by the trading panel.
+class PanelCommands final : public TradingCommands
+{
+public:
+    explicit PanelCommands(TFormMainFunc& panel) : m_panel(panel) {}
+
+    void CommandUserInfo() override { m_panel.CommandUserInfo(); }
+    void CommandBuy() override { m_panel.CommandBuy(); }
+    void CommandSale() override { m_panel.CommandSale(); }
+    void CommandUnlist() override { m_panel.CommandUnlist(); }
+    void CommandTodayEntrust() override { m_panel.CommandTodayEntrust(); }
+    void CommandTodayDeal() override { m_panel.CommandTodayDeal(); }
+    void PrefillOrder(bool sell, const QString& code, const QString& priceText,
+                      const QString& quantityText) override
+    {
+        m_panel.PrefillOrder(sell, code, priceText, quantityText);
+    }
+
+private:
+    TFormMainFunc& m_panel;
+};
+
+// The panel owns the tracking connection; the main window's tracking window and icon follow it.
+void connectTracking(TMainForm& window, TrackConnection& connection)
 {
     TFormTrack* track = window.FormTrack;
-
-    TrackConnection::Settings settings;
-    settings.server = readTrackServerAddress(config);
-    settings.userId = toGbk(share.UserId);
-    settings.serverId = share.UserProfile.ServerId;
-    settings.userName = share.UserProfile.UserName;
-    settings.heartbeatIntervalMs = share.Timing.heartbeatIntervalMs;
-    settings.noHeartbeatTimeoutMs = share.Timing.noHeartbeatTimeoutMs;
-    auto* connection = new TrackConnection(settings, platform.clock, platform.messages, &window);
-
-    QObject::connect(connection, &TrackConnection::trackStateChanged, &window,
+    QObject::connect(&connection, &TrackConnection::trackStateChanged, &window,
                      [&window](bool connected) { window.TrackStateMessage(connected ? 1 : 0); });
-    QObject::connect(connection, &TrackConnection::trackLog, track, &TFormTrack::AppendTrackLog);
-    QObject::connect(connection, &TrackConnection::expertListReceived, track, &TFormTrack::LoadExpertList);
-    QObject::connect(connection, &TrackConnection::orderRecordReceived, track,
+    QObject::connect(&connection, &TrackConnection::trackLog, track, &TFormTrack::AppendTrackLog);
+    QObject::connect(&connection, &TrackConnection::expertListReceived, track, &TFormTrack::LoadExpertList);
+    QObject::connect(&connection, &TrackConnection::orderRecordReceived, track,
                      &TFormTrack::HandleOrderRecord);
-    QObject::connect(connection, &TrackConnection::trackStatusChanged, track, &TFormTrack::setTrackStatus);
-    QObject::connect(&window, &TMainForm::WM_TRACK_REFRESH, connection, &TrackConnection::TrackRefresh);
-    connection->Start();
+    QObject::connect(&connection, &TrackConnection::trackStatusChanged, track, &TFormTrack::setTrackStatus);
+    QObject::connect(&window, &TMainForm::WM_TRACK_REFRESH, &connection, &TrackConnection::TrackRefresh);
+}
+
+// The order pages' adverts: the [URL] ad list, rotated every 10 s; a click opens the advert's link.
+void startAdverts(TFormMainFunc& panel, const Platform& platform, const GlobalShare& share,
+                  const IniFile& config, const QString& executable)
+{
+    const QString folder = programFolder(executable);
+    const QString community = config.readString(QStringLiteral("URL"), QStringLiteral("community"), {});
+    auto* rotation =
+        new AdvertRotation(UrlListValue(share.UrlList, QStringLiteral("ad")),
+                           folder + QStringLiteral("/temp/"), folder + QStringLiteral("/DefaultAd.jpg"),
+                           CommunityPage(community, AccountOpeningPagePath), platform.urls, &panel);
+    QObject::connect(rotation, &AdvertRotation::advertChanged, &panel,
+                     [&panel](const QPixmap& picture, const QString&) { panel.SetAdvertPicture(picture); });
+    QObject::connect(&panel, &TFormMainFunc::advertClicked, rotation, &AdvertRotation::openCurrent);
+    rotation->start();
 }
 
 } // namespace
@@ -159,19 +152,23 @@ int main(int argc, char* argv[])
     // Read again: the code list job may have refreshed it since start-up.
     const Result<IniFile> currentConfig = IniFile::load(configIniPath(executable));
     const IniFile& settingsFile = currentConfig ? currentConfig.value() : IniFile();
-    TQuoteArea* quotes = openQuotes(platform, share, settingsFile, executable);
-    QuoteAreaCommands commands;
+    loadQuoteServers(share, settingsFile, executable);
+
+    // The main window adopts the panel; the panel starts the quote polls and the tracking connection.
+    auto* panel = new TFormMainFunc(platform, service, share, userSettingsPath(executable), settingsFile);
+    PanelCommands commands(*panel);
     TMainForm mainWindow({platform,
                           share,
                           configIniPath(executable),
                           userSettingsPath(executable),
                           programFolder(executable),
-                          quotes,
+                          panel,
                           commands,
                           {},
                           {},
                           QSystemTrayIcon::isSystemTrayAvailable()});
-    openTracking(mainWindow, platform, share, settingsFile);
+    connectTracking(mainWindow, panel->trackConnection());
+    startAdverts(*panel, platform, share, settingsFile, executable);
     mainWindow.show();
     return app.exec();
 }

@@ -1,0 +1,115 @@
+// The holdings figures at the size of a large account: 1,000 holdings valued at their quotes, alone
+// and as the whole user-interface-thread share of one holdings quote message (the poll's rows put on
+// the quote grid, then the holdings revalued).
+
+#include "common/GbkCodec.h"
+#include "common/StringGrid.h"
+#include "marketdata/HQBuySale.h"
+#include "marketdata/QuoteReply.h"
+#include "trading/Holdings.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int holdingCount = 1000;
+
+QByteArray price(int cents)
+{
+    return QByteArray::number(cents / 100) + '.' + QByteArray::number(cents % 100).rightJustified(2, '0');
+}
+
+// A quote reply for the held stocks with all 31 fields, as the quote service sends it.
+QByteArray quoteReply(QByteArray& codeText)
+{
+    QByteArray reply;
+    for (int i = 0; i < holdingCount; ++i) {
+        const QByteArray code = QByteArray::number(600000 + i);
+        codeText += (i ? ",1" : "1") + code;
+        const int prev = 1000 + i % 500;
+        const int last = prev + (i % 21) - 10;
+        reply += code + ',' + morlix::toGbk(u"浦发银行") + ",0.00," + price(last) + ",0.00," +
+                 price(last - 1) + ',' + price(last + 1) + ',' + QByteArray::number(1234567 + i) +
+                 ",98765432.5," + price(prev + 3) + ',' + price(prev);
+        for (int level = 5; level >= 1; --level)
+            reply += ',' + price(last + level) + ',' + QByteArray::number(100 * level + i);
+        for (int level = 1; level <= 5; ++level)
+            reply += ',' + price(last - level) + ',' + QByteArray::number(200 * level + i);
+        reply += ';';
+    }
+    return reply;
+}
+
+// Holdings in reverse order of their quotes, so every row is found by code rather than by position.
+QStringList holdings()
+{
+    QStringList rows;
+    for (int i = holdingCount - 1; i >= 0; --i)
+        rows.append(QStringLiteral("%1,浦发银行,%2,%2,10.00,%3")
+                        .arg(600000 + i)
+                        .arg(100 * (i % 50 + 1))
+                        .arg(9.5 + i % 7));
+    return rows;
+}
+
+struct Account
+{
+    Account()
+    {
+        morlix::SetupBookGrid(book);
+        morlix::SetupQuoteGrid(quotes, book);
+        morlix::SetupHoldingsGrid(stock);
+        morlix::FillHoldingsGrid(stock, holdings());
+        reply = quoteReply(codeText);
+    }
+
+    morlix::StringGrid book;
+    morlix::StringGrid quotes;
+    morlix::StringGrid stock;
+    QByteArray codeText;
+    QByteArray reply;
+};
+
+void BM_RecalcHoldings1000(benchmark::State& state)
+{
+    Account account;
+    const auto rows = morlix::ProcessQuoteReply(account.reply, account.codeText);
+    if (!rows) {
+        state.SkipWithError("reply refused");
+        return;
+    }
+    morlix::applyQuoteRows(account.quotes, *rows, 1, &account.book);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(morlix::RecalcHoldings(account.stock, account.quotes));
+}
+BENCHMARK(BM_RecalcHoldings1000)->Unit(benchmark::kMicrosecond);
+
+// What one holdings quote message costs the user-interface thread; the reply is processed on the
+// poll's own thread before.
+void BM_HoldingsQuoteMessage1000(benchmark::State& state)
+{
+    Account account;
+    const auto rows = morlix::ProcessQuoteReply(account.reply, account.codeText);
+    if (!rows) {
+        state.SkipWithError("reply refused");
+        return;
+    }
+    for (auto _ : state) {
+        morlix::applyQuoteRows(account.quotes, *rows, 1, &account.book);
+        benchmark::DoNotOptimize(morlix::RecalcHoldings(account.stock, account.quotes));
+    }
+}
+BENCHMARK(BM_HoldingsQuoteMessage1000)->Unit(benchmark::kMicrosecond);
+
+// For reference: the poll thread's share of the same message.
+void BM_ProcessHoldingsReply1000(benchmark::State& state)
+{
+    Account account;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(morlix::ProcessQuoteReply(account.reply, account.codeText));
+}
+BENCHMARK(BM_ProcessHoldingsReply1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

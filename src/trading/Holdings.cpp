@@ -1,0 +1,240 @@
+#include "trading/Holdings.h"
+
+#include "common/Formats.h"
+#include "common/StringGrid.h"
+#include "marketdata/CodeRules.h"
+#include "marketdata/HQBuySale.h"
+#include "marketdata/QuoteGridDrawing.h"
+
+#include <QHash>
+
+namespace morlix {
+
+namespace {
+
+QString withoutSpaces(QString text)
+{
+    text.remove(u' ');
+    return text;
+}
+
+// Red above zero, green below; zero leaves the colour as it was.
+void colourBySign(StringGrid& grid, int column, int row, double value)
+{
+    if (value < 0)
+        grid.setFontColor(column, row, GridColors::green);
+    else if (value > 0)
+        grid.setFontColor(column, row, GridColors::red);
+}
+
+bool isStockCode(QStringView text)
+{
+    if (text.size() != 6)
+        return false;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// The records of a stocks.dll body as lines: "|" ends a line, a line break after the last line adds
+// none, and an empty last line is dropped.
+QStringList stocksRecords(const QString& body)
+{
+    if (body.isEmpty())
+        return {};
+    QStringList lines = body.split(u'|');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+void SetupHoldingsGrid(StringGrid& GridStock)
+{
+    GridStock.setColumnCount(holdingColumnCount);
+    GridStock.setRowCount(2);
+    GridStock.setRowCommaText(0, u"股票代码,股票名称,持股数量,可卖数量,买入成本,盈亏成本,现价,涨跌幅%,盈亏率%"
+                                 u",累计盈亏,股票市值,保本价,状态");
+    GridStock.clearRow(1);
+}
+
+void SetupSaleStocksGrid(StringGrid& GridSaleStocks)
+{
+    GridSaleStocks.setColumnCount(saleColumnCount);
+    GridSaleStocks.setRowCount(2);
+    GridSaleStocks.setRowCommaText(0, u"股票代码,股票名称,可卖数量,买入价");
+    GridSaleStocks.clearRow(1);
+}
+
+QStringList FillHoldingsGrid(StringGrid& GridStock, const QStringList& holdings)
+{
+    const GridUpdateBatch batch(GridStock);
+    if (holdings.isEmpty()) {
+        GridStock.setRowCount(2);
+        GridStock.clearRow(1);
+    } else {
+        GridStock.setRowCount(static_cast<int>(holdings.size()) + 1);
+        for (int i = 0; i < holdings.size(); ++i) {
+            GridStock.clearRow(i + 1);
+            GridStock.setRowTexts(i + 1, withoutSpaces(holdings.at(i)).split(u','));
+        }
+    }
+    return GridStock.columnTexts(col(HoldingColumn::Code));
+}
+
+int StockCount(const StringGrid& GridStock)
+{
+    const int rows = GridStock.rowCount();
+    if (rows == 2)
+        return GridStock.cell(col(HoldingColumn::Code), 1).isEmpty() ? 0 : 1;
+    return std::max(rows - 1, 0);
+}
+
+QString StockCountText(int count)
+{
+    return QStringLiteral("股票个数：%1").arg(count);
+}
+
+void TakeQuoteNames(StringGrid& GridStock, const StringGrid& GridHold, int count)
+{
+    const GridUpdateBatch batch(GridStock);
+    for (int row = 1; row <= count; ++row) {
+        const QString quoteName = GridHold.cell(col(QuoteColumn::Name), row);
+        if (quoteName.isEmpty() || quoteName == GridStock.cell(col(HoldingColumn::Name), row))
+            continue;
+        if (GridHold.cell(col(QuoteColumn::Code), row) != GridStock.cell(col(HoldingColumn::Code), row))
+            continue;
+        GridStock.setCell(col(HoldingColumn::Name), row, quoteName);
+    }
+}
+
+double RecalcHoldings(StringGrid& GridStock, const StringGrid& GridHold)
+{
+    // The quote grid polls the holdings' own code list, so a holding's quote is usually in its own
+    // row; the index by code is built only when one is not. (A code listed twice has the same quote
+    // in both rows.)
+    QHash<QString, int> quoteRows;
+    const auto quoteRowOf = [&](const QString& code, int row) {
+        if (!code.isEmpty() && GridHold.cell(col(QuoteColumn::Code), row) == code)
+            return row;
+        if (quoteRows.isEmpty()) {
+            quoteRows.reserve(GridHold.rowCount());
+            for (int q = GridHold.rowCount() - 1; q >= 1; --q)
+                quoteRows.insert(GridHold.cell(col(QuoteColumn::Code), q), q);
+        }
+        return quoteRows.value(code, -1);
+    };
+
+    const GridUpdateBatch batch(GridStock);
+    double total = 0.0;
+    for (int row = 1; row < GridStock.rowCount(); ++row) {
+        const QString code = GridStock.cell(col(HoldingColumn::Code), row);
+        const int q = quoteRowOf(code, row);
+        if (q < 1)
+            continue;
+
+        const QString changeText = GridHold.cell(col(QuoteColumn::ChangePercent), q);
+        const QString lastText = GridHold.cell(col(QuoteColumn::Last), q);
+        GridStock.setCell(col(HoldingColumn::Last), row, lastText);
+        GridStock.setCell(col(HoldingColumn::ChangePercent), row, changeText);
+        const double change = readDouble(changeText, -1.0);
+        colourBySign(GridStock, col(HoldingColumn::Last), row, change);
+        colourBySign(GridStock, col(HoldingColumn::ChangePercent), row, change);
+
+        const int quantity = readInt(GridStock.cell(col(HoldingColumn::Quantity), row));
+        const double price = readDouble(lastText, -1.0);
+        const double cost = readDouble(GridStock.cell(col(HoldingColumn::ProfitCost), row), -1.0);
+        if (price == -1.0 || cost == -1.0 || quantity == 0) {
+            for (int c = col(HoldingColumn::ProfitPercent); c <= col(HoldingColumn::BreakEven); ++c)
+                GridStock.setCell(c, row, QStringLiteral("0"));
+            continue;
+        }
+        // A holding that cost nothing has no profit rate; its other figures still count.
+        if (cost == 0.0) {
+            GridStock.setCell(col(HoldingColumn::ProfitPercent), row, QStringLiteral("----"));
+        } else {
+            const double percent = (price - cost) * 100.0 / cost;
+            GridStock.setCell(col(HoldingColumn::ProfitPercent), row, formatPrice(percent));
+            colourBySign(GridStock, col(HoldingColumn::ProfitPercent), row, percent);
+        }
+        GridStock.setCell(col(HoldingColumn::Profit), row, formatAmount((price - cost) * quantity));
+        const double value = quantity * price;
+        GridStock.setCell(col(HoldingColumn::MarketValue), row, formatAmount(value));
+        total += value;
+        const double rate = StockKindLetter(QStringView(code)) == "Z" ? 0.0015 : 0.003;
+        GridStock.setCell(col(HoldingColumn::BreakEven), row, formatPrice(cost * (1.0 + rate)));
+    }
+    return total;
+}
+
+QString MarketValueText(double total)
+{
+    return QStringLiteral("市值合计：%1元").arg(formatAmount(total));
+}
+
+StocksReplyResult ApplyStocksReply(const QString& body, StringGrid& GridStock, StringGrid& GridSaleStocks,
+                                   StringGrid& GridHold)
+{
+    const QStringList lines = stocksRecords(body);
+    QList<QStringList> records;
+    records.reserve(lines.size());
+    for (const QString& line : lines) {
+        const QString record = line.trimmed();
+        if (record.isEmpty()) {
+            records.append(QStringList());
+            continue;
+        }
+        QStringList items = record.split(u',');
+        if (!isStockCode(items.first()))
+            return {};
+        records.append(std::move(items));
+    }
+
+    const GridUpdateBatch stockBatch(GridStock);
+    const GridUpdateBatch saleBatch(GridSaleStocks);
+    if (records.isEmpty()) {
+        GridSaleStocks.setRowCount(2);
+        GridSaleStocks.clearRow(1);
+        return {true, GridStock.columnTexts(col(HoldingColumn::Code))};
+    }
+
+    const int rows = static_cast<int>(records.size()) + 1;
+    GridSaleStocks.setRowCount(rows);
+    GridStock.setRowCount(rows);
+    GridHold.setRowCount(rows);
+    for (int i = 0; i < records.size(); ++i) {
+        const int row = i + 1;
+        const QStringList& items = records.at(i);
+        GridSaleStocks.clearRow(row);
+        if (items.isEmpty())
+            continue;
+        const QString& code = items.at(0);
+        if (GridStock.cell(col(HoldingColumn::Code), row) != code)
+            GridStock.clearRow(row);
+        GridStock.setCell(col(HoldingColumn::Code), row, code);
+        GridSaleStocks.setCell(col(SaleColumn::Code), row, code);
+        if (items.size() < 2)
+            continue;
+        const QString quoteName = GridHold.cell(col(QuoteColumn::Name), row);
+        const bool quoteOfThisStock = GridHold.cell(col(QuoteColumn::Code), row) == code;
+        GridStock.setCell(col(HoldingColumn::Name), row,
+                          quoteOfThisStock && !quoteName.isEmpty() ? quoteName : items.at(1));
+        GridSaleStocks.setCell(col(SaleColumn::Name), row, GridStock.cell(col(HoldingColumn::Name), row));
+        if (items.size() < 3)
+            continue;
+        GridStock.setCell(col(HoldingColumn::Sellable), row, items.at(2));
+        GridSaleStocks.setCell(col(SaleColumn::Sellable), row, items.at(2));
+        if (items.size() < 4)
+            continue;
+        GridStock.setCell(col(HoldingColumn::BuyCost), row, items.at(3));
+        GridSaleStocks.setCell(col(SaleColumn::BuyCost), row, items.at(3));
+    }
+    return {true, GridStock.columnTexts(col(HoldingColumn::Code))};
+}
+
+} // namespace morlix
