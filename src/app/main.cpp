@@ -1,4 +1,5 @@
 #include "app/GuardedApplication.h"
+#include "app/PanelCommands.h"
 #include "common/FileLockInstanceGuard.h"
 #include "common/IniFile.h"
 #include "common/Platform.h"
@@ -12,7 +13,6 @@
 #include "common/forms/X11ExternalWindows.h"
 #include "mainwindow/WebLinks.h"
 #include "mainwindow/forms/MainUnit.h"
-#include "mainwindow/forms/TradingCommands.h"
 #include "service/CurlServiceClient.h"
 #include "settings/MorlixServers.h"
 #include "startup/GlobalShare.h"
@@ -59,28 +59,6 @@ void loadQuoteServers(GlobalShare& share, const IniFile& config, const QString& 
     }
     share.QuoteServerList = std::move(servers).value();
 }
-
-// The main window's trading commands, carried out by the trading panel.
-class PanelCommands final : public TradingCommands
-{
-public:
-    explicit PanelCommands(TFormMainFunc& panel) : m_panel(panel) {}
-
-    void CommandUserInfo() override { m_panel.CommandUserInfo(); }
-    void CommandBuy() override { m_panel.CommandBuy(); }
-    void CommandSale() override { m_panel.CommandSale(); }
-    void CommandUnlist() override { m_panel.CommandUnlist(); }
-    void CommandTodayEntrust() override { m_panel.CommandTodayEntrust(); }
-    void CommandTodayDeal() override { m_panel.CommandTodayDeal(); }
-    void PrefillOrder(bool sell, const QString& code, const QString& priceText,
-                      const QString& quantityText) override
-    {
-        m_panel.PrefillOrder(sell, code, priceText, quantityText);
-    }
-
-private:
-    TFormMainFunc& m_panel;
-};
 
 // The panel owns the tracking connection; the main window's tracking window and icon follow it.
 void connectTracking(TMainForm& window, TrackConnection& connection)
