@@ -3,6 +3,7 @@
 #include "common/GbkCodec.h"
 #include "common/IniFile.h"
 #include "common/MessageBoxes.h"
+#include "common/forms/GridColumnWidth.h"
 #include "common/forms/StringGridTableModel.h"
 #include "marketdata/HQThread.h"
 #include "marketdata/forms/QuoteAreaUnit.h"
@@ -34,6 +35,12 @@
 namespace morlix {
 
 namespace {
+
+// The service sends order and deal times as "hh:mm:ss".
+const QString widestTimeText = QStringLiteral("00:00:00");
+// The deal grid's 委托时间 and 成交时间 columns.
+constexpr int dealOrderTimeColumn = 8;
+constexpr int dealTimeColumn = 10;
 
 const QString caption = QStringLiteral("提示信息");
 
@@ -113,6 +120,8 @@ TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, G
     viewDeal->setColumnWidth(3, 50);
     viewDeal->setColumnWidth(4, 35);
     viewDeal->setColumnWidth(13, 70);
+    for (const int column : {dealOrderTimeColumn, dealTimeColumn})
+        viewDeal->setColumnWidth(column, columnWidthFor(*viewDeal, 60, widestTimeText));
     (new QVBoxLayout(dealPage))->addWidget(viewDeal);
     dealPage->layout()->setContentsMargins(0, 0, 0, 0);
     addPage(QStringLiteral("TodayDeal"), dealPage);
@@ -222,6 +231,8 @@ QWidget* TFormMainFunc::buildOrderPage(StringGrid& grid, QTableView*& view, Orde
     view->verticalHeader()->setDefaultSectionSize(22);
     view->setColumnWidth(col(OrderColumn::Kind), 35);
     view->setColumnWidth(col(OrderColumn::Status), 80);
+    for (const OrderColumn column : {OrderColumn::OrderTime, OrderColumn::DealTime})
+        view->setColumnWidth(col(column), columnWidthFor(*view, 60, widestTimeText));
     buttons = new OrderCancelButtons(*view, grid, *model);
     StringGrid* target = &grid;
     connect(buttons, &OrderCancelButtons::cancelPressed, this,
