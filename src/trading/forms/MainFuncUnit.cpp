@@ -414,8 +414,11 @@ void TFormMainFunc::RequestStocks()
                  return;
              const StocksReplyResult result =
                  ApplyStocksReply(body.text, GridStock, GridSaleStocks, quotes->GridHold);
-             if (result.applied)
-                 m_share.HoldingCodes = result.holdingCodes;
+             if (!result.applied)
+                 return;
+             m_share.HoldingCodes = result.holdingCodes;
+             m_orderEntry->RebuildSaleLookup();
+             m_orderEntry->SaleStocksChanged();
          });
 }
 

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -196,6 +197,21 @@ TEST_F(MainFuncUnitTest, AccountRepliesUpdateFundsHoldingsAndTotals)
     m_service.reply(lastPost("stocks.dll"), gbk("0:000002,万科,100,7.00|600000,浦发银行,300,9.8|"));
     EXPECT_EQ(m_panel->GridSaleStocks.rowCount(), 3);
     EXPECT_EQ(m_share.HoldingCodes, (QStringList{s("股票代码"), s("000002"), s("600000")}));
+}
+
+TEST_F(MainFuncUnitTest, SellPageFollowsTheServersSellableList)
+{
+    TOrderEntry& entry = m_panel->orderEntry();
+    m_panel->CommandSale();
+    entry.EditSaleCode->setText(s("600000"));
+    ASSERT_EQ(entry.lbSaleNumber->text(), s("1000"));
+
+    // A sell cancelled elsewhere gives shares back; a stock bought the day before joins the list.
+    m_service.reply(lastPost("stocks.dll"), gbk("0:600000,浦发银行,600,10.00|000002,万科A,100,7.00|"));
+    EXPECT_EQ(entry.lbSaleNumber->text(), s("600")) << "the chosen stock shows the server's figure";
+    entry.EditSaleCode->setText(s("万科"));
+    EXPECT_EQ(entry.lbSaleName->text(), s("万科A")) << "the lookup knows the new stock";
+    EXPECT_EQ(entry.lbSaleNumber->text(), s("100"));
 }
 
 TEST_F(MainFuncUnitTest, HoldingsRowShowsItsQuoteAndBook)

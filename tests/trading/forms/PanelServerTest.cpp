@@ -5,20 +5,25 @@
 #include "common/Formats.h"
 #include "common/IniFile.h"
 #include "common/TradingCalendar.h"
+#include "common/WorkerThreads.h"
+#include "marketdata/HQBuySale.h"
 #include "marketdata/forms/QuoteAreaUnit.h"
 #include "service/CurlServiceClient.h"
 #include "settings/MorlixServers.h"
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
 #include "startup/forms/LoginUnit.h"
+#include "trading/Holdings.h"
 #include "trading/OrderLists.h"
 #include "trading/OrderMessage.h"
 #include "trading/OrderSender.h"
 #include "trading/forms/MainFuncUnit.h"
 #include "trading/forms/OrderCancelButtons.h"
+#include "trading/forms/OrderEntryUnit.h"
 #include "webcontent/vurHTTP.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,20 +50,28 @@ protected:
         s_server = nullptr;
     }
 
-    void SetUp() override
+    void SetUp() override { signIn(*s_server); }
+
+    // Fetches the server's config.ini and signs in as demo through the login window, then opens the
+    // trading panel. Called again after a restart of the server, which listens on a new port.
+    void signIn(const ServerProcess& server)
     {
+        m_panel.reset();
+        m_loginJobs.reset();
         m_configPath = m_dir.filePath(QStringLiteral("config.ini"));
         TzypHTTP http(0);
         const Result<bool> fetched =
-            http.DownloadToFile(s_server->baseUrl() + QStringLiteral("config.ini"), m_configPath);
+            http.DownloadToFile(server.baseUrl() + QStringLiteral("config.ini"), m_configPath);
         ASSERT_TRUE(fetched.ok() && fetched.value()) << http.LastError().toStdString();
         QFile::copy(QStringLiteral(MORLIX_SOURCE_DIR "/assets/login.jpg"),
                     m_dir.filePath(QStringLiteral("login.jpg")));
         m_share = std::make_unique<GlobalShare>(m_dir.path());
         initialiseModules(*m_share, m_configPath);
+        // They fetch the stock directory that the code lookups search.
+        m_loginJobs = std::make_unique<WorkerThreads>();
 
         TFormLogin login(m_fakes.platform(), m_service, *m_share,
-                         LoginPaths{m_dir.path(), m_configPath, settingsPath()}, nullptr);
+                         LoginPaths{m_dir.path(), m_configPath, settingsPath()}, m_loginJobs.get());
         login.cbbUserName->setEditText(QStringLiteral("demo"));
         login.EditPassword->setText(QStringLiteral("demo123"));
         login.btnLogin->click();
@@ -85,6 +98,7 @@ protected:
     QString m_configPath;
     FakePlatform m_fakes;
     std::unique_ptr<GlobalShare> m_share;
+    std::unique_ptr<WorkerThreads> m_loginJobs;
     IniFile m_config;
     std::unique_ptr<TFormMainFunc> m_panel;
 };
@@ -182,6 +196,147 @@ TEST_F(PanelServerTest, RestingBuyIsListedAndCancelledFromItsButton)
     const int unlisted = rowOfContract(m_panel->GridUnlist, contract);
     EXPECT_TRUE(unlisted < 0 || !IsCancellable(m_panel->GridUnlist, unlisted))
         << "the cancelled order is no longer open";
+}
+
+// The row of `code` in a grid whose first column holds stock codes; -1 when it is not there.
+int rowOfCode(const StringGrid& grid, const QString& code)
+{
+    for (int row = 1; row < grid.rowCount(); ++row) {
+        if (grid.cell(0, row) == code)
+            return row;
+    }
+    return -1;
+}
+
+// The contract number that the server's acceptance text names ("委托已受理，合同号：N").
+QString acceptedContract(const QString& text)
+{
+    const QString marker = QStringLiteral("合同号：");
+    const qsizetype at = text.indexOf(marker);
+    return at < 0 ? QString() : text.mid(at + marker.size()).trimmed();
+}
+
+// A server of its own, whose trading day moves on without touching the one the other tests share.
+class PanelNextDayTest : public PanelServerTest
+{
+protected:
+    static void SetUpTestSuite() { guiApplication(); }
+    static void TearDownTestSuite() {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.start()) << m_server.errors().toStdString();
+        signIn(m_server);
+    }
+
+    ServerProcess m_server;
+};
+
+TEST_F(PanelNextDayTest, BuyIsFilledAndHeldThenPartSoldOnTheNextTradingDay)
+{
+    if (inSettlementWindow(QDateTime::currentDateTime()))
+        GTEST_SKIP() << "the contest server takes no orders during its settlement";
+
+    // A cheap share that demo does not hold yet, so its holding is this buy alone.
+    QString code;
+    for (const QString& candidate : {QStringLiteral("000002"), QStringLiteral("000001")}) {
+        if (rowOfCode(m_panel->GridStock, candidate) < 0) {
+            code = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(code.isEmpty()) << "demo already holds every candidate";
+    m_share->Options.confirmOrders = false;
+
+    // 买入: the code box looks the stock up and fills the price with the best ask, which crosses the
+    // book, so the server fills the order at once.
+    ASSERT_TRUE(waitUntil([&] { return m_share->StockDirectory.count() > 0; }, 15000));
+    TOrderEntry& entry = m_panel->orderEntry();
+    m_panel->CommandBuy();
+    entry.EditBuyCode->setText(code);
+    ASSERT_FALSE(entry.lbBuyName->text().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !entry.AwaitingLookupQuote(); }, 15000));
+    ASSERT_GT(entry.EditBuyPrice->value(), 0.0);
+    entry.EditBuyNumber->setText(QStringLiteral("200"));
+    m_fakes.clock.advanceMs(2000);
+    const qsizetype shownBeforeBuy = m_fakes.messages.shown().size();
+    entry.btnBuy->click();
+    ASSERT_FALSE(entry.btnBuy->isEnabled()) << "not sent: " << m_fakes.messages.lastText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return entry.btnBuy->isEnabled(); }, 15000));
+    ASSERT_GT(m_fakes.messages.shown().size(), shownBeforeBuy);
+    const QString bought = m_fakes.messages.lastText();
+    ASSERT_TRUE(bought.startsWith(QStringLiteral("委托已受理"))) << bought.toStdString();
+    const QString contract = acceptedContract(bought);
+    ASSERT_FALSE(contract.isEmpty()) << bought.toStdString();
+
+    // 当日成交 lists the deal.
+    m_panel->GridDeal.setRowCount(5);
+    m_panel->CommandTodayDeal();
+    ASSERT_TRUE(waitUntil([&] { return m_panel->GridDeal.rowCount() != 5; }, 15000));
+    const int deal = rowOfContract(m_panel->GridDeal, contract);
+    ASSERT_GE(deal, 1) << "the buy was not filled";
+    EXPECT_EQ(m_panel->GridDeal.cell(col(OrderColumn::Code), deal), code);
+    const int dealPrice = static_cast<int>(m_panel->GridDeal.rowTexts(0).indexOf(QStringLiteral("成交价格")));
+    EXPECT_GT(readDouble(m_panel->GridDeal.cell(dealPrice, deal)), 0.0);
+
+    // 用户信息 shows the new holding, not sellable before the next trading day.
+    m_panel->GridStock.setRowCount(1);
+    m_panel->CommandUserInfo();
+    ASSERT_TRUE(waitUntil([&] { return rowOfCode(m_panel->GridStock, code) > 0; }, 15000));
+    const int held = rowOfCode(m_panel->GridStock, code);
+    EXPECT_EQ(m_panel->GridStock.cell(col(HoldingColumn::Quantity), held), QStringLiteral("200"));
+    EXPECT_EQ(m_panel->GridStock.cell(col(HoldingColumn::Sellable), held), QStringLiteral("0"));
+
+    // The next trading day: the server is stopped, its day advanced, started again, and demo signs in.
+    m_server.stop();
+    QString output;
+    ASSERT_EQ(m_server.admin({QStringLiteral("advance-day")}, &output), 0) << output.toStdString();
+    ASSERT_TRUE(m_server.start()) << m_server.errors().toStdString();
+    signIn(m_server);
+    if (HasFatalFailure())
+        return;
+    m_share->Options.confirmOrders = false;
+    TOrderEntry& nextDay = m_panel->orderEntry();
+
+    // 卖出 lists yesterday's buy as sellable; the stock is picked by its code once its quote is in.
+    StringGrid& sale = m_panel->GridSaleStocks;
+    sale.setRowCount(1);
+    m_panel->CommandSale();
+    ASSERT_TRUE(waitUntil([&] { return rowOfCode(sale, code) > 0; }, 15000));
+    EXPECT_EQ(sale.cell(col(SaleColumn::Sellable), rowOfCode(sale, code)), QStringLiteral("200"));
+    StringGrid& hold = m_panel->quotes->GridHold;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const int row = rowOfCode(hold, code);
+            return row > 0 && !hold.cell(col(QuoteColumn::Bid), row).isEmpty();
+        },
+        15000));
+    nextDay.EditSaleCode->setText(code);
+    EXPECT_EQ(nextDay.lbSaleNumber->text(), QStringLiteral("200"));
+    ASSERT_GT(nextDay.EditSalePrice->value(), 0.0) << "the best bid";
+
+    nextDay.EditSaleNumber->setText(QStringLiteral("100"));
+    m_fakes.clock.advanceMs(2000);
+    const qsizetype shownBeforeSale = m_fakes.messages.shown().size();
+    nextDay.btnSale->click();
+    EXPECT_EQ(nextDay.lbSaleNumber->text(), QStringLiteral("100"))
+        << "not sent: " << m_fakes.messages.lastText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return m_fakes.messages.shown().size() > shownBeforeSale; }, 15000));
+    EXPECT_EQ(m_fakes.messages.shown().last().icon, MessageIcon::Information);
+    EXPECT_TRUE(m_fakes.messages.lastText().startsWith(QStringLiteral("委托已受理")))
+        << m_fakes.messages.lastText().toStdString();
+
+    // The server's own figure, fetched afresh, has dropped by the shares sold.
+    sale.setCell(col(SaleColumn::Sellable), rowOfCode(sale, code), QString());
+    m_panel->CommandSale();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const int row = rowOfCode(sale, code);
+            return row > 0 && !sale.cell(col(SaleColumn::Sellable), row).isEmpty();
+        },
+        15000));
+    EXPECT_EQ(sale.cell(col(SaleColumn::Sellable), rowOfCode(sale, code)), QStringLiteral("100"));
+    EXPECT_EQ(nextDay.lbSaleNumber->text(), QStringLiteral("100"));
 }
 
 } // namespace morlix::test
