@@ -6,6 +6,7 @@
 // The main window is measured the same way: shown with its three panels, the news pop-up and the
 // first quote poll started, beside a bare 1024 x 755 window ("main_ms" over "bare_ms").
 
+#include "app/PanelCommands.h"
 #include "common/FileLockInstanceGuard.h"
 #include "common/IniFile.h"
 #include "common/Platform.h"
@@ -17,14 +18,13 @@
 #include "common/forms/QtSoundPlayer.h"
 #include "common/forms/X11ExternalWindows.h"
 #include "mainwindow/forms/MainUnit.h"
-#include "mainwindow/forms/TradingCommands.h"
-#include "marketdata/QuoteRequest.h"
-#include "marketdata/forms/QuoteAreaUnit.h"
 #include "service/CurlServiceClient.h"
+#include "settings/MorlixServers.h"
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
 #include "startup/StartupSequence.h"
 #include "startup/forms/LoginUnit.h"
+#include "trading/forms/MainFuncUnit.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -87,29 +87,17 @@ int bareMainWindow(int argc, char** argv)
     return app.exec();
 }
 
-class NoTradingCommands final : public TradingCommands
-{
-public:
-    void CommandUserInfo() override {}
-    void CommandBuy() override {}
-    void CommandSale() override {}
-    void CommandUnlist() override {}
-    void CommandTodayEntrust() override {}
-    void CommandTodayDeal() override {}
-    void PrefillOrder(bool, const QString&, const QString&, const QString&) override {}
-};
-
-// The main window as the client's entry shows it after sign-in: the quote area as its trading panel
-// polling one holding, the tracking window, the quote host and the news pop-up.
+// The main window as the client's entry shows it after sign-in: the trading panel with its quote
+// polls and tracking connection (to addresses where nothing listens), adopted by the ribbon window
+// with the panel's command adapter, the tracking window, the quote host and the news pop-up.
 int clientMainWindow(int argc, char** argv, const QString& folder)
 {
     QApplication app(argc, argv);
     const QString configPath = QDir(folder).filePath(QStringLiteral("config.ini"));
+    const QString userSettingsPath = QDir(folder).filePath(QStringLiteral("morlix-client.ini"));
     GlobalShare share(folder);
     const Result<IniFile> config = IniFile::load(configPath);
     initialiseModules(share, config);
-    share.UserId = QStringLiteral("1X100001");
-    share.UserProfile.UserName = QStringLiteral("demo");
     QtMessageBoxes messages;
     QtFileDialogs fileDialogs;
     DesktopUrlOpener urls;
@@ -117,14 +105,21 @@ int clientMainWindow(int argc, char** argv, const QString& folder)
     QtSoundPlayer sounds;
     X11ExternalWindows windows;
     const Platform platform{SystemClock::instance(), messages, fileDialogs, urls, programs, sounds, windows};
+    CurlServiceClient service;
 
-    auto* quotes = new TQuoteArea(platform.clock);
-    share.QuoteServer.reset({QStringLiteral("http://127.0.0.1:9/")}, 0);
-    quotes->StartHoldPolling([] { return QStringList{QStringLiteral("600519")}; }, share.QuoteServer,
-                             {QStringLiteral("a")}, share.QuoteInterval);
-    NoTradingCommands commands;
-    TMainForm window({platform, share, configPath, QDir(folder).filePath(QStringLiteral("morlix-client.ini")),
-                      folder, quotes, commands,
+    share.UserId = QStringLiteral("1X100001");
+    share.UserProfile.UserName = QStringLiteral("demo");
+    share.ServiceUrl = QStringLiteral("http://127.0.0.1:9/");
+    Result<std::unique_ptr<TMorlixServers>> quoteServers =
+        TMorlixServers::Create(configPath, QStringLiteral("HQ"));
+    if (!quoteServers)
+        return 1;
+    share.QuoteServerList = std::move(quoteServers).value();
+
+    const IniFile& settingsFile = config ? config.value() : IniFile();
+    auto* panel = new TFormMainFunc(platform, service, share, userSettingsPath, settingsFile);
+    PanelCommands commands(*panel);
+    TMainForm window({platform, share, configPath, userSettingsPath, folder, panel, commands,
                       [](const QString& name) { return QStandardPaths::findExecutable(name); },
                       [](QDialog& dialog) { return dialog.exec(); }, false});
     quitWhenIdle(window);
@@ -162,7 +157,8 @@ int clientLogin(int argc, char** argv, const QString& folder)
     return login.exec() == QDialog::Rejected && login.cbbServer->count() == 2 ? 0 : 1;
 }
 
-// A program folder like a fresh install: config.ini with two servers that do not answer, the picture.
+// A program folder like a fresh install: config.ini with two servers, a quote server and a tracking
+// server that do not answer, and the picture.
 class ProgramFolder
 {
 public:
@@ -172,7 +168,9 @@ public:
         if (config.open(QIODevice::WriteOnly))
             config.write(";Morlix client "
                          "config\r\n[server]\r\ncount=2\r\nname1=a\r\nip1=http://127.0.0.1:9/\r\nid1=1\r\n"
-                         "name2=b\r\nip2=http://127.0.0.1:9/\r\nid2=2\r\n[FlashHQ]\r\ncount=0\r\n");
+                         "name2=b\r\nip2=http://127.0.0.1:9/\r\nid2=2\r\n[FlashHQ]\r\ncount=0\r\n"
+                         "[HQ]\r\ncount=1\r\nname1=a\r\nip1=http://127.0.0.1:9/\r\nid1=1\r\n"
+                         "[track]\r\nip=127.0.0.1\r\nport=9\r\n");
         QFile::copy(QStringLiteral(MORLIX_SOURCE_DIR "/assets/login.jpg"),
                     m_dir.filePath(QStringLiteral("login.jpg")));
     }

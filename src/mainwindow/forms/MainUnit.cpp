@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/WebAddress.h"
+#include "mainwindow/forms/DeferredStyleIcon.h"
 #include "mainwindow/forms/FlashHQUnit.h"
 #include "mainwindow/forms/RibbonBar.h"
 #include "mainwindow/forms/TradingCommands.h"
@@ -232,7 +233,7 @@ void TMainForm::buildRibbon()
     const auto make = [this](const char* name, const char16_t* caption, const char16_t* hint,
                              QStyle::StandardPixmap icon, void (TMainForm::*handler)()) {
         return makeAction(name, QString::fromUtf16(caption), QString::fromUtf16(hint),
-                          style()->standardIcon(icon), handler);
+                          deferredStyleIcon(*this, icon), handler);
     };
     const auto makeGlyph = [this](const char* name, const char16_t* caption, const char16_t* hint,
                                   QColor colour, void (TMainForm::*handler)()) {

@@ -98,12 +98,12 @@ QToolButton* refreshButton(QWidget* parent)
     return button;
 }
 
-QLabel* advertImage(QWidget* parent)
+QLabel* advertImage(QWidget* parent, const QPixmap& picture)
 {
     auto* image = new QLabel(parent);
     image->setCursor(Qt::PointingHandCursor);
     image->setAlignment(Qt::AlignCenter);
-    image->setPixmap(QPixmap(programFolderForThisProgram() + QStringLiteral("/DefaultAd.jpg")));
+    image->setPixmap(picture);
     return image;
 }
 
@@ -182,7 +182,7 @@ void TOrderEntry::buildBuyPage()
     lbBuyNumber->setTextFormat(Qt::PlainText);
     EditBuyNumber = new QLineEdit(page);
     btnBuy = new QPushButton(QStringLiteral("下单"), page);
-    ImageBuy = advertImage(page);
+    ImageBuy = advertImage(page, QPixmap(programFolderForThisProgram() + QStringLiteral("/DefaultAd.jpg")));
 
     auto* form = new QGridLayout;
     int row = 0;
@@ -236,7 +236,8 @@ void TOrderEntry::buildSalePage()
     lbSaleNumber->setTextFormat(Qt::PlainText);
     EditSaleNumber = new QLineEdit(page);
     btnSale = new QPushButton(QStringLiteral("下单"), page);
-    ImageSale = advertImage(page);
+    // The buy page's picture, so the default advert is decoded once for both pages.
+    ImageSale = advertImage(page, ImageBuy->pixmap());
 
     m_saleStocksModel = new StringGridTableModel(m_context.GridSaleStocks,
                                                  StringGridTableModel::HeaderRow::FromFirstRow, page);

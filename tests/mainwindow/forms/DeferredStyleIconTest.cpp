@@ -1,0 +1,36 @@
+#include "mainwindow/forms/DeferredStyleIcon.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace morlix {
+namespace {
+
+// The deferred icon draws exactly what the style's own icon draws, at the ribbon's size and others,
+// in every mode, and outlives the widget whose style it was made for.
+TEST(DeferredStyleIcon, DrawsTheStylesIcon)
+{
+    auto owner = std::make_unique<QWidget>();
+    const QStyle::StandardPixmap kinds[] = {QStyle::SP_ArrowUp, QStyle::SP_DialogCancelButton,
+                                            QStyle::SP_FileDialogInfoView};
+    for (const QStyle::StandardPixmap kind : kinds) {
+        const QIcon expected = owner->style()->standardIcon(kind);
+        const QIcon deferred = deferredStyleIcon(*owner, kind);
+        EXPECT_FALSE(deferred.isNull());
+        for (const int size : {16, 32})
+            for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                EXPECT_EQ(deferred.pixmap(size, mode).toImage(), expected.pixmap(size, mode).toImage())
+                    << kind << " at " << size;
+        EXPECT_EQ(deferred.availableSizes(), expected.availableSizes());
+    }
+    const QIcon madeLate = deferredStyleIcon(*owner, QStyle::SP_ArrowDown);
+    owner.reset();
+    EXPECT_FALSE(madeLate.pixmap(32).isNull());
+}
+
+} // namespace
+} // namespace morlix
