@@ -126,12 +126,19 @@ TEST_F(PanelServerTest, DemoSeesFundsHoldingsSellableStocksAndOrderLists)
     EXPECT_EQ(m_panel->GridSaleStocks.cell(0, 1), m_panel->GridStock.cell(0, 1));
     EXPECT_GT(m_panel->GridSaleStocks.cell(2, 1).toInt(), 0) << "bought the day before, so sellable";
 
-    m_panel->GridEntrust.setRowCount(5);
+    // Other tests on this server may have ordered already today, so the list may hold their orders.
+    m_panel->GridEntrust.setRowCount(0);
     m_panel->CommandTodayEntrust();
     ASSERT_TRUE(waitUntil(
-        [&] { return m_panel->GridEntrust.rowCount() != 5 || !m_fakes.messages.shown().isEmpty(); }, 15000));
+        [&] { return m_panel->GridEntrust.rowCount() != 0 || !m_fakes.messages.shown().isEmpty(); }, 15000));
     EXPECT_TRUE(m_fakes.messages.shown().isEmpty()) << m_fakes.messages.lastText().toStdString();
-    EXPECT_EQ(m_panel->GridEntrust.rowCount(), 2) << "no orders yet: the header and one empty row";
+    ASSERT_GE(m_panel->GridEntrust.rowCount(), 2) << "the header and at least one row";
+    if (m_panel->GridEntrust.rowCount() == 2 && m_panel->GridEntrust.cell(0, 1).isEmpty())
+        EXPECT_TRUE(m_panel->GridEntrust.rowTexts(1).join(QString()).isEmpty()) << "no orders: one empty row";
+    else
+        for (int row = 1; row < m_panel->GridEntrust.rowCount(); ++row)
+            EXPECT_FALSE(m_panel->GridEntrust.cell(0, row).isEmpty())
+                << "every listed order has its contract";
 }
 
 // The row of the order with `contract` in an order grid; -1 when it is not listed.
