@@ -10,13 +10,8 @@
 #include "common/FileLockInstanceGuard.h"
 #include "common/IniFile.h"
 #include "common/Platform.h"
-#include "common/ProgramStarter.h"
 #include "common/WorkerThreads.h"
-#include "common/forms/DesktopUrlOpener.h"
-#include "common/forms/QtFileDialogs.h"
-#include "common/forms/QtMessageBoxes.h"
-#include "common/forms/QtSoundPlayer.h"
-#include "common/forms/X11ExternalWindows.h"
+#include "common/forms/DesktopPlatform.h"
 #include "mainwindow/forms/MainUnit.h"
 #include "service/CurlServiceClient.h"
 #include "settings/MorlixServers.h"
@@ -41,6 +36,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -98,13 +94,8 @@ int clientMainWindow(int argc, char** argv, const QString& folder)
     GlobalShare share(folder);
     const Result<IniFile> config = IniFile::load(configPath);
     initialiseModules(share, config);
-    QtMessageBoxes messages;
-    QtFileDialogs fileDialogs;
-    DesktopUrlOpener urls;
-    DetachedProgramStarter programs;
-    QtSoundPlayer sounds;
-    X11ExternalWindows windows;
-    const Platform platform{SystemClock::instance(), messages, fileDialogs, urls, programs, sounds, windows};
+    DesktopPlatform desktop;
+    const Platform platform = desktop.platform();
     CurlServiceClient service;
 
     share.UserId = QStringLiteral("1X100001");
@@ -137,16 +128,11 @@ int clientLogin(int argc, char** argv, const QString& folder)
     initialiseModules(share, config);
     QCoreApplication::setApplicationName(readAppTitle(config ? config.value() : IniFile()));
 
-    QtMessageBoxes messages;
+    DesktopPlatform desktop;
     FileLockInstanceGuard instanceGuard(folder);
     if (!instanceGuard.acquire(SingleInstanceName))
         return 1;
-    QtFileDialogs fileDialogs;
-    DesktopUrlOpener urls;
-    DetachedProgramStarter programs;
-    QtSoundPlayer sounds;
-    X11ExternalWindows windows;
-    const Platform platform{SystemClock::instance(), messages, fileDialogs, urls, programs, sounds, windows};
+    const Platform platform = desktop.platform();
     CurlServiceClient service;
     WorkerThreads workers;
     TFormLogin login(platform, service, share,
@@ -201,47 +187,39 @@ double median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void BM_LoginWindowProcess(benchmark::State& state)
+// Runs the bare window and the measured window in pairs, so both meet the same load; the counters are
+// the two medians ("bare_ms" and `counter`) and their ratio ("x_bare").
+void runPairs(benchmark::State& state, const QString& bareSwitch, const QString& measuredSwitch,
+              const std::string& counter)
 {
     const ProgramFolder folder;
     std::vector<double> bare;
-    std::vector<double> login;
+    std::vector<double> measured;
     for (auto _ : state) {
-        const double bareSeconds = runChild({QStringLiteral("--bare")});
-        const double loginSeconds = runChild({QStringLiteral("--login"), folder.path()});
-        if (bareSeconds < 0 || loginSeconds < 0) {
+        const double bareSeconds = runChild({bareSwitch});
+        const double measuredSeconds = runChild({measuredSwitch, folder.path()});
+        if (bareSeconds < 0 || measuredSeconds < 0) {
             state.SkipWithError("the child process failed");
             return;
         }
-        state.SetIterationTime(loginSeconds);
+        state.SetIterationTime(measuredSeconds);
         bare.push_back(bareSeconds);
-        login.push_back(loginSeconds);
+        measured.push_back(measuredSeconds);
     }
     state.counters["bare_ms"] = median(bare) * 1000;
-    state.counters["login_ms"] = median(login) * 1000;
-    state.counters["x_bare"] = median(login) / median(bare);
+    state.counters[counter] = median(measured) * 1000;
+    state.counters["x_bare"] = median(measured) / median(bare);
+}
+
+void BM_LoginWindowProcess(benchmark::State& state)
+{
+    runPairs(state, QStringLiteral("--bare"), QStringLiteral("--login"), "login_ms");
 }
 BENCHMARK(BM_LoginWindowProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_MainWindowProcess(benchmark::State& state)
 {
-    const ProgramFolder folder;
-    std::vector<double> bare;
-    std::vector<double> main;
-    for (auto _ : state) {
-        const double bareSeconds = runChild({QStringLiteral("--bare-main")});
-        const double mainSeconds = runChild({QStringLiteral("--main"), folder.path()});
-        if (bareSeconds < 0 || mainSeconds < 0) {
-            state.SkipWithError("the child process failed");
-            return;
-        }
-        state.SetIterationTime(mainSeconds);
-        bare.push_back(bareSeconds);
-        main.push_back(mainSeconds);
-    }
-    state.counters["bare_ms"] = median(bare) * 1000;
-    state.counters["main_ms"] = median(main) * 1000;
-    state.counters["x_bare"] = median(main) / median(bare);
+    runPairs(state, QStringLiteral("--bare-main"), QStringLiteral("--main"), "main_ms");
 }
 BENCHMARK(BM_MainWindowProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -4,13 +4,8 @@
 #include "common/IniFile.h"
 #include "common/Platform.h"
 #include "common/ProgramPaths.h"
-#include "common/ProgramStarter.h"
 #include "common/WorkerThreads.h"
-#include "common/forms/DesktopUrlOpener.h"
-#include "common/forms/QtFileDialogs.h"
-#include "common/forms/QtMessageBoxes.h"
-#include "common/forms/QtSoundPlayer.h"
-#include "common/forms/X11ExternalWindows.h"
+#include "common/forms/DesktopPlatform.h"
 #include "mainwindow/WebLinks.h"
 #include "mainwindow/forms/MainUnit.h"
 #include "service/CurlServiceClient.h"
@@ -104,19 +99,14 @@ int main(int argc, char* argv[])
     const QString title = readAppTitle(config ? config.value() : IniFile());
     QCoreApplication::setApplicationName(title);
 
-    QtMessageBoxes messages;
+    DesktopPlatform desktop;
     FileLockInstanceGuard instanceGuard;
     if (!instanceGuard.acquire(SingleInstanceName)) {
-        messages.show(alreadyRunningMessage(title), QStringLiteral("提示信息"), MessageIcon::Information);
+        desktop.messages.show(alreadyRunningMessage(title), QStringLiteral("提示信息"),
+                              MessageIcon::Information);
         return 0;
     }
-
-    QtFileDialogs fileDialogs;
-    DesktopUrlOpener urls;
-    DetachedProgramStarter programs;
-    QtSoundPlayer sounds;
-    X11ExternalWindows windows;
-    const Platform platform{SystemClock::instance(), messages, fileDialogs, urls, programs, sounds, windows};
+    const Platform platform = desktop.platform();
 
     // Made before every window, which posts through it, and destroyed after them.
     CurlServiceClient service;

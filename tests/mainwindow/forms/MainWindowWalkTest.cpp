@@ -1,3 +1,4 @@
+#include "ContestSignIn.h"
 #include "FakePlatform.h"
 #include "GuiApplication.h"
 #include "ServerProcess.h"
@@ -8,19 +9,16 @@
 #include "mainwindow/forms/MainUnit.h"
 #include "mainwindow/forms/RibbonBar.h"
 #include "service/CurlServiceClient.h"
-#include "settings/MorlixServers.h"
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
 #include "startup/forms/LoginUnit.h"
 #include "tracking/forms/TrackUnit.h"
 #include "trading/forms/MainFuncUnit.h"
 #include "trading/forms/OrderEntryUnit.h"
-#include "webcontent/vurHTTP.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -82,31 +80,15 @@ protected:
         // The community site's login bridge checks the sign against its own date.
         m_fakes.clock.set(QDateTime::currentDateTime());
         m_configPath = m_dir.filePath(QStringLiteral("config.ini"));
-        TzypHTTP http(0);
-        const Result<bool> fetched =
-            http.DownloadToFile(s_server->baseUrl() + QStringLiteral("config.ini"), m_configPath);
-        ASSERT_TRUE(fetched.ok() && fetched.value()) << http.LastError().toStdString();
-        QFile::copy(QStringLiteral(MORLIX_SOURCE_DIR "/assets/login.jpg"),
-                    m_dir.filePath(QStringLiteral("login.jpg")));
+        ASSERT_TRUE(layOutProgramFolder(*s_server, m_dir.path()));
         m_share = std::make_unique<GlobalShare>(m_dir.path());
         initialiseModules(*m_share, m_configPath);
 
         TFormLogin login(m_fakes.platform(), m_service, *m_share,
                          LoginPaths{m_dir.path(), m_configPath, settingsPath()}, nullptr);
-        login.cbbUserName->setEditText(QStringLiteral("demo"));
-        login.EditPassword->setText(QStringLiteral("demo123"));
-        login.btnLogin->click();
-        waitUntil([&] { return login.state() == LoginState::Idle || login.state() == LoginState::Done; },
-                  replyTimeoutMs);
-        ASSERT_EQ(login.state(), LoginState::Done) << m_fakes.messages.lastText().toStdString();
-
-        Result<std::unique_ptr<TMorlixServers>> quoteServers =
-            TMorlixServers::Create(m_configPath, QStringLiteral("HQ"));
-        ASSERT_TRUE(quoteServers.ok()) << quoteServers.error().toStdString();
-        m_share->QuoteServerList = std::move(quoteServers).value();
-        const Result<IniFile> config = IniFile::load(m_configPath);
-        ASSERT_TRUE(config.ok());
-        m_config = config.value();
+        ASSERT_TRUE(signInAs(login, QStringLiteral("demo"), QStringLiteral("demo123"), m_fakes.messages,
+                             replyTimeoutMs));
+        ASSERT_TRUE(loadPanelConfig(*m_share, m_configPath, m_config));
 
         m_panel = new TFormMainFunc(m_fakes.platform(), m_service, *m_share, settingsPath(), m_config);
         m_commands = std::make_unique<PanelCommands>(*m_panel);

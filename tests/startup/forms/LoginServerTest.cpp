@@ -1,3 +1,4 @@
+#include "ContestSignIn.h"
 #include "FakePlatform.h"
 #include "GuiApplication.h"
 #include "ServerProcess.h"
@@ -13,7 +14,6 @@
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
 #include "startup/forms/LoginUnit.h"
-#include "webcontent/vurHTTP.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -47,12 +47,7 @@ protected:
     void SetUp() override
     {
         const QString configPath = m_dir.filePath(QStringLiteral("config.ini"));
-        TzypHTTP http(0);
-        const Result<bool> fetched =
-            http.DownloadToFile(s_server->baseUrl() + QStringLiteral("config.ini"), configPath);
-        ASSERT_TRUE(fetched.ok() && fetched.value()) << http.LastError().toStdString();
-        QFile::copy(QStringLiteral(MORLIX_SOURCE_DIR "/assets/login.jpg"),
-                    m_dir.filePath(QStringLiteral("login.jpg")));
+        ASSERT_TRUE(layOutProgramFolder(*s_server, m_dir.path()));
         m_share = std::make_unique<GlobalShare>(m_dir.path());
         initialiseModules(*m_share, configPath);
         m_login = std::make_unique<TFormLogin>(

@@ -1,3 +1,4 @@
+#include "ContestSignIn.h"
 #include "FakePlatform.h"
 #include "GuiApplication.h"
 #include "ServerProcess.h"
@@ -9,7 +10,6 @@
 #include "marketdata/HQBuySale.h"
 #include "marketdata/forms/QuoteAreaUnit.h"
 #include "service/CurlServiceClient.h"
-#include "settings/MorlixServers.h"
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
 #include "startup/forms/LoginUnit.h"
@@ -20,11 +20,9 @@
 #include "trading/forms/MainFuncUnit.h"
 #include "trading/forms/OrderCancelButtons.h"
 #include "trading/forms/OrderEntryUnit.h"
-#include "webcontent/vurHTTP.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -59,12 +57,7 @@ protected:
         m_panel.reset();
         m_loginJobs.reset();
         m_configPath = m_dir.filePath(QStringLiteral("config.ini"));
-        TzypHTTP http(0);
-        const Result<bool> fetched =
-            http.DownloadToFile(server.baseUrl() + QStringLiteral("config.ini"), m_configPath);
-        ASSERT_TRUE(fetched.ok() && fetched.value()) << http.LastError().toStdString();
-        QFile::copy(QStringLiteral(MORLIX_SOURCE_DIR "/assets/login.jpg"),
-                    m_dir.filePath(QStringLiteral("login.jpg")));
+        ASSERT_TRUE(layOutProgramFolder(server, m_dir.path()));
         m_share = std::make_unique<GlobalShare>(m_dir.path());
         initialiseModules(*m_share, m_configPath);
         // They fetch the stock directory that the code lookups search.
@@ -72,20 +65,9 @@ protected:
 
         TFormLogin login(m_fakes.platform(), m_service, *m_share,
                          LoginPaths{m_dir.path(), m_configPath, settingsPath()}, m_loginJobs.get());
-        login.cbbUserName->setEditText(QStringLiteral("demo"));
-        login.EditPassword->setText(QStringLiteral("demo123"));
-        login.btnLogin->click();
-        waitUntil([&] { return login.state() == LoginState::Idle || login.state() == LoginState::Done; },
-                  15000);
-        ASSERT_EQ(login.state(), LoginState::Done) << m_fakes.messages.lastText().toStdString();
-
-        Result<std::unique_ptr<TMorlixServers>> quoteServers =
-            TMorlixServers::Create(m_configPath, QStringLiteral("HQ"));
-        ASSERT_TRUE(quoteServers.ok()) << quoteServers.error().toStdString();
-        m_share->QuoteServerList = std::move(quoteServers).value();
-        const Result<IniFile> config = IniFile::load(m_configPath);
-        ASSERT_TRUE(config.ok());
-        m_config = config.value();
+        ASSERT_TRUE(
+            signInAs(login, QStringLiteral("demo"), QStringLiteral("demo123"), m_fakes.messages, 15000));
+        ASSERT_TRUE(loadPanelConfig(*m_share, m_configPath, m_config));
         m_panel = std::make_unique<TFormMainFunc>(m_fakes.platform(), m_service, *m_share, settingsPath(),
                                                   m_config);
     }

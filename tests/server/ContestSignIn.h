@@ -1,0 +1,67 @@
+#pragma once
+
+#include "FakeMessageBoxes.h"
+#include "ServerProcess.h"
+#include "WaitUntil.h"
+#include "common/IniFile.h"
+#include "settings/MorlixServers.h"
+#include "startup/GlobalShare.h"
+#include "startup/forms/LoginUnit.h"
+#include "webcontent/vurHTTP.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace morlix::test {
+
+// Lays out a client program folder as a new user has it: the config.ini that the contest server
+// serves, beside the login window's picture.
+inline ::testing::AssertionResult layOutProgramFolder(const ServerProcess& server, const QString& folder)
+{
+    TzypHTTP http(0);
+    const Result<bool> fetched = http.DownloadToFile(server.baseUrl() + QStringLiteral("config.ini"),
+                                                     QDir(folder).filePath(QStringLiteral("config.ini")));
+    if (!fetched.ok() || !fetched.value())
+        return ::testing::AssertionFailure() << "config.ini: " << http.LastError().toStdString();
+    QFile::copy(QStringLiteral(MORLIX_SOURCE_DIR "/assets/login.jpg"),
+                QDir(folder).filePath(QStringLiteral("login.jpg")));
+    return ::testing::AssertionSuccess();
+}
+
+// Signs in through the login window as a contestant does: name, password, "登录免费比赛".
+inline ::testing::AssertionResult signInAs(TFormLogin& login, const QString& user, const QString& password,
+                                           const FakeMessageBoxes& messages, int timeoutMs)
+{
+    login.cbbUserName->setEditText(user);
+    login.EditPassword->setText(password);
+    login.btnLogin->click();
+    waitUntil([&] { return login.state() == LoginState::Idle || login.state() == LoginState::Done; },
+              timeoutMs);
+    if (login.state() != LoginState::Done)
+        return ::testing::AssertionFailure() << "not signed in: " << messages.lastText().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// What the program's entry reads after sign-in for the trading panel: the [HQ] quote servers into the
+// shared state and the whole config.ini into `config`.
+inline ::testing::AssertionResult loadPanelConfig(GlobalShare& share, const QString& configPath,
+                                                  IniFile& config)
+{
+    Result<std::unique_ptr<TMorlixServers>> quoteServers =
+        TMorlixServers::Create(configPath, QStringLiteral("HQ"));
+    if (!quoteServers.ok())
+        return ::testing::AssertionFailure() << quoteServers.error().toStdString();
+    share.QuoteServerList = std::move(quoteServers).value();
+    const Result<IniFile> loaded = IniFile::load(configPath);
+    if (!loaded.ok())
+        return ::testing::AssertionFailure() << "config.ini does not load";
+    config = loaded.value();
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace morlix::test
