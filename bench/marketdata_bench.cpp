@@ -1,16 +1,23 @@
 // Quote reply processing, directory searches and code list parsing at the sizes the client meets:
-// 1,000 held or watched stocks in one reply, a directory of 20,000 securities.
+// 1,000 held or watched stocks in one reply, a directory of 20,000 securities. The heap is set up as
+// the client sets it up at start; the quote reply is also measured with the C library's default.
 
 #include "common/GbkCodec.h"
+#include "common/HeapPolicy.h"
 #include "common/StringGrid.h"
 #include "marketdata/CodeListParser.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteReply.h"
+#include "marketdata/QuoteTextCache.h"
 #include "marketdata/StockSearchUnit.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -45,17 +52,37 @@ QByteArray quoteReply(int count, QByteArray& codeText)
     return reply;
 }
 
-void BM_ProcessQuoteReply1000(benchmark::State& state)
+// As the client's polls of one list process their replies: the stocks' all-day texts are kept from
+// the list's previous poll.
+void processQuoteReply1000(benchmark::State& state)
 {
     QByteArray codeText;
     const QByteArray reply = quoteReply(1000, codeText);
+    morlix::QuoteTextCache texts;
     for (auto _ : state) {
-        auto rows = morlix::ProcessQuoteReply(reply, codeText);
+        auto rows = morlix::ProcessQuoteReply(reply, codeText, &texts);
         benchmark::DoNotOptimize(rows);
     }
     state.SetBytesProcessed(state.iterations() * reply.size());
 }
+
+void BM_ProcessQuoteReply1000(benchmark::State& state)
+{
+    processQuoteReply1000(state);
+}
 BENCHMARK(BM_ProcessQuoteReply1000)->Unit(benchmark::kMicrosecond);
+
+#if defined(M_TRIM_THRESHOLD)
+// The same with the C library's default of handing freed heap back at 128 kB.
+void BM_ProcessQuoteReply1000DefaultHeap(benchmark::State& state)
+{
+    constexpr int defaultTrimThreshold = 128 * 1024;
+    mallopt(M_TRIM_THRESHOLD, defaultTrimThreshold);
+    processQuoteReply1000(state);
+    morlix::keepFreedHeapForReuse();
+}
+BENCHMARK(BM_ProcessQuoteReply1000DefaultHeap)->Unit(benchmark::kMicrosecond);
+#endif
 
 // The floor for the same bytes: finding every record and field separator with memchr.
 void BM_MemchrScanQuoteReply1000(benchmark::State& state)
@@ -76,9 +103,10 @@ void BM_MemchrScanQuoteReply1000(benchmark::State& state)
 }
 BENCHMARK(BM_MemchrScanQuoteReply1000)->Unit(benchmark::kMicrosecond);
 
-// The floor that the row layout sets: per record the same heap blocks as a processed row (eleven
-// cell texts, their list, a quote record, a book record and its text), filled from the record's
-// bytes with no parsing or formatting, and all freed again.
+// The floor that the row layout sets: per record the heap blocks that a processed row allocates once
+// its list's all-day texts are kept (seven cell texts, their list, the quote and book records in one
+// block; the other four cells share kept texts), filled from the record's bytes with no parsing or
+// formatting, and all freed again.
 void BM_QuoteRowBlocksOnly1000(benchmark::State& state)
 {
     QByteArray codeText;
@@ -86,17 +114,25 @@ void BM_QuoteRowBlocksOnly1000(benchmark::State& state)
     QList<QByteArrayView> records;
     for (qsizetype start = 0, end; (end = reply.indexOf(';', start)) >= 0; start = end + 1)
         records.append(QByteArrayView(reply).sliced(start, end - start));
+    constexpr int keptCells = 4;
+    const QString kept = QStringLiteral("kept");
+    struct Records
+    {
+        morlix::THQGridAttach quote;
+        morlix::THQBuySale book;
+    };
     for (auto _ : state) {
         QList<morlix::QuoteRow> rows;
         rows.reserve(records.size());
         for (const QByteArrayView record : records) {
             morlix::QuoteRow& row = rows.emplace_back();
-            row.cells.reserve(morlix::quoteColumnCount);
+            row.cells.resize(morlix::quoteColumnCount);
             for (int cell = 0; cell < morlix::quoteColumnCount; ++cell)
-                row.cells.append(QString::fromLatin1(record.sliced(7 * cell, 6)));
-            row.quote = std::make_shared<morlix::THQGridAttach>();
-            row.book =
-                std::make_shared<morlix::THQBuySale>(QString::fromLatin1(record.sliced(record.size() / 3)));
+                row.cells[cell] = cell < keptCells ? kept : QString::fromLatin1(record.sliced(7 * cell, 6));
+            auto both =
+                std::make_shared<Records>(Records{{}, morlix::THQBuySale(record.sliced(record.size() / 3))});
+            row.quote = std::shared_ptr<morlix::THQGridAttach>(both, &both->quote);
+            row.book = std::shared_ptr<morlix::THQBuySale>(both, &both->book);
         }
         benchmark::DoNotOptimize(rows);
     }
@@ -182,4 +218,13 @@ BENCHMARK(BM_ParseCodeList20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    morlix::keepFreedHeapForReuse();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,9 +1,11 @@
 // Quote replies from a quote server: any bytes are processed and applied to a quote and book grid
-// pair without crashing, and the grid always ends with one row per record after its header.
+// pair without crashing, and the grid always ends with one row per record after its header. Every
+// input is processed as the next poll of one list, so texts kept from earlier inputs meet new ones.
 #include "common/StringGrid.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteGridDrawing.h"
 #include "marketdata/QuoteReply.h"
+#include "marketdata/QuoteTextCache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray reply(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     // Ask for the stock the reply begins with, so most inputs get past the first-code check.
     const QByteArray codeText = "1" + reply.left(6) + ",0000001";
-    const auto rows = ProcessQuoteReply(reply, codeText);
+    static QuoteTextCache texts;
+    const auto rows = ProcessQuoteReply(reply, codeText, &texts);
     if (!rows)
         return 0;
     StringGrid book;

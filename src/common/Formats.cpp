@@ -19,14 +19,29 @@ namespace {
 constexpr int kSignificant = 15;
 constexpr qint64 kMsPerDay = 86'400'000;
 
-// The 15 significant digits of a positive finite value and the power of ten of the first digit.
+constexpr std::uint64_t kLowestWhole = 100'000'000'000'000;    // 10^14
+constexpr std::uint64_t kHighestWhole = 1'000'000'000'000'000; // 10^15
+
+// The 15 significant digits of a positive finite value, as an integer from 10^14 to 10^15 - 1, and
+// the power of ten of the first digit.
 struct Digits
 {
-    std::array<char, kSignificant> digits;
+    std::uint64_t whole = 0;
     int exponent = 0;
 
-    std::string_view text() const { return {digits.data(), digits.size()}; }
+    std::string text() const { return std::to_string(whole); }
 };
+
+constexpr std::array<std::uint64_t, kSignificant + 1> wholePowersOfTen()
+{
+    std::array<std::uint64_t, kSignificant + 1> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& p : powers) {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}
 
 #ifdef __SIZEOF_INT128__
 __extension__ using Wide = unsigned __int128;
@@ -53,8 +68,8 @@ std::optional<Digits> significantDigitsOfCommonMagnitude(double positive)
         return std::nullopt;
     }
     static constexpr std::array<Wide, kExactPowers> powers = powersOfTen();
-    constexpr std::uint64_t lowest = 100'000'000'000'000;    // 10^14
-    constexpr std::uint64_t highest = 1'000'000'000'000'000; // 10^15
+    constexpr std::uint64_t lowest = kLowestWhole;
+    constexpr std::uint64_t highest = kHighestWhole;
     // A normal double: 52 stored bits of significand below an 11-bit exponent biased by 1023.
     const auto bits = std::bit_cast<std::uint64_t>(positive);
     const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
@@ -89,14 +104,7 @@ std::optional<Digits> significantDigitsOfCommonMagnitude(double positive)
             whole = lowest;
             ++exponent;
         }
-        Digits d;
-        auto value = static_cast<std::uint64_t>(whole);
-        for (auto digit = d.digits.rbegin(); digit != d.digits.rend(); ++digit) {
-            *digit = static_cast<char>('0' + value % 10);
-            value /= 10;
-        }
-        d.exponent = exponent;
-        return d;
+        return Digits{static_cast<std::uint64_t>(whole), exponent};
     }
     return std::nullopt;
 }
@@ -114,8 +122,10 @@ Digits significantDigits(double positive)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, positive, std::chars_format::scientific,
                                       kSignificant - 1);
     Digits d;
-    d.digits[0] = buffer[0];
-    std::copy(buffer + 2, buffer + 1 + kSignificant, d.digits.begin() + 1);
+    d.whole = static_cast<std::uint64_t>(buffer[0] - '0');
+    for (const char* digit = buffer + 2; digit != buffer + 1 + kSignificant; ++digit) {
+        d.whole = d.whole * 10 + static_cast<std::uint64_t>(*digit - '0');
+    }
     const char* at = buffer + 2 + kSignificant;
     const bool negative = *at == '-';
     int exponent = 0;
@@ -124,22 +134,6 @@ Digits significantDigits(double positive)
     }
     d.exponent = negative ? -exponent : exponent;
     return d;
-}
-
-// Adds one unit in the last place of a decimal digit string that has room for a carry before it;
-// returns the new first digit (one before `first` when the carry ran out of digits).
-char* incrementDecimal(char* first, char* last)
-{
-    for (char* at = last; at != first;) {
-        --at;
-        if (*at != '9') {
-            ++*at;
-            return first;
-        }
-        *at = '0';
-    }
-    *--first = '1';
-    return first;
 }
 
 QString nonFinite(double value)
@@ -156,46 +150,37 @@ QString formatDecimals(double value, int decimals, bool separators)
         return nonFinite(value);
     }
     decimals = std::max(decimals, 0);
-    Digits d{};
+    // The shown number as a count of 10^-decimals: the 15 significant digits rounded half up at the
+    // last decimal shown, or all of them followed by zeros when they end before it. Figures are
+    // formatted for every cell of every quote row, so the common sizes stay on the stack.
+    QVarLengthArray<char, 64> units;
     if (value != 0) {
-        d = significantDigits(std::fabs(value));
-    }
-    // The shown number as an integer count of 10^-decimals, digits only. Figures are formatted for
-    // every cell of every quote row, so the common sizes stay on the stack.
-    const int keep = value != 0 ? d.exponent + 1 + decimals : -1;
-    const std::size_t unitsLength = static_cast<std::size_t>(std::max(keep, decimals + 1)) + 1;
-    QVarLengthArray<char, 64> unitsBuffer(static_cast<qsizetype>(unitsLength));
-    char* const bufferStart = unitsBuffer.data();
-    char* const bufferEnd = bufferStart + unitsLength;
-    // One spare place in front for a carry.
-    char* units = bufferStart + 1;
-    char* unitsEnd = units;
-    if (keep >= kSignificant) {
-        unitsEnd = std::copy(d.digits.begin(), d.digits.end(), units);
-        unitsEnd = std::fill_n(unitsEnd, keep - kSignificant, '0');
-    } else if (keep >= 0) {
-        unitsEnd = std::copy_n(d.digits.begin(), keep, units);
-        if (d.digits[static_cast<std::size_t>(keep)] >= '5') {
-            units = incrementDecimal(units, unitsEnd);
+        const Digits d = significantDigits(std::fabs(value));
+        const int keep = d.exponent + 1 + decimals;
+        std::uint64_t count = 0;
+        if (keep >= kSignificant) {
+            units.resize(keep);
+            std::to_chars(units.begin(), units.begin() + kSignificant, d.whole);
+            std::fill(units.begin() + kSignificant, units.end(), '0');
+        } else if (keep >= 0) {
+            static constexpr auto powers = wholePowersOfTen();
+            const std::uint64_t unit = powers[static_cast<std::size_t>(kSignificant - keep)];
+            count = d.whole / unit + (d.whole % unit >= unit / 2 ? 1 : 0);
+        }
+        if (keep < kSignificant && count != 0) {
+            char digits[24];
+            const auto end = std::to_chars(std::begin(digits), std::end(digits), count).ptr;
+            units.append(digits, end - digits);
         }
     }
-    const bool isZero = std::all_of(units, unitsEnd, [](char c) { return c == '0'; });
+    const bool isZero = units.isEmpty();
+    // Zeros in front up to "0.00..".
     const qsizetype minimum = decimals + 1;
-    if (unitsEnd - units < minimum) {
-        // Zeros in front up to "0.00..": the spare room at the end of the buffer is enough.
-        const qsizetype missing = minimum - (unitsEnd - units);
-        char* const shifted = bufferEnd - minimum;
-        std::copy_backward(units, unitsEnd, bufferEnd);
-        std::fill_n(shifted, missing, '0');
-        units = shifted;
-        unitsEnd = bufferEnd;
+    if (units.size() < minimum) {
+        const qsizetype missing = minimum - units.size();
+        units.insert(units.begin(), missing, '0');
     }
-    char* integerEnd = unitsEnd - decimals;
-    char* integerStart = units;
-    while (integerStart + 1 < integerEnd && *integerStart == '0') {
-        ++integerStart;
-    }
-    const qsizetype integerLength = integerEnd - integerStart;
+    const qsizetype integerLength = units.size() - decimals;
 
     QVarLengthArray<char, 64> text;
     text.reserve(integerLength + integerLength / 3 + decimals + 2);
@@ -206,11 +191,11 @@ QString formatDecimals(double value, int decimals, bool separators)
         if (separators && i > 0 && (integerLength - i) % 3 == 0) {
             text.append(',');
         }
-        text.append(integerStart[i]);
+        text.append(units[i]);
     }
     if (decimals > 0) {
         text.append('.');
-        text.append(integerEnd, decimals);
+        text.append(units.constData() + integerLength, decimals);
     }
     return QString::fromLatin1(text.constData(), text.size());
 }
@@ -298,9 +283,49 @@ bool isDecimalNumber(std::string_view s)
     return i == s.size();
 }
 
+// "[+-]digits[.digits]" with at most 15 digits, as prices, amounts and volumes come: the digits as an
+// integer and the power of ten are both exact doubles, so one division rounds exactly as from_chars
+// does, at a fraction of its cost. None for any other text.
+std::optional<double> plainDecimal(std::string_view s)
+{
+    constexpr std::size_t maximumDigits = 15;
+    static constexpr auto powers = wholePowersOfTen();
+    std::size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        ++i;
+    }
+    std::uint64_t digits = 0;
+    std::size_t digitCount = 0;
+    std::size_t fractionDigits = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (isDigit(c)) {
+            if (++digitCount > maximumDigits) {
+                return std::nullopt;
+            }
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            fractionDigits += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digitCount == 0) {
+        return std::nullopt;
+    }
+    const double value = static_cast<double>(digits) / static_cast<double>(powers[fractionDigits]);
+    return negative ? -value : value;
+}
+
 // Text that is not ASCII fails the grammar.
 double readAsciiDouble(std::string_view text, double defaultValue)
 {
+    if (const auto plain = plainDecimal(text)) {
+        return *plain;
+    }
     if (!isDecimalNumber(text)) {
         return defaultValue;
     }
@@ -365,7 +390,7 @@ QString formatShortest(double value)
         return QStringLiteral("0");
     }
     const Digits d = significantDigits(std::fabs(value));
-    std::string digits(d.text());
+    std::string digits = d.text();
     digits.erase(digits.find_last_not_of('0') + 1);
     std::string text = value < 0 ? "-" : "";
     if (d.exponent >= kSignificant || d.exponent < -5) {

@@ -1,6 +1,9 @@
 #include "marketdata/HQBuySale.h"
 
 #include "common/Formats.h"
+#include "marketdata/CommaFields.h"
+
+#include <algorithm>
 
 namespace morlix {
 
@@ -34,21 +37,30 @@ void THQGridAttach::SetPrevClose(const QString& text)
     m_prevClose = readDouble(text);
 }
 
-THQBuySale::THQBuySale(QString commaSeparatedSlots) : m_text(std::move(commaSeparatedSlots))
+void THQGridAttach::SetPrevClose(const QString& text, double value)
 {
-    // Slots are a few characters each: a plain scan beats a search call per slot.
-    const char16_t* const text = QStringView(m_text).utf16();
-    const qsizetype size = m_text.size();
-    qsizetype start = 0;
-    qsizetype at = 0;
-    for (Span& span : m_spans) {
-        while (at < size && text[at] != u',')
-            ++at;
-        span = {start, at - start};
-        if (at == size)
-            break;
-        start = ++at;
+    m_prevCloseText = text;
+    m_prevClose = value;
+}
+
+THQBuySale::THQBuySale(QByteArrayView utf8CommaSeparatedSlots)
+{
+    m_text.append(utf8CommaSeparatedSlots.data(), utf8CommaSeparatedSlots.size());
+    std::array<QByteArrayView, slotCount> slots;
+    const qsizetype found = std::min<qsizetype>(
+        splitAtCommas(QByteArrayView(m_text.constData(), m_text.size()), slots), slotCount);
+    for (qsizetype i = 0; i < found; ++i) {
+        const QByteArrayView slot = slots[static_cast<std::size_t>(i)];
+        m_spans[static_cast<std::size_t>(i)] = span(slot.data() - m_text.constData(), slot.size());
     }
+}
+
+THQBuySale::THQBuySale(QByteArrayView utf8CommaSeparatedSlots,
+                       std::span<const QByteArrayView, slotCount> slots)
+{
+    m_text.append(utf8CommaSeparatedSlots.data(), utf8CommaSeparatedSlots.size());
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        m_spans[i] = span(slots[i].data() - utf8CommaSeparatedSlots.data(), slots[i].size());
 }
 
 Status THQBuySale::SetSlot(int i, const QString& text)
@@ -56,28 +68,29 @@ Status THQBuySale::SetSlot(int i, const QString& text)
     if (i < 1 || i > slotCount)
         return Status::failure(outOfRange(i));
     // The old value stays unused in the text: slots are set once per poll.
-    m_spans[static_cast<std::size_t>(i - 1)] = {m_text.size(), text.size()};
-    m_text.append(text);
+    const QByteArray utf8 = text.toUtf8();
+    m_spans[static_cast<std::size_t>(i - 1)] = span(m_text.size(), utf8.size());
+    m_text.append(utf8.constData(), utf8.size());
     return Status::success();
 }
 
 QString THQBuySale::Slot(int i) const
 {
-    return i >= 1 && i <= slotCount ? slot(i - 1).toString() : QString();
+    return i >= 1 && i <= slotCount ? slot(i - 1) : QString();
 }
 
 Result<QString> THQBuySale::AskLevel(int n) const
 {
     if (!isLevel(n))
         return Result<QString>::failure(outOfRange(n));
-    return askPrice(n).toString() + u',' + askVolume(n).toString();
+    return askPrice(n) + u',' + askVolume(n);
 }
 
 Result<QString> THQBuySale::BidLevel(int n) const
 {
     if (!isLevel(n))
         return Result<QString>::failure(outOfRange(n));
-    return bidPrice(n).toString() + u',' + bidVolume(n).toString();
+    return bidPrice(n) + u',' + bidVolume(n);
 }
 
 void SetupBookGrid(StringGrid& bookGrid)
@@ -132,11 +145,11 @@ void FillBook(const THQBuySale& book, StringGrid& bookGrid, double prevClose)
     for (int level = 1; level <= THQBuySale::levelCount; ++level) {
         const int askRow = bookSeparatorRow - level;
         const int bidRow = bookSeparatorRow + level;
-        bookGrid.setCell(col(BookColumn::Price), askRow, book.askPrice(level).toString());
-        bookGrid.setCell(col(BookColumn::Volume), askRow, book.askVolume(level).toString());
+        bookGrid.setCell(col(BookColumn::Price), askRow, book.askPrice(level));
+        bookGrid.setCell(col(BookColumn::Volume), askRow, book.askVolume(level));
         bookGrid.setCell(col(BookColumn::Spare), askRow, QString());
-        bookGrid.setCell(col(BookColumn::Price), bidRow, book.bidPrice(level).toString());
-        bookGrid.setCell(col(BookColumn::Volume), bidRow, book.bidVolume(level).toString());
+        bookGrid.setCell(col(BookColumn::Price), bidRow, book.bidPrice(level));
+        bookGrid.setCell(col(BookColumn::Volume), bidRow, book.bidVolume(level));
         bookGrid.setCell(col(BookColumn::Spare), bidRow, QString());
     }
 }

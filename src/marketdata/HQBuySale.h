@@ -5,8 +5,10 @@
 
 #include <QPointer>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <array>
+#include <span>
 
 namespace morlix {
 
@@ -56,6 +58,8 @@ public:
     void SetChange(double change);
     // Keeps the text as received and its value (0 when it is not a number).
     void SetPrevClose(const QString& text);
+    // The same with the value read already.
+    void SetPrevClose(const QString& text, double value);
 
 private:
     double m_change = 0.0;
@@ -74,9 +78,11 @@ public:
     static constexpr int levelCount = 5;
 
     THQBuySale() = default;
-    // All slots from one text that holds at least 20 comma-separated values (the tail of a quote
-    // record), so a book costs one string rather than twenty.
-    explicit THQBuySale(QString commaSeparatedSlots);
+    // All slots from one UTF-8 text that holds at least 20 comma-separated values (the tail of a
+    // quote record), kept in the record itself rather than as twenty strings.
+    explicit THQBuySale(QByteArrayView utf8CommaSeparatedSlots);
+    // The same with the slots found in that text already.
+    THQBuySale(QByteArrayView utf8CommaSeparatedSlots, std::span<const QByteArrayView, slotCount> slots);
 
     // i from 1 to 20; any other number fails with "%d is out of range.".
     Status SetSlot(int i, const QString& text);
@@ -87,24 +93,33 @@ public:
     Result<QString> BidLevel(int n) const;
 
     // The slots of a level without the range check; n must be 1 to 5.
-    QStringView askPrice(int n) const { return slot(10 - 2 * n); }
-    QStringView askVolume(int n) const { return slot(11 - 2 * n); }
-    QStringView bidPrice(int n) const { return slot(2 * n + 8); }
-    QStringView bidVolume(int n) const { return slot(2 * n + 9); }
+    QString askPrice(int n) const { return slot(10 - 2 * n); }
+    QString askVolume(int n) const { return slot(11 - 2 * n); }
+    QString bidPrice(int n) const { return slot(2 * n + 8); }
+    QString bidVolume(int n) const { return slot(2 * n + 9); }
 
 private:
+    // Slots lie within the tail of one quote record, so 32 bits hold their places; a place beyond
+    // that would wrap to a smaller one and still lie within the text.
     struct Span
     {
-        qsizetype start = 0;
-        qsizetype length = 0;
+        quint32 start = 0;
+        quint32 length = 0;
     };
-    QStringView slot(int index) const
+    static Span span(qsizetype start, qsizetype length)
+    {
+        return {static_cast<quint32>(start), static_cast<quint32>(length)};
+    }
+    QString slot(int index) const
     {
         const Span& span = m_spans[static_cast<std::size_t>(index)];
-        return QStringView(m_text).sliced(span.start, span.length);
+        return QString::fromUtf8(m_text.constData() + span.start, static_cast<qsizetype>(span.length));
     }
 
-    QString m_text;
+    // A usual book (twenty prices and volumes, some 150 bytes) fits in the record, so a quote row's
+    // book costs no allocation of its own; only the shown book's slots become strings.
+    static constexpr qsizetype inlineTextLength = 192;
+    QVarLengthArray<char, inlineTextLength> m_text;
     std::array<Span, slotCount> m_spans;
 };
 

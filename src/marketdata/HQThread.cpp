@@ -18,9 +18,9 @@ constexpr int tickMs = 1000;
 } // namespace
 
 THQThread::THQThread(int listId, QByteArray codeText, int selectedRow, QuoteServerChoice& servers,
-                     quint64 serial)
+                     quint64 serial, std::shared_ptr<QuoteTextCache> texts)
     : m_listId(listId), m_codeText(std::move(codeText)), m_selectedRow(selectedRow), m_servers(servers),
-      m_serial(serial)
+      m_serial(serial), m_texts(std::move(texts))
 {
 }
 
@@ -38,7 +38,7 @@ void THQThread::run(CancelToken& cancel)
         const QByteArray address = quoteRequestAddress(server.url.toUtf8(), m_codeText);
         const TzypHTTP::TextDownload got = downloader.DownloadToText(QString::fromUtf8(address));
         if (got.ok && !cancel.isCanceled()) {
-            Result<QList<QuoteRow>> rows = ProcessQuoteReply(got.text, m_codeText);
+            Result<QList<QuoteRow>> rows = ProcessQuoteReply(got.text, m_codeText, m_texts.get());
             if (rows) {
                 result.ok = true;
                 result.rows = std::move(rows.value());
@@ -89,8 +89,8 @@ void THQThreadCtrl::StartPoll()
         return;
     const std::shared_ptr<QuoteGridLink> link = quoteGridLink(m_grid);
     const int selectedRow = link ? link->Tag : m_grid.currentRow();
-    auto poll =
-        std::make_unique<THQThread>(m_listId, std::move(codeText), selectedRow, m_servers, ++m_lastSerial);
+    auto poll = std::make_unique<THQThread>(m_listId, std::move(codeText), selectedRow, m_servers,
+                                            ++m_lastSerial, m_texts);
     connect(poll.get(), &THQThread::QuotesFetched, this, &THQThreadCtrl::pollFinished, Qt::QueuedConnection);
     m_polls.start(std::move(poll));
     m_schedule.pollStarted();

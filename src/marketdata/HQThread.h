@@ -4,6 +4,7 @@
 #include "common/WorkerThreads.h"
 #include "marketdata/QuoteReply.h"
 #include "marketdata/QuoteSchedule.h"
+#include "marketdata/QuoteTextCache.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 namespace morlix {
 
@@ -44,9 +46,10 @@ class THQThread final : public BackgroundJob
     Q_OBJECT
 
 public:
-    // `servers` must outlive the job; it guards itself.
+    // `servers` must outlive the job; it guards itself. `texts`, when given, are the list's texts
+    // kept from its earlier polls.
     THQThread(int listId, QByteArray codeText, int selectedRow, QuoteServerChoice& servers,
-              quint64 serial = 0);
+              quint64 serial = 0, std::shared_ptr<QuoteTextCache> texts = nullptr);
     Q_DISABLE_COPY_MOVE(THQThread)
 
     void run(CancelToken& cancel) override;
@@ -61,6 +64,7 @@ private:
     const int m_selectedRow;
     QuoteServerChoice& m_servers;
     const quint64 m_serial;
+    const std::shared_ptr<QuoteTextCache> m_texts;
 };
 
 // The schedule of one polled list. Its timer ticks every second on the user-interface thread; each due
@@ -107,6 +111,7 @@ private:
     QuoteSchedule m_schedule;
     QTimer m_timer;
     quint64 m_lastSerial = 0;
+    const std::shared_ptr<QuoteTextCache> m_texts = std::make_shared<QuoteTextCache>();
     // Declared last: its destructor cancels and joins the polls before anything above goes.
     WorkerThreads m_polls;
 };

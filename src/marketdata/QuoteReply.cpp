@@ -3,11 +3,14 @@
 #include "common/Formats.h"
 #include "common/GbkCodec.h"
 #include "common/StringGrid.h"
+#include "marketdata/CommaFields.h"
+#include "marketdata/QuoteTextCache.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <span>
 
 namespace morlix {
 
@@ -18,15 +21,6 @@ constexpr qsizetype quoteFields = quoteColumnCount;
 constexpr qsizetype bookFields = quoteFields + THQBuySale::slotCount;
 constexpr qsizetype bookFirstField = quoteFields;
 const QString noFigure = QStringLiteral("----");
-
-bool isAscii(QByteArrayView bytes)
-{
-    for (char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
 
 QString textOf(QByteArrayView bytes, GbkDecoder& gbk)
 {
@@ -85,25 +79,74 @@ QString lotsText(QByteArrayView shares)
     return QString::fromLatin1(text, length);
 }
 
-// Splits at commas; fields beyond the array are counted only. Returns the number of fields.
-qsizetype splitFields(QByteArrayView text, std::array<QByteArrayView, bookFields>& fields)
+using Fields = std::array<QByteArrayView, bookFields>;
+
+// A row's quote and book records in one allocation, which the row's two pointers share.
+struct QuoteWithBook
 {
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    qsizetype count = 0;
-    for (;;) {
-        const char* const comma = find(',', at, end);
-        const char* const fieldEnd = comma ? comma : end;
-        if (count < bookFields)
-            fields[static_cast<std::size_t>(count)] = QByteArrayView(at, fieldEnd - at);
-        ++count;
-        if (!comma)
-            return count;
-        at = comma + 1;
+    explicit QuoteWithBook(QByteArrayView utf8BookText) : book(utf8BookText) {}
+    QuoteWithBook(QByteArrayView bookText, std::span<const QByteArrayView, THQBuySale::slotCount> slots)
+        : book(bookText, slots)
+    {
     }
+
+    THQGridAttach quote;
+    THQBuySale book;
+};
+
+// The book is the record's text from its 12th field on.
+void makeRecords(QuoteRow& row, QByteArrayView text, const Fields& fields, GbkDecoder& gbk)
+{
+    const QByteArrayView bookText = text.sliced(fields[bookFirstField].data() - text.data());
+    // ASCII, as books are, is UTF-8 already.
+    auto records = isAscii(bookText)
+                       ? std::make_shared<QuoteWithBook>(
+                             bookText, std::span(fields).subspan<bookFirstField, THQBuySale::slotCount>())
+                       : std::make_shared<QuoteWithBook>(gbk.decode(bookText).toUtf8());
+    THQGridAttach* const quote = &records->quote;
+    THQBuySale* const book = &records->book;
+    row.quote = std::shared_ptr<THQGridAttach>(records, quote);
+    row.book = std::shared_ptr<THQBuySale>(std::move(records), book);
 }
 
-QuoteRow processRecord(QByteArrayView record, GbkDecoder& gbk)
+QByteArrayView fieldOf(const Fields& fields, QuoteColumn column)
+{
+    return fields[static_cast<std::size_t>(col(column))];
+}
+
+// False for a text not made yet.
+bool sameText(const QString& text, QByteArrayView latin1)
+{
+    return !text.isNull() && text == QLatin1StringView(latin1);
+}
+
+// The texts of a full record that stay the same all day: from the cache, brought up to date, or
+// made into `made` when there is no cache.
+const QuoteTextCache::Entry& dayTexts(const Fields& fields, GbkDecoder& gbk, QuoteTextCache* texts,
+                                      QuoteTextCache::Entry& made)
+{
+    const QByteArrayView code = fieldOf(fields, QuoteColumn::Code);
+    const QByteArrayView name = fieldOf(fields, QuoteColumn::Name);
+    const QByteArrayView prevClose = fieldOf(fields, QuoteColumn::PrevClose);
+    const QByteArrayView open = fieldOf(fields, QuoteColumn::Open);
+    QuoteTextCache::Entry& entry = texts ? texts->entryFor(code) : made;
+    if (entry.code.isNull())
+        entry.code = textOf(code, gbk);
+    if (entry.name.isNull() || entry.nameBytes != name) {
+        if (texts)
+            entry.nameBytes = name.toByteArray();
+        entry.name = textOf(name, gbk);
+    }
+    if (!sameText(entry.prevClose, prevClose)) {
+        entry.prevClose = QString::fromLatin1(prevClose);
+        entry.prevCloseValue = numberOf(prevClose);
+    }
+    if (!sameText(entry.open, open))
+        entry.open = QString::fromLatin1(open);
+    return entry;
+}
+
+QuoteRow processRecord(QByteArrayView record, GbkDecoder& gbk, QuoteTextCache* texts)
 {
     QuoteRow row;
     const QByteArrayView content = trimmed(record);
@@ -118,45 +161,47 @@ QuoteRow processRecord(QByteArrayView record, GbkDecoder& gbk)
         }
     }
     const QByteArrayView text = compact.isNull() ? content : QByteArrayView(compact);
-    std::array<QByteArrayView, bookFields> fields;
-    const qsizetype count = splitFields(text, fields);
+    Fields fields;
+    const qsizetype count = splitAtCommas(text, fields);
 
-    row.quote = std::make_shared<THQGridAttach>();
     const qsizetype cellCount = std::min(count, quoteFields);
-    row.cells.reserve(cellCount);
+    row.cells.resize(cellCount);
+    QString* const cells = row.cells.data();
     if (count < quoteFields) {
+        row.quote = std::make_shared<THQGridAttach>();
         for (qsizetype i = 0; i < cellCount; ++i)
-            row.cells.append(textOf(fields[static_cast<std::size_t>(i)], gbk));
+            cells[i] = textOf(fields[static_cast<std::size_t>(i)], gbk);
         return row;
     }
+    if (count >= bookFields)
+        makeRecords(row, text, fields, gbk);
+    else
+        row.quote = std::make_shared<THQGridAttach>();
 
     const auto field = [&fields](QuoteColumn column) {
         return fields[static_cast<std::size_t>(col(column))];
     };
-    const QString prevText = QString::fromLatin1(field(QuoteColumn::PrevClose));
-    row.quote->SetPrevClose(prevText);
-    const double prev = row.quote->PrevClose();
+    const auto cell = [cells](QuoteColumn column) -> QString& { return cells[col(column)]; };
+    QuoteTextCache::Entry made;
+    const QuoteTextCache::Entry& day = dayTexts(fields, gbk, texts, made);
+    row.quote->SetPrevClose(day.prevClose, day.prevCloseValue);
+    const double prev = day.prevCloseValue;
     const bool noTradeYet = field(QuoteColumn::Last) == "0.000";
     const double last = noTradeYet ? prev : numberOf(field(QuoteColumn::Last));
     const double change = last - prev;
     row.quote->SetChange(change);
 
-    row.cells.append(textOf(field(QuoteColumn::Code), gbk));
-    row.cells.append(textOf(field(QuoteColumn::Name), gbk));
-    row.cells.append(prev != 0 ? formatFixed(change * 100 / prev, 2) : noFigure);
-    row.cells.append(noTradeYet ? prevText : QString::fromLatin1(field(QuoteColumn::Last)));
-    row.cells.append(prev != 0 ? formatFixed(change, 3) : noFigure);
-    row.cells.append(QString::fromLatin1(field(QuoteColumn::Bid)));
-    row.cells.append(QString::fromLatin1(field(QuoteColumn::Ask)));
-    row.cells.append(lotsText(field(QuoteColumn::VolumeLots)));
-    row.cells.append(formatAmount(numberOf(field(QuoteColumn::Turnover)) / 10000 + 0.005));
-    row.cells.append(QString::fromLatin1(field(QuoteColumn::Open)));
-    row.cells.append(prevText);
-
-    if (count >= bookFields) {
-        const QByteArrayView bookText = text.sliced(fields[bookFirstField].data() - text.data());
-        row.book = std::make_shared<THQBuySale>(textOf(bookText, gbk));
-    }
+    cell(QuoteColumn::Code) = day.code;
+    cell(QuoteColumn::Name) = day.name;
+    cell(QuoteColumn::ChangePercent) = prev != 0 ? formatFixed(change * 100 / prev, 2) : noFigure;
+    cell(QuoteColumn::Last) = noTradeYet ? day.prevClose : QString::fromLatin1(field(QuoteColumn::Last));
+    cell(QuoteColumn::Change) = prev != 0 ? formatFixed(change, 3) : noFigure;
+    cell(QuoteColumn::Bid) = QString::fromLatin1(field(QuoteColumn::Bid));
+    cell(QuoteColumn::Ask) = QString::fromLatin1(field(QuoteColumn::Ask));
+    cell(QuoteColumn::VolumeLots) = lotsText(field(QuoteColumn::VolumeLots));
+    cell(QuoteColumn::Turnover) = formatAmount(numberOf(field(QuoteColumn::Turnover)) / 10000 + 0.005);
+    cell(QuoteColumn::Open) = day.open;
+    cell(QuoteColumn::PrevClose) = day.prevClose;
     return row;
 }
 
@@ -172,7 +217,8 @@ qsizetype countOf(char c, QByteArrayView text)
 
 } // namespace
 
-Result<QList<QuoteRow>> ProcessQuoteReply(QByteArrayView reply, QByteArrayView codeText)
+Result<QList<QuoteRow>> ProcessQuoteReply(QByteArrayView reply, QByteArrayView codeText,
+                                          QuoteTextCache* texts)
 {
     using Rows = Result<QList<QuoteRow>>;
     if (reply.isEmpty())
@@ -187,6 +233,9 @@ Result<QList<QuoteRow>> ProcessQuoteReply(QByteArrayView reply, QByteArrayView c
     if (text.endsWith(';'))
         text.chop(1);
     GbkDecoder gbk;
+    std::unique_lock<std::mutex> textsLock;
+    if (texts)
+        textsLock = texts->lock();
     QList<QuoteRow> rows;
     rows.reserve(countOf(';', text) + 1);
     qsizetype start = 0;
@@ -195,10 +244,10 @@ Result<QList<QuoteRow>> ProcessQuoteReply(QByteArrayView reply, QByteArrayView c
         if (semicolon < 0) {
             // A piece left empty after a final ";" is not a record.
             if (start < text.size())
-                rows.append(processRecord(text.sliced(start), gbk));
+                rows.append(processRecord(text.sliced(start), gbk, texts));
             break;
         }
-        rows.append(processRecord(text.sliced(start, semicolon - start), gbk));
+        rows.append(processRecord(text.sliced(start, semicolon - start), gbk, texts));
         start = semicolon + 1;
     }
     return rows;

@@ -11,6 +11,7 @@
 
 namespace morlix {
 
+class QuoteTextCache;
 class StringGrid;
 
 // One record of a quote reply, ready for its grid row.
@@ -26,8 +27,10 @@ struct QuoteRow
 
 // Turns a quote reply (GBK) into one row per record. A reply that is empty or does not begin with
 // the first requested code (the characters after the market digit of `codeText`) is a failure: the
-// grid is then left as it is and the next quote server is tried.
-Result<QList<QuoteRow>> ProcessQuoteReply(QByteArrayView reply, QByteArrayView codeText);
+// grid is then left as it is and the next quote server is tried. With `texts`, a stock's texts that
+// stay the same all day are taken from there when unchanged since the list's last poll.
+Result<QList<QuoteRow>> ProcessQuoteReply(QByteArrayView reply, QByteArrayView codeText,
+                                          QuoteTextCache* texts = nullptr);
 
 // Puts a poll's rows into its quote grid in one change report: the old records are released, one
 // row per record follows the header, and the book grid (if any) shows the book of `selectedRow`

@@ -1,6 +1,7 @@
 #include "marketdata/QuoteReply.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteRequest.h"
+#include "marketdata/QuoteTextCache.h"
 
 #include "common/GbkCodec.h"
 #include "common/StringGrid.h"
@@ -19,10 +20,10 @@ QString u(const char* utf8)
 
 // A full record of 31 fields: the quote fields as given, then a book whose slot i holds "b<i>".
 QByteArray record(const char* code, const char16_t* name, const char* last, const char* prevClose,
-                  const char* volume = "123456", const char* turnover = "12345")
+                  const char* volume = "123456", const char* turnover = "12345", const char* open = "10.00")
 {
     QByteArray text = QByteArray(code) + ',' + toGbk(QStringView(name)) + ",9.99," + last +
-                      ",9.99,10.01,10.02," + volume + ',' + turnover + ",10.00," + prevClose;
+                      ",9.99,10.01,10.02," + volume + ',' + turnover + ',' + open + ',' + prevClose;
     for (int slot = 1; slot <= 20; ++slot)
         text += ",b" + QByteArray::number(slot);
     return text;
@@ -69,17 +70,50 @@ class QuoteRecords : public ::testing::TestWithParam<RecordCase>
 {
 };
 
+// Alone, and twice through one text cache as a list's polls are: the second poll takes its
+// all-day texts from the first.
 TEST_P(QuoteRecords, CellsAndRecords)
 {
     const RecordCase& c = GetParam();
-    const auto rows = ProcessQuoteReply(c.record + ';', "1" + c.record.left(6));
-    ASSERT_TRUE(rows.ok()) << rows.error().toStdString();
-    ASSERT_EQ(rows->size(), 1);
-    const QuoteRow& row = rows->front();
-    EXPECT_EQ(row.cells, c.cells);
-    ASSERT_TRUE(row.quote);
-    EXPECT_EQ(row.quote->Direction(), c.direction);
-    EXPECT_EQ(row.book != nullptr, c.hasBook);
+    QuoteTextCache texts;
+    for (QuoteTextCache* cache : {static_cast<QuoteTextCache*>(nullptr), &texts, &texts}) {
+        const auto rows = ProcessQuoteReply(c.record + ';', "1" + c.record.left(6), cache);
+        ASSERT_TRUE(rows.ok()) << rows.error().toStdString();
+        ASSERT_EQ(rows->size(), 1);
+        const QuoteRow& row = rows->front();
+        EXPECT_EQ(row.cells, c.cells);
+        ASSERT_TRUE(row.quote);
+        EXPECT_EQ(row.quote->Direction(), c.direction);
+        EXPECT_EQ(row.book != nullptr, c.hasBook);
+    }
+}
+
+TEST(QuoteReply, KeptTextsFollowChangesBetweenPolls)
+{
+    QuoteTextCache texts;
+    const auto poll = [&texts](const QByteArray& reply) {
+        const auto rows = ProcessQuoteReply(reply, "1600000,0000001", &texts);
+        EXPECT_TRUE(rows.ok());
+        const auto alone = ProcessQuoteReply(reply, "1600000,0000001");
+        for (qsizetype i = 0; i < rows->size(); ++i) {
+            EXPECT_EQ((*rows)[i].cells, (*alone)[i].cells) << i;
+            EXPECT_EQ((*rows)[i].quote->PrevClose(), (*alone)[i].quote->PrevClose()) << i;
+        }
+        return *rows;
+    };
+    const QByteArray b = record("000001", u"平安银行", "9.00", "10.00");
+    const QList<QuoteRow> first = poll(record("600000", u"浦发银行", "11.00", "10.00") + ';' + b);
+    const QList<QuoteRow> same = poll(record("600000", u"浦发银行", "11.50", "10.00") + ';' + b);
+    const int name = col(QuoteColumn::Name);
+    EXPECT_TRUE(same[0].cells[name].isSharedWith(first[0].cells[name]));
+    EXPECT_TRUE(same[1].cells[name].isSharedWith(first[1].cells[name]));
+    // Renamed, a new previous close and a new opening price the next day.
+    const QList<QuoteRow> next =
+        poll(record("600000", u"ST浦发", "11.50", "10.50", "100", "100", "10.60") + ';' + b);
+    EXPECT_EQ(next[0].cells[name], u("ST浦发"));
+    EXPECT_EQ(next[0].cells[col(QuoteColumn::PrevClose)], u("10.50"));
+    EXPECT_EQ(next[0].cells[col(QuoteColumn::Open)], u("10.60"));
+    EXPECT_DOUBLE_EQ(next[0].quote->PrevClose(), 10.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,6 +178,17 @@ TEST(QuoteReply, BookSlotsInReplyOrder)
     EXPECT_EQ(book.AskLevel(5).value(), u("b1,b2"));
     EXPECT_EQ(book.BidLevel(1).value(), u("b11,b12"));
     EXPECT_EQ(book.BidLevel(5).value(), u("b19,b20"));
+}
+
+TEST(QuoteReply, BookBeyondAsciiIsDecoded)
+{
+    const QByteArray reply = record("600000", u"浦发银行", "11.00", "10.00") + toGbk(u"买") + ",extra";
+    const auto rows = ProcessQuoteReply(reply, "1600000");
+    ASSERT_TRUE(rows.ok());
+    const THQBuySale& book = *rows->front().book;
+    EXPECT_EQ(book.Slot(1), u("b1"));
+    EXPECT_EQ(book.Slot(20), u("b20买"));
+    EXPECT_EQ(book.BidLevel(5).value(), u("b19,b20买"));
 }
 
 TEST(QuoteReply, RecordsSplitAtSemicolons)
