@@ -1,11 +1,13 @@
 // The holdings figures at the size of a large account: 1,000 holdings valued at their quotes, alone
 // and as the whole user-interface-thread share of one holdings quote message (the poll's rows put on
-// the quote grid, then the holdings revalued).
+// the quote grid, then the holdings revalued). The heap is set up as the client sets it up at start.
 
 #include "common/GbkCodec.h"
+#include "common/HeapPolicy.h"
 #include "common/StringGrid.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteReply.h"
+#include "marketdata/QuoteTextCache.h"
 #include "trading/Holdings.h"
 
 #include <benchmark/benchmark.h>
@@ -101,15 +103,26 @@ void BM_HoldingsQuoteMessage1000(benchmark::State& state)
 }
 BENCHMARK(BM_HoldingsQuoteMessage1000)->Unit(benchmark::kMicrosecond);
 
-// For reference: the poll thread's share of the same message.
+// For reference: the poll thread's share of the same message, with the all-day texts kept from the
+// list's previous poll.
 void BM_ProcessHoldingsReply1000(benchmark::State& state)
 {
     Account account;
+    morlix::QuoteTextCache texts;
     for (auto _ : state)
-        benchmark::DoNotOptimize(morlix::ProcessQuoteReply(account.reply, account.codeText));
+        benchmark::DoNotOptimize(morlix::ProcessQuoteReply(account.reply, account.codeText, &texts));
 }
 BENCHMARK(BM_ProcessHoldingsReply1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    morlix::keepFreedHeapForReuse();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
