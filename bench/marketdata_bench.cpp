@@ -1,9 +1,7 @@
 // Quote reply processing, directory searches and code list parsing at the sizes the client meets:
-// 1,000 held or watched stocks in one reply, a directory of 20,000 securities. The heap is set up as
-// the client sets it up at start; the quote reply is also measured with the C library's default.
+// 1,000 held or watched stocks in one reply, a directory of 20,000 securities.
 
 #include "common/GbkCodec.h"
-#include "common/HeapPolicy.h"
 #include "common/StringGrid.h"
 #include "marketdata/CodeListParser.h"
 #include "marketdata/HQBuySale.h"
@@ -14,10 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-
-#if __has_include(<malloc.h>)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -54,7 +48,7 @@ QByteArray quoteReply(int count, QByteArray& codeText)
 
 // As the client's polls of one list process their replies: the stocks' all-day texts are kept from
 // the list's previous poll.
-void processQuoteReply1000(benchmark::State& state)
+void BM_ProcessQuoteReply1000(benchmark::State& state)
 {
     QByteArray codeText;
     const QByteArray reply = quoteReply(1000, codeText);
@@ -65,24 +59,7 @@ void processQuoteReply1000(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * reply.size());
 }
-
-void BM_ProcessQuoteReply1000(benchmark::State& state)
-{
-    processQuoteReply1000(state);
-}
 BENCHMARK(BM_ProcessQuoteReply1000)->Unit(benchmark::kMicrosecond);
-
-#if defined(M_TRIM_THRESHOLD)
-// The same with the C library's default of handing freed heap back at 128 kB.
-void BM_ProcessQuoteReply1000DefaultHeap(benchmark::State& state)
-{
-    constexpr int defaultTrimThreshold = 128 * 1024;
-    mallopt(M_TRIM_THRESHOLD, defaultTrimThreshold);
-    processQuoteReply1000(state);
-    morlix::keepFreedHeapForReuse();
-}
-BENCHMARK(BM_ProcessQuoteReply1000DefaultHeap)->Unit(benchmark::kMicrosecond);
-#endif
 
 // The floor for the same bytes: finding every record and field separator with memchr.
 void BM_MemchrScanQuoteReply1000(benchmark::State& state)
@@ -218,13 +195,4 @@ BENCHMARK(BM_ParseCodeList20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    morlix::keepFreedHeapForReuse();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -1,9 +1,8 @@
 // The holdings figures at the size of a large account: 1,000 holdings valued at their quotes, alone
 // and as the whole user-interface-thread share of one holdings quote message (the poll's rows put on
-// the quote grid, then the holdings revalued). The heap is set up as the client sets it up at start.
+// the quote grid, then the holdings revalued).
 
 #include "common/GbkCodec.h"
-#include "common/HeapPolicy.h"
 #include "common/StringGrid.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteReply.h"
@@ -116,13 +115,4 @@ BENCHMARK(BM_ProcessHoldingsReply1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    morlix::keepFreedHeapForReuse();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

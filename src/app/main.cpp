@@ -1,7 +1,6 @@
 #include "app/GuardedApplication.h"
 #include "app/PanelCommands.h"
 #include "common/FileLockInstanceGuard.h"
-#include "common/HeapPolicy.h"
 #include "common/IniFile.h"
 #include "common/Platform.h"
 #include "common/ProgramPaths.h"
@@ -90,7 +89,6 @@ void startAdverts(TFormMainFunc& panel, const Platform& platform, const GlobalSh
 
 int main(int argc, char* argv[])
 {
-    keepFreedHeapForReuse();
     GuardedApplication app(argc, argv);
     const QString executable = thisProgramPath();
 
