@@ -46,20 +46,41 @@ QByteArray quoteReply(int count, QByteArray& codeText)
     return reply;
 }
 
-// As the client's polls of one list process their replies: the stocks' all-day texts are kept from
-// the list's previous poll.
+// As the client's polls of one list process their replies on the poll's thread: the stocks' all-day
+// texts are kept from the list's previous poll. The rows are freed untimed, as the client frees them
+// later on the user-interface thread when the next poll's rows replace them on the grid; that share
+// is timed on its own below.
 void BM_ProcessQuoteReply1000(benchmark::State& state)
 {
     QByteArray codeText;
     const QByteArray reply = quoteReply(1000, codeText);
     morlix::QuoteTextCache texts;
     for (auto _ : state) {
-        auto rows = morlix::ProcessQuoteReply(reply, codeText, &texts);
+        QList<morlix::QuoteRow> rows = morlix::ProcessQuoteReply(reply, codeText, &texts).value();
         benchmark::DoNotOptimize(rows);
+        state.PauseTiming();
+        rows.clear();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * reply.size());
 }
 BENCHMARK(BM_ProcessQuoteReply1000)->Unit(benchmark::kMicrosecond);
+
+// Freeing one processed reply's rows, the share that falls to the user-interface thread.
+void BM_FreeQuoteRows1000(benchmark::State& state)
+{
+    QByteArray codeText;
+    const QByteArray reply = quoteReply(1000, codeText);
+    morlix::QuoteTextCache texts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<morlix::QuoteRow> rows = morlix::ProcessQuoteReply(reply, codeText, &texts).value();
+        state.ResumeTiming();
+        rows.clear();
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_FreeQuoteRows1000)->Unit(benchmark::kMicrosecond);
 
 // The floor for the same bytes: finding every record and field separator with memchr.
 void BM_MemchrScanQuoteReply1000(benchmark::State& state)
