@@ -38,7 +38,9 @@ public:
     {
         return icon().availableSizes(mode, state);
     }
-    bool isNull() override { return icon().isNull(); }
+    // A tool button asks whether its icon is null when it measures itself, for every page of the
+    // ribbon at the first layout; the styles' standard icons are never null, so it is not made for that.
+    bool isNull() override { return m_made && m_icon.isNull(); }
     QString key() const override { return QStringLiteral("DeferredStyleIconEngine"); }
     QIconEngine* clone() const override { return new DeferredStyleIconEngine(*this); }
 

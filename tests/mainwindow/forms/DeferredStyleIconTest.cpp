@@ -1,6 +1,7 @@
 #include "mainwindow/forms/DeferredStyleIcon.h"
 
 #include <QImage>
+#include <QToolButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -30,6 +31,22 @@ TEST(DeferredStyleIcon, DrawsTheStylesIcon)
     const QIcon madeLate = deferredStyleIcon(*owner, QStyle::SP_ArrowDown);
     owner.reset();
     EXPECT_FALSE(madeLate.pixmap(32).isNull());
+}
+
+// A ribbon button measures itself the same with the deferred icon as with the style's own.
+TEST(DeferredStyleIcon, MeasuresLikeTheStylesIcon)
+{
+    QWidget owner;
+    const auto sizeWith = [](const QIcon& icon) {
+        QToolButton button;
+        button.setText(QStringLiteral("用户信息"));
+        button.setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button.setIconSize(QSize(32, 32));
+        button.setIcon(icon);
+        return button.sizeHint();
+    };
+    EXPECT_EQ(sizeWith(deferredStyleIcon(owner, QStyle::SP_FileDialogInfoView)),
+              sizeWith(owner.style()->standardIcon(QStyle::SP_FileDialogInfoView)));
 }
 
 } // namespace
