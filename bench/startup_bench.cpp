@@ -12,6 +12,7 @@
 #include "common/Platform.h"
 #include "common/WorkerThreads.h"
 #include "common/forms/DesktopPlatform.h"
+#include "common/forms/FontConfigWarmUp.h"
 #include "mainwindow/forms/MainUnit.h"
 #include "service/CurlServiceClient.h"
 #include "settings/MorlixServers.h"
@@ -88,6 +89,7 @@ int bareMainWindow(int argc, char** argv)
 // with the panel's command adapter, the tracking window, the quote host and the news pop-up.
 int clientMainWindow(int argc, char** argv, const QString& folder)
 {
+    FontConfigWarmUp fonts;
     QApplication app(argc, argv);
     const QString configPath = QDir(folder).filePath(QStringLiteral("config.ini"));
     const QString userSettingsPath = QDir(folder).filePath(QStringLiteral("morlix-client.ini"));
@@ -108,6 +110,7 @@ int clientMainWindow(int argc, char** argv, const QString& folder)
     share.QuoteServerList = std::move(quoteServers).value();
 
     const IniFile& settingsFile = config ? config.value() : IniFile();
+    fonts.wait();
     auto* panel = new TFormMainFunc(platform, service, share, userSettingsPath, settingsFile);
     PanelCommands commands(*panel);
     TMainForm window({platform, share, configPath, userSettingsPath, folder, panel, commands,
@@ -121,6 +124,7 @@ int clientMainWindow(int argc, char** argv, const QString& folder)
 // The client's start-up as its entry runs it, with the program folder given.
 int clientLogin(int argc, char** argv, const QString& folder)
 {
+    FontConfigWarmUp fonts;
     QApplication app(argc, argv);
     const QString configPath = QDir(folder).filePath(QStringLiteral("config.ini"));
     GlobalShare share(folder);
@@ -135,6 +139,7 @@ int clientLogin(int argc, char** argv, const QString& folder)
     const Platform platform = desktop.platform();
     CurlServiceClient service;
     WorkerThreads workers;
+    fonts.wait();
     TFormLogin login(platform, service, share,
                      {folder, configPath, QDir(folder).filePath(QStringLiteral("morlix-client.ini"))},
                      &workers);

@@ -6,6 +6,7 @@
 #include "common/ProgramPaths.h"
 #include "common/WorkerThreads.h"
 #include "common/forms/DesktopPlatform.h"
+#include "common/forms/FontConfigWarmUp.h"
 #include "mainwindow/WebLinks.h"
 #include "mainwindow/forms/MainUnit.h"
 #include "service/CurlServiceClient.h"
@@ -89,6 +90,8 @@ void startAdverts(TFormMainFunc& panel, const Platform& platform, const GlobalSh
 
 int main(int argc, char* argv[])
 {
+    // Before everything else, so that it overlaps the application's set-up.
+    FontConfigWarmUp fonts;
     GuardedApplication app(argc, argv);
     const QString executable = thisProgramPath();
 
@@ -113,6 +116,7 @@ int main(int argc, char* argv[])
     // Declared after the shared state: its jobs' results are written into that state, so they are
     // cancelled and joined before it goes.
     WorkerThreads workers;
+    fonts.wait();
     if (!signIn(platform, service, share, executable, workers))
         return 0;
 

@@ -6,17 +6,16 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 namespace morlix {
 
 namespace {
 
-class DeferredStyleIconEngine final : public QIconEngine
+class DeferredIconEngine final : public QIconEngine
 {
 public:
-    DeferredStyleIconEngine(const QWidget& owner, QStyle::StandardPixmap which)
-        : m_owner(&owner), m_which(which)
-    {
-    }
+    explicit DeferredIconEngine(std::function<QIcon()> make) : m_make(std::move(make)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -38,34 +37,42 @@ public:
     {
         return icon().availableSizes(mode, state);
     }
-    bool isNull() override { return icon().isNull(); }
-    QString key() const override { return QStringLiteral("DeferredStyleIconEngine"); }
-    QIconEngine* clone() const override { return new DeferredStyleIconEngine(*this); }
+    // A tool button asks whether its icon is null when it measures itself, for every page of the
+    // ribbon at the first layout; the icon is not made for that.
+    bool isNull() override { return m_made && m_icon.isNull(); }
+    QString key() const override { return QStringLiteral("DeferredIconEngine"); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
 
 private:
-    DeferredStyleIconEngine(const DeferredStyleIconEngine& other) = default;
+    DeferredIconEngine(const DeferredIconEngine& other) = default;
 
     const QIcon& icon()
     {
         if (!m_made) {
-            const QStyle* style = m_owner ? m_owner->style() : QApplication::style();
-            m_icon = style->standardIcon(m_which);
+            m_icon = m_make();
             m_made = true;
         }
         return m_icon;
     }
 
-    QPointer<const QWidget> m_owner;
-    QStyle::StandardPixmap m_which;
+    std::function<QIcon()> m_make;
     QIcon m_icon;
     bool m_made = false;
 };
 
 } // namespace
 
+QIcon deferredIcon(std::function<QIcon()> make)
+{
+    return QIcon(new DeferredIconEngine(std::move(make)));
+}
+
 QIcon deferredStyleIcon(const QWidget& owner, QStyle::StandardPixmap which)
 {
-    return QIcon(new DeferredStyleIconEngine(owner, which));
+    return deferredIcon([owner = QPointer<const QWidget>(&owner), which] {
+        const QStyle* style = owner ? owner->style() : QApplication::style();
+        return style->standardIcon(which);
+    });
 }
 
 } // namespace morlix

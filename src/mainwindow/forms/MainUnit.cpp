@@ -238,7 +238,9 @@ void TMainForm::buildRibbon()
     const auto makeGlyph = [this](const char* name, const char16_t* caption, const char16_t* hint,
                                   QColor colour, void (TMainForm::*handler)()) {
         const QString text = QString::fromUtf16(caption);
-        return makeAction(name, text, QString::fromUtf16(hint), glyphIcon(text.front(), colour), handler);
+        const QChar glyph = text.front();
+        return makeAction(name, text, QString::fromUtf16(hint),
+                          deferredIcon([glyph, colour] { return glyphIcon(glyph, colour); }), handler);
     };
     QAction* hqExt =
         makeGlyph("dxtbHQExt", u"外挂行情", u"外挂行情", QColor(0, 120, 60), &TMainForm::dxtbHQExtClick);

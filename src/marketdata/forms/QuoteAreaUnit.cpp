@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace morlix {
 
 namespace {
@@ -71,6 +73,9 @@ TQuoteArea::TQuoteArea(const Clock& clock, QWidget* parent)
     tabTemp = addPage(QStringLiteral("临时股票"), GridTemp, GridBuySaleTemp, viewTemp, viewBuySaleTemp);
     pageHQ->setTabVisible(pageHQ->indexOf(tabSelect), false);
     pageHQ->setCurrentWidget(tabHold);
+    ensurePageViews(tabHold);
+    connect(pageHQ, &QTabWidget::currentChanged, this,
+            [this](int index) { ensurePageViews(pageHQ->widget(index)); });
     m_holdDelegate = qobject_cast<QuoteGridDelegate*>(viewHold->itemDelegate());
 
     lbQuoteStatus = new QLabel(this);
@@ -89,7 +94,9 @@ TQuoteArea::TQuoteArea(const Clock& clock, QWidget* parent)
 TQuoteArea::~TQuoteArea()
 {
     // The polls end, and the views and models go, before the grids that they write into and show.
+    // Pages that become current while the pager takes its pages down get no views.
     m_holdPolling.reset();
+    disconnect(pageHQ, nullptr, this, nullptr);
     delete pageHQ;
 }
 
@@ -97,17 +104,40 @@ QWidget* TQuoteArea::addPage(const QString& caption, StringGrid& quotes, StringG
                              QTableView*& quoteView, QTableView*& bookView)
 {
     auto* page = new QWidget(pageHQ);
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pagesWithoutViews.push_back({page, &quotes, &book, &quoteView, &bookView});
+    pageHQ->addTab(page, caption);
+    return page;
+}
+
+void TQuoteArea::ensurePageViews(QWidget* tab)
+{
+    const auto found = std::find_if(m_pagesWithoutViews.begin(), m_pagesWithoutViews.end(),
+                                    [tab](const PageParts& parts) { return parts.page == tab; });
+    if (found == m_pagesWithoutViews.end())
+        return;
+    const PageParts parts = *found;
+    m_pagesWithoutViews.erase(found);
+    makePageViews(parts);
+}
+
+void TQuoteArea::makePageViews(const PageParts& parts)
+{
+    QWidget* page = parts.page;
+    StringGrid& quotes = *parts.quotes;
+    StringGrid& book = *parts.book;
     auto* quoteModel = new StringGridTableModel(quotes, StringGridTableModel::HeaderRow::FromFirstRow, page);
     auto* bookModel = new StringGridTableModel(book, StringGridTableModel::HeaderRow::None, page);
 
-    quoteView = new QTableView(page);
+    auto* quoteView = new QTableView(page);
     quoteView->setModel(quoteModel);
     quoteView->setItemDelegate(
         new QuoteGridDelegate(QuoteGridDelegate::Kind::Quotes, quotes, *quoteModel, quoteView));
     sizeQuoteView(*quoteView);
     new PriceCellCursor(*quoteView, *quoteModel, isQuotePriceCell);
 
-    bookView = new QTableView(page);
+    auto* bookView = new QTableView(page);
     bookView->setModel(bookModel);
     bookView->setItemDelegate(
         new QuoteGridDelegate(QuoteGridDelegate::Kind::Book, book, *bookModel, bookView));
@@ -125,12 +155,15 @@ QWidget* TQuoteArea::addPage(const QString& caption, StringGrid& quotes, StringG
                 selectQuoteRow(*grid, row);
             });
 
-    auto* layout = new QHBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = static_cast<QHBoxLayout*>(page->layout());
     layout->addWidget(quoteView, 1);
     layout->addWidget(bookView);
-    pageHQ->addTab(page, caption);
-    return page;
+    // A page that is shown already would show its new views only at the next turn of the event loop.
+    quoteView->show();
+    bookView->show();
+    *parts.quoteView = quoteView;
+    *parts.bookView = bookView;
+    Q_EMIT pageViewsMade(quoteView, bookView);
 }
 
 void TQuoteArea::StartHoldPolling(THQThreadCtrl::CodeSource codes, QuoteServerChoice& servers,

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QTabWidget;
@@ -23,7 +24,9 @@ class QuoteServerChoice;
 // The quote area: the pager pageHQ with three pages, each a quote grid and its five-level book to
 // the right (the tabSelect page is kept but its tab hidden), and a status line that tells when the
 // last good poll of the held stocks ended and from which quote server. Selecting a quote row shows
-// its book. The trading panel embeds it; polls write into its grids.
+// its book. The trading panel embeds it; polls write into its grids. The pages other than tabHold
+// get their views when they first become the current page, so the area shows sooner; until then
+// their grids fill as usual and their view pointers are null.
 class TQuoteArea final : public QWidget
 {
     Q_OBJECT
@@ -45,12 +48,12 @@ public:
     QWidget* tabHold;
     QWidget* tabSelect;
     QWidget* tabTemp;
-    QTableView* viewHold;
-    QTableView* viewBuySaleHold;
-    QTableView* viewSelect;
-    QTableView* viewBuySaleSelect;
-    QTableView* viewTemp;
-    QTableView* viewBuySaleTemp;
+    QTableView* viewHold = nullptr;
+    QTableView* viewBuySaleHold = nullptr;
+    QTableView* viewSelect = nullptr;
+    QTableView* viewBuySaleSelect = nullptr;
+    QTableView* viewTemp = nullptr;
+    QTableView* viewBuySaleTemp = nullptr;
     QLabel* lbQuoteStatus;
 
     // Polls the held stocks (list 0) into GridHold from `servers`, whose entries `serverNames` names
@@ -62,13 +65,27 @@ public:
     // Greys the held stocks' rows once their last good poll is too old; a timer calls it every second.
     void RefreshStaleness();
 
+    // Gives `tab`'s page its views if it has none yet; a page becoming current does this itself.
+    void ensurePageViews(QWidget* tab);
+
 Q_SIGNALS:
     // Relayed from the polls, after their rows are in the grid.
     void WM_QUOTES_DONE(int listId);
+    // A page got its quote view and its book view.
+    void pageViewsMade(QTableView* quoteView, QTableView* bookView);
 
 private:
+    struct PageParts
+    {
+        QWidget* page;
+        StringGrid* quotes;
+        StringGrid* book;
+        QTableView** quoteView;
+        QTableView** bookView;
+    };
     QWidget* addPage(const QString& caption, StringGrid& quotes, StringGrid& book, QTableView*& quoteView,
                      QTableView*& bookView);
+    void makePageViews(const PageParts& parts);
     void holdPollEnded(bool ok, int serverIndex, const QString& serverUrl);
     QString serverName(int index, const QString& url) const;
 
@@ -80,6 +97,8 @@ private:
     qint64 m_intervalMs = 0;
     QTimer m_staleTimer;
     std::unique_ptr<THQThreadCtrl> m_holdPolling;
+    // Pages still without views.
+    std::vector<PageParts> m_pagesWithoutViews;
 };
 
 } // namespace morlix

@@ -32,6 +32,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace morlix {
 
 namespace {
@@ -113,18 +115,12 @@ TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, G
 
     nbFunc = new QStackedWidget(top);
     addPage(QStringLiteral("Stock"), buildStockPage());
-    addPage(QStringLiteral("TodayEntrust"), buildOrderPage(GridEntrust, viewEntrust, entrustButtons, true));
-    auto* dealPage = new QWidget;
-    viewDeal = addGridView(GridDeal, dealPage);
-    viewDeal->verticalHeader()->setDefaultSectionSize(20);
-    viewDeal->setColumnWidth(3, 50);
-    viewDeal->setColumnWidth(4, 35);
-    viewDeal->setColumnWidth(13, 70);
-    for (const int column : {dealOrderTimeColumn, dealTimeColumn})
-        viewDeal->setColumnWidth(column, columnWidthFor(*viewDeal, 60, widestTimeText));
-    (new QVBoxLayout(dealPage))->addWidget(viewDeal);
-    dealPage->layout()->setContentsMargins(0, 0, 0, 0);
-    addPage(QStringLiteral("TodayDeal"), dealPage);
+    // Made at once: the tallest page, it sets where the panel first splits between its pages and the
+    // quote area.
+    ensureListPage(addListPage(QStringLiteral("TodayEntrust"), [this](QWidget& page) {
+        fillOrderPage(page, GridEntrust, viewEntrust, entrustButtons, true);
+    }));
+    addListPage(QStringLiteral("TodayDeal"), [this](QWidget& page) { fillDealPage(page); });
     m_orderEntry = new TOrderEntry(OrderEntryContext{m_platform, m_share, m_userSettingsPath, GridMoney,
                                                      GridStock, GridSaleStocks, *quotes, *m_sender,
                                                      [this](const QString& pageName) { ShowPage(pageName); },
@@ -133,7 +129,10 @@ TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, G
     connect(m_orderEntry, &TOrderEntry::advertClicked, this, &TFormMainFunc::advertClicked);
     addPage(QStringLiteral("Buy"), m_orderEntry->BuyPage());
     addPage(QStringLiteral("Sale"), m_orderEntry->SalePage());
-    addPage(QStringLiteral("TodayUnlist"), buildOrderPage(GridUnlist, viewUnlist, unlistButtons, false));
+    addListPage(QStringLiteral("TodayUnlist"),
+                [this](QWidget& page) { fillOrderPage(page, GridUnlist, viewUnlist, unlistButtons, false); });
+    connect(nbFunc, &QStackedWidget::currentChanged, this,
+            [this](int index) { ensureListPage(nbFunc->widget(index)); });
     ShowPage(QStringLiteral("Stock"));
     showStockCount();
 
@@ -151,8 +150,10 @@ TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, G
 TFormMainFunc::~TFormMainFunc()
 {
     // Polls end before the grids they write into; views go before the grids they show, and the order
-    // pages before the sender they send through.
+    // pages before the sender they send through. Pages that become current while the pages go make
+    // no views.
     m_tempPolling.reset();
+    disconnect(nbFunc, nullptr, this, nullptr);
     delete m_orderEntry;
     delete m_body;
 }
@@ -162,6 +163,34 @@ QWidget* TFormMainFunc::addPage(const QString& name, QWidget* page)
     page->setObjectName(name);
     nbFunc->addWidget(page);
     return page;
+}
+
+QWidget* TFormMainFunc::addListPage(const QString& name, std::function<void(QWidget&)> fill)
+{
+    auto* page = addPage(name, new QWidget);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_listPagesWithoutViews.push_back({page, std::move(fill)});
+    return page;
+}
+
+void TFormMainFunc::ensureListPage(QWidget* page)
+{
+    const auto found = std::find_if(m_listPagesWithoutViews.begin(), m_listPagesWithoutViews.end(),
+                                    [page](const ListPage& waiting) { return waiting.page == page; });
+    if (found == m_listPagesWithoutViews.end())
+        return;
+    const ListPage waiting = std::move(*found);
+    m_listPagesWithoutViews.erase(found);
+    waiting.fill(*page);
+    // A page that is shown already would show its new widgets only at the next turn of the event loop.
+    for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->show();
+}
+
+void TFormMainFunc::ensureListPage(const QString& name)
+{
+    ensureListPage(nbFunc->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly));
 }
 
 QTableView* TFormMainFunc::addGridView(StringGrid& grid, QWidget* parent, StringGridTableModel** model)
@@ -222,12 +251,11 @@ QWidget* TFormMainFunc::buildStockPage()
     return page;
 }
 
-QWidget* TFormMainFunc::buildOrderPage(StringGrid& grid, QTableView*& view, OrderCancelButtons*& buttons,
-                                       bool withRefused)
+void TFormMainFunc::fillOrderPage(QWidget& page, StringGrid& grid, QTableView*& view,
+                                  OrderCancelButtons*& buttons, bool withRefused)
 {
-    auto* page = new QWidget;
     StringGridTableModel* model = nullptr;
-    view = addGridView(grid, page, &model);
+    view = addGridView(grid, &page, &model);
     view->verticalHeader()->setDefaultSectionSize(22);
     view->setColumnWidth(col(OrderColumn::Kind), 35);
     view->setColumnWidth(col(OrderColumn::Status), 80);
@@ -238,19 +266,30 @@ QWidget* TFormMainFunc::buildOrderPage(StringGrid& grid, QTableView*& view, Orde
     connect(buttons, &OrderCancelButtons::cancelPressed, this,
             [this, target](int row) { CancelOrder(*target, row); });
 
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* layout = static_cast<QVBoxLayout*>(page.layout());
     layout->addWidget(view, 3);
     if (withRefused) {
-        auto* title = new QLabel(QStringLiteral("今日被拒绝的委托"), page);
+        auto* title = new QLabel(QStringLiteral("今日被拒绝的委托"), &page);
         title->setTextFormat(Qt::PlainText);
-        viewRefused = addGridView(m_sender->RefusedOrders(), page);
+        viewRefused = addGridView(m_sender->RefusedOrders(), &page);
         viewRefused->setColumnWidth(5, 240);
         viewRefused->horizontalHeader()->setStretchLastSection(true);
         layout->addWidget(title);
         layout->addWidget(viewRefused, 1);
     }
-    return page;
+    buttons->Refresh();
+}
+
+void TFormMainFunc::fillDealPage(QWidget& page)
+{
+    viewDeal = addGridView(GridDeal, &page);
+    viewDeal->verticalHeader()->setDefaultSectionSize(20);
+    viewDeal->setColumnWidth(3, 50);
+    viewDeal->setColumnWidth(4, 35);
+    viewDeal->setColumnWidth(13, 70);
+    for (const int column : {dealOrderTimeColumn, dealTimeColumn})
+        viewDeal->setColumnWidth(column, columnWidthFor(*viewDeal, 60, widestTimeText));
+    page.layout()->addWidget(viewDeal);
 }
 
 void TFormMainFunc::startQuotePolling()
@@ -424,8 +463,11 @@ void TFormMainFunc::RequestStocks()
 
 void TFormMainFunc::RequestEntrusts(const QString& type)
 {
-    StringGrid& grid = type == u"1" ? GridUnlist : GridEntrust;
-    OrderCancelButtons& buttons = type == u"1" ? *unlistButtons : *entrustButtons;
+    const bool cancellable = type == u"1";
+    // The reply places the list's cancel buttons, which come with its page's views.
+    ensureListPage(cancellable ? QStringLiteral("TodayUnlist") : QStringLiteral("TodayEntrust"));
+    StringGrid& grid = cancellable ? GridUnlist : GridEntrust;
+    OrderCancelButtons& buttons = cancellable ? *unlistButtons : *entrustButtons;
     post(QStringLiteral("entrust.dll"), entrustRequestFields(m_share.UserId, type),
          [this, &grid, &buttons](const ServiceReply& reply) { onOrderListReply(grid, buttons, reply); });
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QPixmap;
@@ -93,12 +94,14 @@ public:
     QLabel* lbMarketValue = nullptr;
     QLabel* lbHint = nullptr;
     QLabel* lbFieldExplan = nullptr;
+    TQuoteArea* quotes = nullptr;
     QTableView* viewEntrust = nullptr;
+    QTableView* viewRefused = nullptr;
+    OrderCancelButtons* entrustButtons = nullptr;
+    // The deal and cancellable order pages' views and buttons: null until their page first becomes
+    // current or its list is asked for.
     QTableView* viewUnlist = nullptr;
     QTableView* viewDeal = nullptr;
-    QTableView* viewRefused = nullptr;
-    TQuoteArea* quotes = nullptr;
-    OrderCancelButtons* entrustButtons = nullptr;
     OrderCancelButtons* unlistButtons = nullptr;
 
     OrderSender& sender();
@@ -119,8 +122,14 @@ private:
     QWidget* addPage(const QString& name, QWidget* page);
     QTableView* addGridView(StringGrid& grid, QWidget* parent, StringGridTableModel** model = nullptr);
     QWidget* buildStockPage();
-    QWidget* buildOrderPage(StringGrid& grid, QTableView*& view, OrderCancelButtons*& buttons,
-                            bool withRefused);
+    // The order and deal list pages get their views when they first become current, or when their
+    // list is asked for.
+    QWidget* addListPage(const QString& name, std::function<void(QWidget&)> fill);
+    void ensureListPage(QWidget* page);
+    void ensureListPage(const QString& name);
+    void fillOrderPage(QWidget& page, StringGrid& grid, QTableView*& view, OrderCancelButtons*& buttons,
+                       bool withRefused);
+    void fillDealPage(QWidget& page);
     void startQuotePolling();
     void startTracking(const IniFile& config);
     void showStockCount();
@@ -135,6 +144,12 @@ private:
     std::unique_ptr<THQThreadCtrl> m_tempPolling;
     TrackConnection* m_track = nullptr;
     QSplitter* m_body = nullptr;
+    struct ListPage
+    {
+        QWidget* page;
+        std::function<void(QWidget&)> fill;
+    };
+    std::vector<ListPage> m_listPagesWithoutViews;
 };
 
 } // namespace morlix

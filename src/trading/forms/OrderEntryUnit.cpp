@@ -299,8 +299,14 @@ void TOrderEntry::wireQuickFill()
 {
     TQuoteArea& quotes = m_context.quotes;
     for (QTableView* view : {quotes.viewHold, quotes.viewSelect, quotes.viewTemp, quotes.viewBuySaleHold,
-                             quotes.viewBuySaleSelect, quotes.viewBuySaleTemp})
-        view->viewport()->installEventFilter(this);
+                             quotes.viewBuySaleSelect, quotes.viewBuySaleTemp}) {
+        if (view)
+            view->viewport()->installEventFilter(this);
+    }
+    connect(&quotes, &TQuoteArea::pageViewsMade, this, [this](QTableView* quoteView, QTableView* bookView) {
+        quoteView->viewport()->installEventFilter(this);
+        bookView->viewport()->installEventFilter(this);
+    });
 }
 
 bool TOrderEntry::eventFilter(QObject* watched, QEvent* event)

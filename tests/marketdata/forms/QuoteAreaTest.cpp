@@ -62,6 +62,39 @@ TEST(QuoteArea, ClickOnAQuoteRowMovesTheBook)
     EXPECT_EQ(quoteGridLink(area.GridHold)->Tag, 2);
 }
 
+// The temporary page gets its views when it first becomes current: they show the rows its grid got
+// before, are shown at once, and a click on them moves that page's book.
+TEST(QuoteArea, PageGetsItsViewsWhenFirstShown)
+{
+    guiApplication();
+    FakeClock clock;
+    TQuoteArea area(clock);
+    int made = 0;
+    QObject::connect(&area, &TQuoteArea::pageViewsMade, &area, [&] { ++made; });
+    const QByteArray reply = record("600000", "a") + ';' + record("000001", "b") + ';';
+    const auto rows = ProcessQuoteReply(reply, "1600000,0000001");
+    ASSERT_TRUE(rows.ok());
+    applyQuoteRows(area.GridTemp, *rows, 1, &area.GridBuySaleTemp);
+    area.resize(900, 300);
+    area.show();
+    EXPECT_EQ(area.viewTemp, nullptr);
+
+    area.pageHQ->setCurrentWidget(area.tabTemp);
+    ASSERT_NE(area.viewTemp, nullptr);
+    ASSERT_NE(area.viewBuySaleTemp, nullptr);
+    EXPECT_TRUE(area.viewTemp->isVisible());
+    EXPECT_TRUE(area.viewBuySaleTemp->isVisible());
+    EXPECT_EQ(area.viewTemp->model()->rowCount(), 2);
+    const QRect second = area.viewTemp->visualRect(area.viewTemp->model()->index(1, 1));
+    QTest::mouseClick(area.viewTemp->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(area.GridBuySaleTemp.cell(col(BookColumn::Price), 0), QStringLiteral("b1"));
+
+    area.pageHQ->setCurrentWidget(area.tabHold);
+    area.pageHQ->setCurrentWidget(area.tabTemp);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(area.viewSelect, nullptr);
+}
+
 TEST(QuoteArea, StatusLineShowsTheFailoverAndTheAnsweringServer)
 {
     guiApplication();

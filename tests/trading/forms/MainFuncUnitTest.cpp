@@ -267,6 +267,24 @@ TEST_F(MainFuncUnitTest, OrderListsOfferCancelAndCancelSendsOnce)
     EXPECT_EQ(buttons.Button(1), nullptr);
 }
 
+// The order and deal lists get their views when their page is first shown, shown at once, or when
+// their list is asked for without the page; a list that arrives then gets its cancel buttons.
+TEST_F(MainFuncUnitTest, ListPagesGetTheirViewsWhenFirstNeeded)
+{
+    m_panel->show();
+    EXPECT_EQ(m_panel->viewDeal, nullptr);
+    EXPECT_EQ(m_panel->unlistButtons, nullptr);
+    m_panel->CommandTodayDeal();
+    ASSERT_NE(m_panel->viewDeal, nullptr);
+    EXPECT_TRUE(m_panel->viewDeal->isVisible());
+
+    m_panel->RequestEntrusts(s("1"));
+    m_service.reply(lastPost("entrust.dll"), gbk("0:1001,600000,浦发银行,r,10.50,1000,09:31:00,,,已报"));
+    ASSERT_NE(m_panel->unlistButtons, nullptr);
+    EXPECT_NE(m_panel->unlistButtons->Button(1), nullptr);
+    EXPECT_EQ(m_panel->CurrentPage(), s("TodayDeal"));
+}
+
 TEST_F(MainFuncUnitTest, RefusedCancelIsListedBelowTheServersOrders)
 {
     m_panel->CommandTodayEntrust();

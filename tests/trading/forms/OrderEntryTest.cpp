@@ -357,6 +357,19 @@ TEST_F(OrderEntryTest, ClickOnAQuotePriceOpensAndFillsTheOrderPage)
     EXPECT_EQ(page, s("Buy"));
     EXPECT_EQ(entry->EditBuyCode->text(), s("600036"));
     EXPECT_DOUBLE_EQ(entry->EditBuyPrice->value(), 35.05);
+
+    // The temporary page's views, made after the order pages when that page is first shown, fill the
+    // same way.
+    quotes.GridTemp.setRowTexts(1, quoteRow("600000", "浦发银行", "9.99", "10.00", "10.00"));
+    page = s("Stock");
+    quotes.pageHQ->setCurrentWidget(quotes.tabTemp);
+    const auto* tempModel = qobject_cast<const StringGridTableModel*>(quotes.viewTemp->model());
+    const QRect bid =
+        quotes.viewTemp->visualRect(tempModel->index(tempModel->modelRow(1), col(QuoteColumn::Bid)));
+    QTest::mouseClick(quotes.viewTemp->viewport(), Qt::LeftButton, {}, bid.center());
+    EXPECT_EQ(page, s("Buy"));
+    EXPECT_EQ(entry->EditBuyCode->text(), s("600000"));
+    EXPECT_DOUBLE_EQ(entry->EditBuyPrice->value(), 9.99);
 }
 
 TEST_F(OrderEntryTest, SalePageRebuildsTheSellableListFromTheHoldings)
