@@ -181,23 +181,26 @@ QString formatDecimals(double value, int decimals, bool separators)
         units.insert(units.begin(), missing, '0');
     }
     const qsizetype integerLength = units.size() - decimals;
-
-    QVarLengthArray<char, 64> text;
-    text.reserve(integerLength + integerLength / 3 + decimals + 2);
-    if (value < 0 && !isZero) {
-        text.append('-');
+    const bool negative = value < 0 && !isZero;
+    const qsizetype separatorCount = separators ? (integerLength - 1) / 3 : 0;
+    QVarLengthArray<char, 64> text((negative ? 1 : 0) + integerLength + separatorCount +
+                                   (decimals > 0 ? decimals + 1 : 0));
+    char* out = text.data();
+    if (negative) {
+        *out++ = '-';
     }
+    const char* digit = units.constData();
     for (qsizetype i = 0; i < integerLength; ++i) {
         if (separators && i > 0 && (integerLength - i) % 3 == 0) {
-            text.append(',');
+            *out++ = ',';
         }
-        text.append(units[i]);
+        *out++ = *digit++;
     }
     if (decimals > 0) {
-        text.append('.');
-        text.append(units.constData() + integerLength, decimals);
+        *out++ = '.';
+        out = std::copy_n(digit, decimals, out);
     }
-    return QString::fromLatin1(text.constData(), text.size());
+    return QString::fromLatin1(text.constData(), out - text.constData());
 }
 
 QString twoDigits(int value)

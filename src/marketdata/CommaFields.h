@@ -42,27 +42,27 @@ template <std::size_t N> qsizetype splitAtCommas(QByteArrayView text, std::array
     const char* const bytes = text.data();
     const qsizetype size = text.size();
     constexpr auto capacity = static_cast<qsizetype>(N);
+    QByteArrayView* field = fields.data();
     qsizetype count = 0;
-    qsizetype start = 0;
-    const auto fieldEndsAt = [&](qsizetype comma) {
-        if (count < capacity)
-            fields[static_cast<std::size_t>(count)] = QByteArrayView(bytes + start, comma - start);
-        ++count;
+    const char* start = bytes;
+    const auto fieldEndsAt = [&](const char* comma) {
+        if (count++ < capacity)
+            *field++ = QByteArrayView(start, comma - start);
         start = comma + 1;
     };
     qsizetype at = 0;
     if constexpr (std::endian::native == std::endian::little) {
         for (; at + wordSize <= size; at += wordSize) {
             for (Word commas = bytesEqual(wordAt(bytes + at), ','); commas != 0; commas &= commas - 1)
-                fieldEndsAt(at + std::countr_zero(commas) / 8);
+                fieldEndsAt(bytes + at + std::countr_zero(commas) / 8);
         }
     }
     for (; at < size; ++at) {
         if (bytes[at] == ',')
-            fieldEndsAt(at);
+            fieldEndsAt(bytes + at);
     }
     if (count < capacity)
-        fields[static_cast<std::size_t>(count)] = QByteArrayView(bytes + start, size - start);
+        *field = QByteArrayView(start, bytes + size - start);
     return count + 1;
 }
 
