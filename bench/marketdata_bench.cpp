@@ -1,6 +1,7 @@
 // Quote reply processing, directory searches and code list parsing at the sizes the client meets:
 // 1,000 held or watched stocks in one reply, a directory of 20,000 securities.
 
+#include "SyntheticQuoteReply.h"
 #include "common/GbkCodec.h"
 #include "common/StringGrid.h"
 #include "marketdata/CodeListParser.h"
@@ -17,34 +18,9 @@ namespace {
 
 using morlix::toGbk;
 
-const char16_t* const names[] = {u"浦发银行", u"平安银行", u"招商银行", u"工商银行",
-                                 u"特锐德",   u"ST华东",   u"50ETF"};
-
-QByteArray price(int cents)
-{
-    return QByteArray::number(cents / 100) + '.' + QByteArray::number(cents % 100).rightJustified(2, '0');
-}
-
-// A reply for `count` stocks with all 31 fields, as the quote service sends it.
-QByteArray quoteReply(int count, QByteArray& codeText)
-{
-    QByteArray reply;
-    for (int i = 0; i < count; ++i) {
-        const QByteArray code = QByteArray::number(600000 + i);
-        codeText += (i ? ",1" : "1") + code;
-        const int prev = 1000 + i % 500;
-        const int last = prev + (i % 21) - 10;
-        reply += code + ',' + toGbk(QStringView(names[i % 7])) + ",0.00," + price(last) + ",0.00," +
-                 price(last - 1) + ',' + price(last + 1) + ',' + QByteArray::number(1234567 + i) + ',' +
-                 QByteArray::number(98765432.5 + i, 'f', 1) + ',' + price(prev + 3) + ',' + price(prev);
-        for (int level = 5; level >= 1; --level)
-            reply += ',' + price(last + level) + ',' + QByteArray::number(100 * level + i);
-        for (int level = 1; level <= 5; ++level)
-            reply += ',' + price(last - level) + ',' + QByteArray::number(200 * level + i);
-        reply += ';';
-    }
-    return reply;
-}
+using morlix::bench::stockNameCount;
+using morlix::bench::stockNames;
+using morlix::bench::syntheticQuoteReply;
 
 // As the client's polls of one list process their replies on the poll's thread: the stocks' all-day
 // texts are kept from the list's previous poll. The rows are freed untimed, as the client frees them
@@ -53,7 +29,7 @@ QByteArray quoteReply(int count, QByteArray& codeText)
 void BM_ProcessQuoteReply1000(benchmark::State& state)
 {
     QByteArray codeText;
-    const QByteArray reply = quoteReply(1000, codeText);
+    const QByteArray reply = syntheticQuoteReply(1000, codeText);
     morlix::QuoteTextCache texts;
     for (auto _ : state) {
         QList<morlix::QuoteRow> rows = morlix::ProcessQuoteReply(reply, codeText, &texts).value();
@@ -70,7 +46,7 @@ BENCHMARK(BM_ProcessQuoteReply1000)->Unit(benchmark::kMicrosecond);
 void BM_FreeQuoteRows1000(benchmark::State& state)
 {
     QByteArray codeText;
-    const QByteArray reply = quoteReply(1000, codeText);
+    const QByteArray reply = syntheticQuoteReply(1000, codeText);
     morlix::QuoteTextCache texts;
     for (auto _ : state) {
         state.PauseTiming();
@@ -86,7 +62,7 @@ BENCHMARK(BM_FreeQuoteRows1000)->Unit(benchmark::kMicrosecond);
 void BM_MemchrScanQuoteReply1000(benchmark::State& state)
 {
     QByteArray codeText;
-    const QByteArray reply = quoteReply(1000, codeText);
+    const QByteArray reply = syntheticQuoteReply(1000, codeText);
     for (auto _ : state) {
         std::size_t separators = 0;
         const char* at = reply.constData();
@@ -108,7 +84,7 @@ BENCHMARK(BM_MemchrScanQuoteReply1000)->Unit(benchmark::kMicrosecond);
 void BM_QuoteRowBlocksOnly1000(benchmark::State& state)
 {
     QByteArray codeText;
-    const QByteArray reply = quoteReply(1000, codeText);
+    const QByteArray reply = syntheticQuoteReply(1000, codeText);
     QList<QByteArrayView> records;
     for (qsizetype start = 0, end; (end = reply.indexOf(';', start)) >= 0; start = end + 1)
         records.append(QByteArrayView(reply).sliced(start, end - start));
@@ -142,7 +118,7 @@ BENCHMARK(BM_QuoteRowBlocksOnly1000)->Unit(benchmark::kMicrosecond);
 void BM_ApplyQuoteRows1000(benchmark::State& state)
 {
     QByteArray codeText;
-    const QByteArray reply = quoteReply(1000, codeText);
+    const QByteArray reply = syntheticQuoteReply(1000, codeText);
     const auto rows = morlix::ProcessQuoteReply(reply, codeText);
     if (!rows) {
         state.SkipWithError("reply refused");
@@ -163,7 +139,7 @@ QList<QByteArray> directory(int count)
     entries.reserve(count);
     const char* initials[] = {"PFYH", "PAYH", "ZSYH", "GSYH", "TRD", "STHD", "50ETF"};
     for (int i = 0; i < count; ++i) {
-        QByteArray name = toGbk(QStringView(names[i % 7]));
+        QByteArray name = toGbk(QStringView(stockNames[i % stockNameCount]));
         name.append(QByteArray(8 - name.size(), ' '));
         const int code = i % 2 ? 600000 + i : i;
         entries.append(QByteArray::number(code).rightJustified(6, '0') + "   " + name + initials[i % 7]);

@@ -2,7 +2,7 @@
 // and as the whole user-interface-thread share of one holdings quote message (the poll's rows put on
 // the quote grid, then the holdings revalued).
 
-#include "common/GbkCodec.h"
+#include "SyntheticQuoteReply.h"
 #include "common/StringGrid.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteReply.h"
@@ -14,32 +14,6 @@
 namespace {
 
 constexpr int holdingCount = 1000;
-
-QByteArray price(int cents)
-{
-    return QByteArray::number(cents / 100) + '.' + QByteArray::number(cents % 100).rightJustified(2, '0');
-}
-
-// A quote reply for the held stocks with all 31 fields, as the quote service sends it.
-QByteArray quoteReply(QByteArray& codeText)
-{
-    QByteArray reply;
-    for (int i = 0; i < holdingCount; ++i) {
-        const QByteArray code = QByteArray::number(600000 + i);
-        codeText += (i ? ",1" : "1") + code;
-        const int prev = 1000 + i % 500;
-        const int last = prev + (i % 21) - 10;
-        reply += code + ',' + morlix::toGbk(u"浦发银行") + ",0.00," + price(last) + ",0.00," +
-                 price(last - 1) + ',' + price(last + 1) + ',' + QByteArray::number(1234567 + i) +
-                 ",98765432.5," + price(prev + 3) + ',' + price(prev);
-        for (int level = 5; level >= 1; --level)
-            reply += ',' + price(last + level) + ',' + QByteArray::number(100 * level + i);
-        for (int level = 1; level <= 5; ++level)
-            reply += ',' + price(last - level) + ',' + QByteArray::number(200 * level + i);
-        reply += ';';
-    }
-    return reply;
-}
 
 // Holdings in reverse order of their quotes, so every row is found by code rather than by position.
 QStringList holdings()
@@ -61,7 +35,7 @@ struct Account
         morlix::SetupQuoteGrid(quotes, book);
         morlix::SetupHoldingsGrid(stock);
         morlix::FillHoldingsGrid(stock, holdings());
-        reply = quoteReply(codeText);
+        reply = morlix::bench::syntheticQuoteReply(holdingCount, codeText);
     }
 
     morlix::StringGrid book;

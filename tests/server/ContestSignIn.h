@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeMessageBoxes.h"
+#include "GuiApplication.h"
 #include "ServerProcess.h"
 #include "WaitUntil.h"
 #include "common/IniFile.h"
@@ -18,6 +19,26 @@
 #include <gtest/gtest.h>
 
 namespace morlix::test {
+
+// A test suite that runs against one contest server of its own, started before its first test and
+// stopped after its last.
+class ContestServerSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        guiApplication();
+        s_server = new ServerProcess;
+        ASSERT_TRUE(s_server->start()) << s_server->errors().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+
+    static inline ServerProcess* s_server = nullptr;
+};
 
 // Lays out a client program folder as a new user has it: the config.ini that the contest server
 // serves, beside the login window's picture.

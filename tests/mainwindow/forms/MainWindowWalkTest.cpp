@@ -60,21 +60,9 @@ Fetched fetch(QNetworkAccessManager& network, const QString& address)
 
 // The signed-in main window as the client builds it: the real trading panel embedded, its commands
 // behind the ribbon, every desktop service a recording fake, every dialog closed at once.
-class MainWindowWalkTest : public ::testing::Test
+class MainWindowWalkTest : public ContestServerSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        guiApplication();
-        s_server = new ServerProcess;
-        ASSERT_TRUE(s_server->start()) << s_server->errors().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-
     void SetUp() override
     {
         // The community site's login bridge checks the sign against its own date.
@@ -137,7 +125,6 @@ protected:
         return false;
     }
 
-    static ServerProcess* s_server;
     CurlServiceClient m_service;
     QTemporaryDir m_dir;
     QString m_configPath;
@@ -149,8 +136,6 @@ protected:
     std::unique_ptr<TMainForm> m_window;
     QStringList m_dialogs;
 };
-
-ServerProcess* MainWindowWalkTest::s_server = nullptr;
 
 TEST_F(MainWindowWalkTest, EveryRibbonCommandWorksAgainstTheContestServer)
 {

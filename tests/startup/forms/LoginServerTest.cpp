@@ -29,21 +29,9 @@
 namespace morlix::test {
 
 // Signs in to the contest server as a new user would, with the config.ini that the server serves.
-class LoginServerTest : public ::testing::Test
+class LoginServerTest : public ContestServerSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        guiApplication();
-        s_server = new ServerProcess;
-        ASSERT_TRUE(s_server->start()) << s_server->errors().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-
     void SetUp() override
     {
         const QString configPath = m_dir.filePath(QStringLiteral("config.ini"));
@@ -66,15 +54,12 @@ protected:
             15000);
     }
 
-    static ServerProcess* s_server;
     CurlServiceClient m_service;
     QTemporaryDir m_dir;
     FakePlatform m_fakes;
     std::unique_ptr<GlobalShare> m_share;
     std::unique_ptr<TFormLogin> m_login;
 };
-
-ServerProcess* LoginServerTest::s_server = nullptr;
 
 TEST_F(LoginServerTest, FreeAndPrizeDemoAccountsSignIn)
 {

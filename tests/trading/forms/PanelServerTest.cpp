@@ -33,21 +33,9 @@
 namespace morlix::test {
 
 // The trading panel of a contestant signed in to the contest server, as a new user would be.
-class PanelServerTest : public ::testing::Test
+class PanelServerTest : public ContestServerSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        guiApplication();
-        s_server = new ServerProcess;
-        ASSERT_TRUE(s_server->start()) << s_server->errors().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-
     void SetUp() override { signIn(*s_server); }
 
     // Fetches the server's config.ini and signs in as demo through the login window, then opens the
@@ -74,7 +62,6 @@ protected:
 
     QString settingsPath() const { return m_dir.filePath(QStringLiteral("morlix-client.ini")); }
 
-    static ServerProcess* s_server;
     CurlServiceClient m_service;
     QTemporaryDir m_dir;
     QString m_configPath;
@@ -84,8 +71,6 @@ protected:
     IniFile m_config;
     std::unique_ptr<TFormMainFunc> m_panel;
 };
-
-ServerProcess* PanelServerTest::s_server = nullptr;
 
 TEST_F(PanelServerTest, DemoSeesFundsHoldingsSellableStocksAndOrderLists)
 {
