@@ -3,7 +3,7 @@
 
 #include "service/CurlServiceClient.h"
 #include "service/TokenCipher.h"
-#include "webcontent/vurHTTP.h"
+#include "service/vurHTTP.h"
 
 #include "support/FakeClock.h"
 #include "support/TestHttpServer.h"

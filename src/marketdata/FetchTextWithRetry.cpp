@@ -1,7 +1,7 @@
 #include "marketdata/FetchTextWithRetry.h"
 
 #include "common/CancelToken.h"
-#include "webcontent/vurHTTP.h"
+#include "service/vurHTTP.h"
 
 #include <exception>
 

@@ -5,8 +5,8 @@
 #include "common/StringGrid.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteRequest.h"
+#include "service/vurHTTP.h"
 #include "settings/QuoteServerChoice.h"
-#include "webcontent/vurHTTP.h"
 
 namespace morlix {
 

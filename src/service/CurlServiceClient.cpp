@@ -88,7 +88,10 @@ private:
 
 } // namespace
 
-CurlServiceClient::CurlServiceClient() : m_transport(std::make_unique<ServiceTransport>()) {}
+CurlServiceClient::CurlServiceClient(ServiceLimits limits)
+    : m_transport(std::make_unique<ServiceTransport>(limits))
+{
+}
 
 CurlServiceClient::~CurlServiceClient() = default;
 

@@ -10,11 +10,12 @@ class ServiceTransport;
 
 // The service client of the program: one libcurl transport thread that carries every request. Its
 // destructor drops the requests still running without completing them, so it is made before the
-// windows that use it and destroyed after them.
+// windows that use it and destroyed after them. Every request ends within the limits: a server that
+// accepts the connection and never answers fails the request after ServiceLimits::answerSeconds.
 class CurlServiceClient final : public ServiceClient
 {
 public:
-    CurlServiceClient();
+    explicit CurlServiceClient(ServiceLimits limits = {});
     ~CurlServiceClient() override;
 
     void PostServiceRequest(const ServiceRequestContext& ctx, const QString& url, const FormFields& fields,

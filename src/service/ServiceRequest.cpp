@@ -21,6 +21,16 @@ QByteArray twoDigits(int value)
 
 } // namespace
 
+QString ServiceNoAnswerText()
+{
+    return QStringLiteral("服务器没有应答");
+}
+
+QString ServiceReplyTooLargeText()
+{
+    return QStringLiteral("服务器的应答过大");
+}
+
 QByteArray ServiceTimeText(const QTime& time)
 {
     return twoDigits(time.hour()) + twoDigits(time.minute()) + QByteArray::number(time.second());

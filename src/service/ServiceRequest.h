@@ -24,6 +24,21 @@ struct ServiceRequestContext
     QString userId;
 };
 
+// How long a request may take and how large its reply may be. A request past either limit fails
+// like a network error, so the page that sent it comes back usable with the failure message.
+struct ServiceLimits
+{
+    int connectSeconds = 10;
+    // From sending to the reply's last byte.
+    int answerSeconds = 30;
+    qint64 maxReplyBytes = 16 * 1024 * 1024;
+};
+
+// The reason text of a request that got no whole reply within ServiceLimits::answerSeconds.
+QString ServiceNoAnswerText();
+// The reason text of a reply larger than ServiceLimits::maxReplyBytes.
+QString ServiceReplyTooLargeText();
+
 // The outcome of one request as the HTTP client reports it.
 struct ServiceReply
 {

@@ -2,6 +2,7 @@
 
 #include "common/GbkCodec.h"
 #include "service/CurlGlobal.h"
+#include "service/HttpTransfer.h"
 
 #include <QString>
 
@@ -14,119 +15,67 @@ namespace {
 
 constexpr char acceptText[] = "Accept: text/html, image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
 constexpr char agentText[] = "Mozilla/3.0 (compatible)";
-constexpr long maxRedirects = 5;
 
 } // namespace
 
 struct ServiceTransport::Transfer
 {
-    Post post;
-    CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
-    ServiceReply reply;
-    char errorText[CURL_ERROR_SIZE] = {};
-
-    ~Transfer()
+    Transfer(Post sent, const ServiceLimits& limits)
+        : post(std::move(sent)), http(request(post, limits), [this](const char* data, qsizetype size) {
+              reply.body.append(data, size);
+              return true;
+          })
     {
-        if (easy != nullptr)
-            curl_easy_cleanup(easy);
-        curl_slist_free_all(headers);
     }
 
-    // libcurl calls these from C frames, through which no exception may pass: a failure (out of
-    // memory) becomes a short count, which ends the transfer with a write error.
-    static size_t onBody(char* data, size_t size, size_t count, void* self) noexcept
+    static HttpRequest request(const Post& post, const ServiceLimits& limits)
     {
-        try {
-            const size_t bytes = size * count;
-            static_cast<Transfer*>(self)->reply.body.append(data, static_cast<qsizetype>(bytes));
-            return bytes;
-        } catch (...) {
-            return 0;
-        }
+        HttpRequest r;
+        r.url = post.url;
+        r.agent = agentText;
+        r.headers = {acceptText, "Pragma: no-cache", "Expect:"};
+        r.post = true;
+        r.postBody = post.body;
+        r.cookie = post.cookie;
+        r.http10 = true;
+        r.freshConnection = true;
+        r.limits.connectSeconds = limits.connectSeconds;
+        r.limits.totalSeconds = limits.answerSeconds;
+        r.limits.maxBytes = limits.maxReplyBytes;
+        return r;
     }
 
-    static size_t onHeader(char* data, size_t size, size_t count, void* self) noexcept
-    {
-        try {
-            return static_cast<Transfer*>(self)->takeHeader(data, size * count);
-        } catch (...) {
-            return 0;
-        }
-    }
-
-    // Keeps the status code and reason text of the last status line (redirects bring several).
-    size_t takeHeader(const char* data, size_t bytes)
-    {
-        Transfer* t = this;
-        const QByteArrayView line(data, static_cast<qsizetype>(bytes));
-        if (line.startsWith("HTTP/")) {
-            const qsizetype codeAt = line.indexOf(' ');
-            if (codeAt > 0) {
-                const QByteArrayView rest = line.sliced(codeAt + 1);
-                const QByteArrayView code = rest.first(std::min<qsizetype>(3, rest.size()));
-                t->reply.statusCode = code.toInt();
-                const QByteArrayView reason = rest.size() > 4 ? rest.sliced(4) : QByteArrayView();
-                t->reply.reasonText = fromGbk(reason.trimmed());
-            }
-        }
-        return bytes;
-    }
-
-    bool setUp()
-    {
-        easy = curl_easy_init();
-        if (easy == nullptr)
-            return false;
-        headers = curl_slist_append(headers, acceptText);
-        headers = curl_slist_append(headers, "Pragma: no-cache");
-        headers = curl_slist_append(headers, "Expect:");
-        bool ok = headers != nullptr;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_URL, post.url.constData()) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_0}) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, long{post.body.size()}) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_POSTFIELDS, post.body.constData()) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_USERAGENT, agentText) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_COOKIE, post.cookie.constData()) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_MAXREDIRS, maxRedirects) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_PROXY, "") == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERDATA, this) == CURLE_OK;
-        return ok;
-    }
-
-    // Name resolution and connection failures read as the HTTP client's own 404 with its reason.
+    // Name resolution and connection failures read as the HTTP client's own 404 with its reason; a
+    // server that does not answer in time says so.
     void finish(CURLcode result)
     {
+        const HttpTransfer::Outcome outcome = http.finish(result);
         reply.errorCode = static_cast<quint16>(result);
+        reply.statusCode = outcome.statusCode;
+        reply.reasonText = fromGbk(outcome.reasonText);
         if (result == CURLE_COULDNT_RESOLVE_HOST) {
             reply.statusCode = 404;
             reply.reasonText = QStringLiteral("can't resolve hostname to IP address");
         } else if (result == CURLE_COULDNT_CONNECT) {
-            long osError = 0;
-            curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
-            const int number = osError != 0 ? static_cast<int>(osError) : static_cast<int>(result);
-            const QString description = osError != 0
+            const int number = outcome.osError != 0 ? outcome.osError : static_cast<int>(result);
+            const QString description = outcome.osError != 0
                                             ? QString::fromStdString(std::system_category().message(number))
-                                            : QString::fromLocal8Bit(errorText);
+                                            : outcome.errorText;
             reply.statusCode = 404;
             reply.reasonText = QStringLiteral("can't connect: %1 (Error #%2)").arg(description).arg(number);
+        } else if (result == CURLE_OPERATION_TIMEDOUT) {
+            reply.reasonText = ServiceNoAnswerText();
+        } else if (outcome.tooLarge) {
+            reply.reasonText = ServiceReplyTooLargeText();
         }
     }
+
+    Post post;
+    ServiceReply reply;
+    HttpTransfer http;
 };
 
-ServiceTransport::ServiceTransport()
+ServiceTransport::ServiceTransport(ServiceLimits limits) : m_limits(limits)
 {
     ensureCurlGlobalInit();
     m_multi = curl_multi_init();
@@ -142,7 +91,7 @@ ServiceTransport::~ServiceTransport()
     curl_multi_wakeup(m_multi);
     m_thread.join();
     for (const auto& transfer : m_active)
-        curl_multi_remove_handle(m_multi, transfer->easy);
+        curl_multi_remove_handle(m_multi, transfer->http.handle());
     m_active.clear();
     curl_multi_cleanup(m_multi);
 }
@@ -180,9 +129,8 @@ void ServiceTransport::addPending()
         posts.swap(m_pending);
     }
     for (Post& post : posts) {
-        auto transfer = std::make_unique<Transfer>();
-        transfer->post = std::move(post);
-        if (!transfer->setUp() || curl_multi_add_handle(m_multi, transfer->easy) != CURLM_OK) {
+        auto transfer = std::make_unique<Transfer>(std::move(post), m_limits);
+        if (!transfer->http.setUp() || curl_multi_add_handle(m_multi, transfer->http.handle()) != CURLM_OK) {
             transfer->reply.errorCode = static_cast<quint16>(CURLE_FAILED_INIT);
             transfer->post.complete(std::move(transfer->reply));
             continue;
@@ -199,8 +147,9 @@ void ServiceTransport::finishDone()
             continue;
         CURL* easy = message->easy_handle;
         const CURLcode result = message->data.result;
-        const auto found = std::find_if(m_active.begin(), m_active.end(),
-                                        [easy](const auto& transfer) { return transfer->easy == easy; });
+        const auto found = std::find_if(m_active.begin(), m_active.end(), [easy](const auto& transfer) {
+            return transfer->http.handle() == easy;
+        });
         if (found == m_active.end())
             continue;
         std::unique_ptr<Transfer> transfer = std::move(*found);

@@ -17,7 +17,8 @@ namespace morlix {
 // The worker thread that carries the application-server POSTs of one service client. It runs a libcurl multi
 // handle, so any number of requests are in flight at once; a new request wakes it at once.
 // Each request's objects are released when it completes; requests still running when the
-// transport is destroyed (program end) are dropped without completing.
+// transport is destroyed (program end) are dropped without completing. A request ends at the latest
+// when its limits say so.
 class ServiceTransport
 {
 public:
@@ -30,7 +31,7 @@ public:
         std::function<void(ServiceReply)> complete;
     };
 
-    ServiceTransport();
+    explicit ServiceTransport(ServiceLimits limits);
     ~ServiceTransport();
     ServiceTransport(const ServiceTransport&) = delete;
     ServiceTransport& operator=(const ServiceTransport&) = delete;
@@ -43,6 +44,7 @@ private:
     void addPending();
     void finishDone();
 
+    const ServiceLimits m_limits;
     CURLM* m_multi = nullptr;
     std::mutex m_mutex;
     std::vector<Post> m_pending;

@@ -1,7 +1,7 @@
 #include "webcontent/AdThreadUnit.h"
 
 #include "common/CancelToken.h"
-#include "webcontent/vurHTTP.h"
+#include "service/vurHTTP.h"
 
 #include <QDir>
 
@@ -39,7 +39,8 @@ void TAdThread::run(CancelToken& cancel)
     for (qsizetype i = 0; i < list.entries.size() && !cancel.isCanceled(); ++i) {
         const AdvertListEntry& entry = list.entries.at(i);
         const QString file = m_folder + QString::number(i) + QStringLiteral(".jpg");
-        const Result<bool> stored = downloader.DownloadToFile(entry.image, file);
+        const Result<bool> stored =
+            downloader.DownloadToFile(entry.image, file, TzypHTTP::MaxAdvertPictureSize);
         if (!stored) {
             qWarning("Advert picture %s: %s", qUtf8Printable(file), qUtf8Printable(stored.error()));
             return;

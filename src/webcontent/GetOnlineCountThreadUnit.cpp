@@ -1,7 +1,7 @@
 #include "webcontent/GetOnlineCountThreadUnit.h"
 
 #include "common/CancelToken.h"
-#include "webcontent/vurHTTP.h"
+#include "service/vurHTTP.h"
 
 namespace morlix {
 

@@ -2,7 +2,7 @@
 
 #include "common/CancelToken.h"
 #include "common/GbkCodec.h"
-#include "webcontent/vurHTTP.h"
+#include "service/vurHTTP.h"
 
 namespace morlix {
 

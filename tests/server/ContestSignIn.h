@@ -5,10 +5,10 @@
 #include "ServerProcess.h"
 #include "WaitUntil.h"
 #include "common/IniFile.h"
+#include "service/vurHTTP.h"
 #include "settings/MorlixServers.h"
 #include "startup/GlobalShare.h"
 #include "startup/forms/LoginUnit.h"
-#include "webcontent/vurHTTP.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTimer>
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace morlix::test {
 namespace {
@@ -271,6 +273,60 @@ TEST_F(ServiceRequestTest, MissingTokenKeysCompleteThroughTheHandlerWithTheReaso
         << check.message.toStdString();
     EXPECT_EQ(reply.errorCode, ServiceErrorNoTokenKeys);
     EXPECT_TRUE(m_server.requests().isEmpty());
+}
+
+// A server that takes the request and never answers, or answers without end, must not keep the page
+// that asked busy: the request fails after its answer limit, or at the reply cap, like a lost
+// connection, and the client can still be closed at once while such a request runs.
+TEST_F(ServiceRequestTest, SilentOrEndlessServerFailsTheRequestWithinItsLimits)
+{
+    m_server.setRoute("/silent", TestHttpServer::Route::faulty(TestHttpServer::Fault::Stall));
+    m_server.setRoute("/huge", TestHttpServer::Route::ok(QByteArray(4096, 'x')));
+    m_server.setRoute("/huge-unsized", TestHttpServer::Route::faulty(TestHttpServer::Fault::CloseDelimited,
+                                                                     QByteArray(4096, 'x')));
+    m_server.setRoute("/fits", TestHttpServer::Route::ok("0:" + QByteArray(1022, 'x')));
+    CurlServiceClient bounded({1, 1, 1024});
+
+    struct Case
+    {
+        const char* path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"/silent", ServiceNoAnswerText()},
+        {"/huge", ServiceReplyTooLargeText()},
+        {"/huge-unsized", ServiceReplyTooLargeText()},
+    };
+    for (const Case& c : cases) {
+        std::optional<ServiceReply> got;
+        bounded.PostServiceRequest(context(), m_server.url(QString::fromLatin1(c.path)), {}, &m_owner,
+                                   [&](const ServiceReply& reply) { got = reply; });
+        ASSERT_TRUE(waitUntil([&] { return got.has_value(); })) << c.path;
+        const RequestCheck check = CheckRequestDone(*got);
+        EXPECT_FALSE(check.ok) << c.path;
+        EXPECT_NE(got->errorCode, 0) << c.path;
+        EXPECT_TRUE(check.message.contains(QStringLiteral("错误信息:") + c.reason))
+            << check.message.toStdString();
+    }
+    std::optional<ServiceReply> fits;
+    bounded.PostServiceRequest(context(), m_server.url(QStringLiteral("/fits")), {}, &m_owner,
+                               [&](const ServiceReply& reply) { fits = reply; });
+    ASSERT_TRUE(waitUntil([&] { return fits.has_value(); }));
+    EXPECT_TRUE(CheckRequestDone(*fits).ok);
+    EXPECT_EQ(fits->body.size(), 1024);
+
+    const int before = static_cast<int>(m_server.requests().size());
+    QElapsedTimer closing;
+    {
+        CurlServiceClient waiting;
+        waiting.PostServiceRequest(
+            context(), m_server.url(QStringLiteral("/silent")), {}, &m_owner,
+            [](const ServiceReply&) { ADD_FAILURE() << "completed after the client went"; });
+        ASSERT_TRUE(m_server.waitForRequests(before + 1, 10000));
+        closing.start();
+    }
+    EXPECT_LT(closing.elapsed(), 3000) << "closing waited for the silent server";
+    QCoreApplication::processEvents();
 }
 
 TEST(SplitReplyStatus, Cases)

@@ -3,9 +3,14 @@
 #include "FakeMessageBoxes.h"
 #include "FakeServiceClient.h"
 #include "common/GbkCodec.h"
+#include "service/CurlServiceClient.h"
 #include "service/TokenCipher.h"
+#include "support/TestHttpServer.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace morlix::test {
 namespace {
@@ -183,6 +188,34 @@ TEST_F(OrderSenderTest, NoReplyAfterTheSenderIsGone)
     delete owner;
     service.reply(0, QByteArray("0:ok"));
     EXPECT_TRUE(messages.shown().isEmpty());
+}
+
+// The order goes to a service that takes the connection and never answers: the order still ends,
+// through the usual failure path (the message, then orderDone with false, which gives the page back).
+TEST(OrderSenderAgainstASilentService, EndsTheOrderWithTheNoAnswerMessage)
+{
+    TestHttpServer server;
+    server.setRoute("/dll/wt.dll", TestHttpServer::Route::faulty(TestHttpServer::Fault::Stall));
+    CurlServiceClient service(ServiceLimits{1, 1, 1024});
+    FakeClock clock{QDateTime(QDate(2026, 12, 16), QTime(10, 0))};
+    FakeMessageBoxes messages;
+    const TokenKeyTable keys = TokenKeyTable::fromKeys(
+        {"k0a9Z", "Q1w2E", "zx!cv", "55555", "abcde", "M0rl1", "#$%&(", "key_7", "ab8c2", "nine9"});
+    OrderSender sender(service, clock, messages, [&] {
+        return OrderSender::Account{server.url(QStringLiteral("/dll/")), s("7X42"), "zs", 3, &keys};
+    });
+    std::optional<bool> accepted;
+    QObject::connect(&sender, &OrderSender::orderDone, &sender,
+                     [&](const OrderTicket&, bool ok) { accepted = ok; });
+    clock.advanceMs(2000);
+
+    ASSERT_EQ(sender.SendOrder(ticket(OrderSide::Buy, "600000", "1000.00")), SendOutcome::Sent);
+    ASSERT_TRUE(waitUntil([&] { return accepted.has_value(); }));
+    EXPECT_FALSE(*accepted);
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown().last().icon, MessageIcon::Error);
+    EXPECT_TRUE(messages.lastText().startsWith(s("与服务器通讯失败")));
+    EXPECT_TRUE(messages.lastText().contains(ServiceNoAnswerText())) << messages.lastText().toStdString();
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 
 #include "common/GbkCodec.h"
 #include "common/WorkerThreads.h"
+#include "service/vurHTTP.h"
 #include "support/TestHttpServer.h"
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -92,17 +94,21 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(AdThreadTest, FailedMiddlePictureSkipsOnlyItsElement)
+// A picture that fails, or that streams on past the advert cap, skips its element only and leaves no
+// file behind.
+TEST_F(AdThreadTest, FailedOrOversizedPictureSkipsOnlyItsElement)
 {
     m_server.setRoute("/p0", Route::ok("picture 0"));
     m_server.setRoute("/p1", Route::faulty(TestHttpServer::Fault::DropConnection));
     m_server.setRoute("/p2", Route::ok("picture 2"));
-    m_server.setRoute("/ad.txt", Route::ok(QStringLiteral(R"([{"image":"%1","link":"http://l/0"},
-        {"image":"%2","link":"http://l/1"},{"image":"%3","link":"http://l/2"}])")
-                                               .arg(m_server.url(QStringLiteral("/p0")),
-                                                    m_server.url(QStringLiteral("/p1")),
-                                                    m_server.url(QStringLiteral("/p2")))
-                                               .toLatin1()));
+    m_server.setRoute("/p3", Route::faulty(TestHttpServer::Fault::CloseDelimited,
+                                           QByteArray(TzypHTTP::MaxAdvertPictureSize + 1, 'x')));
+    QStringList elements;
+    for (int i = 0; i < 4; ++i)
+        elements << QStringLiteral(R"({"image":"%1","link":"http://l/%2"})")
+                        .arg(m_server.url(QStringLiteral("/p%1").arg(i)))
+                        .arg(i);
+    m_server.setRoute("/ad.txt", Route::ok((u'[' + elements.join(u',') + u']').toLatin1()));
     const QString folder = m_dir.path() + QStringLiteral("/temp");
     const QList<TAdvertisementRec> stored = run(m_server.url(QStringLiteral("/ad.txt")), folder);
     ASSERT_EQ(stored.size(), 2);
@@ -113,6 +119,8 @@ TEST_F(AdThreadTest, FailedMiddlePictureSkipsOnlyItsElement)
     QFile picture(stored[1].LocalFile);
     ASSERT_TRUE(picture.open(QIODevice::ReadOnly));
     EXPECT_EQ(picture.readAll(), "picture 2");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList({QStringLiteral("0.jpg"), QStringLiteral("2.jpg")}));
 }
 
 TEST_F(AdThreadTest, UnreadableListOrFolderStoresNothing)

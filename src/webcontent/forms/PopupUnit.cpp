@@ -3,7 +3,7 @@
 #include "common/GbkCodec.h"
 #include "common/IniFile.h"
 #include "common/WebAddress.h"
-#include "webcontent/WebFetchJob.h"
+#include "service/vurHTTP.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -101,7 +101,7 @@ QVariant NewsBrowser::loadResource(int type, const QUrl& name)
 TFormPopup::TFormPopup(const QString& configPath, const QString& newsUrl, UrlOpener& urls, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      m_urls(urls), m_newsUrl(newsUrl)
+      m_urls(urls), m_newsUrl(newsUrl), m_pictureQueue(std::make_shared<WebFetchQueue>())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -112,8 +112,10 @@ TFormPopup::TFormPopup(const QString& configPath, const QString& newsUrl, UrlOpe
     layout->addWidget(WebBrowser);
     Timer.setInterval(StepMs);
     connect(&Timer, &QTimer::timeout, this, &TFormPopup::TimerTimer);
-    connect(WebBrowser, &NewsBrowser::pictureWanted, this,
-            [this](const QUrl& address) { fetch(address.toString()); });
+    connect(WebBrowser, &NewsBrowser::pictureWanted, this, &TFormPopup::fetchPicture);
+    m_relayout.setSingleShot(true);
+    m_relayout.setInterval(RelayoutDelayMs);
+    connect(&m_relayout, &QTimer::timeout, this, &TFormPopup::layOut);
     connect(WebBrowser, &QTextBrowser::anchorClicked, this, &TFormPopup::linkClicked);
     FormCreate(configPath);
 }
@@ -131,37 +133,85 @@ void TFormPopup::FormCreate(const QString& configPath)
     const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
     move(area.width() - width - 10, area.height() + 10);
     m_targetTop = area.height() - height - 50;
-    if (isWebAddress(m_newsUrl))
-        fetch(m_newsUrl);
-    else if (!m_newsUrl.isEmpty())
+    if (isWebAddress(m_newsUrl)) {
+        auto job = std::make_unique<WebFetchJob>(m_newsUrl, TzypHTTP::MaxTextSize);
+        connect(job.get(), &WebFetchJob::Fetched, this, &TFormPopup::fetched, Qt::QueuedConnection);
+        m_jobs.start(std::move(job));
+    } else if (!m_newsUrl.isEmpty())
         qWarning("News page not loaded, not an http or https address: %s",
                  qUtf8Printable(m_newsUrl.left(200)));
 }
 
-void TFormPopup::fetch(const QString& address)
+void TFormPopup::fetchPicture(const QUrl& address)
 {
-    auto job = std::make_unique<WebFetchJob>(address);
+    if (m_picturesAsked == MaxPicturesPerPage) {
+        qWarning("News pop-up: the page names more than %d pictures; the others are not fetched",
+                 MaxPicturesPerPage);
+    }
+    if (m_picturesAsked++ >= MaxPicturesPerPage)
+        return;
+    ++m_picturesPending;
+    m_pictureQueue->add(address.toString());
+    startPictureJobs();
+}
+
+// A job ends when it finds the queue empty, and only this thread adds to the queue and counts the
+// jobs, so an address added while a job is ending is taken by the next job started here.
+void TFormPopup::startPictureJobs()
+{
+    if (m_pictureJobs >= MaxPictureDownloads || m_picturesPending == 0)
+        return;
+    auto job = std::make_unique<WebFetchJob>(m_pictureQueue, TzypHTTP::MaxTextSize);
     connect(job.get(), &WebFetchJob::Fetched, this, &TFormPopup::fetched, Qt::QueuedConnection);
+    connect(
+        job.get(), &WebFetchJob::QueueDone, this,
+        [this] {
+            --m_pictureJobs;
+            startPictureJobs();
+        },
+        Qt::QueuedConnection);
+    ++m_pictureJobs;
     m_jobs.start(std::move(job));
 }
 
 void TFormPopup::fetched(const QString& address, bool ok, const QByteArray& body, const QString& error)
 {
+    const bool page = address == m_newsUrl;
     if (!ok) {
-        qWarning("News pop-up, %s: %s", qUtf8Printable(address.left(200)), qUtf8Printable(error));
-        return;
-    }
-    if (address == m_newsUrl) {
+        // An oversized reply was logged where it was refused.
+        if (error != TzypHTTP::MaxTextMessage())
+            qWarning("News pop-up, %s: %s", qUtf8Printable(address.left(200)), qUtf8Printable(error));
+    } else if (page) {
         ShowPage(body);
         return;
-    }
-    const QImage picture = QImage::fromData(body);
-    if (picture.isNull()) {
+    } else if (const QImage picture = QImage::fromData(body); picture.isNull()) {
         qWarning("News pop-up, %s: not a picture", qUtf8Printable(address.left(200)));
-        return;
+    } else {
+        WebBrowser->addPicture(QUrl(address), picture);
+        ++m_picturesSinceLayout;
     }
-    WebBrowser->addPicture(QUrl(address), picture);
-    // Laid out again so that the picture takes its place.
+    if (!page)
+        pictureDone();
+}
+
+// Laid out again so that the pictures take their places: at once when the last one asked for is
+// in, otherwise a little after the first of a batch, never once per picture.
+void TFormPopup::pictureDone()
+{
+    --m_picturesPending;
+    if (m_picturesSinceLayout == 0)
+        return;
+    if (m_picturesPending == 0)
+        layOut();
+    else if (!m_relayout.isActive())
+        m_relayout.start();
+}
+
+void TFormPopup::layOut()
+{
+    m_relayout.stop();
+    m_picturesSinceLayout = 0;
+    ++m_layoutCount;
     WebBrowser->setHtml(m_html);
 }
 
@@ -172,7 +222,7 @@ void TFormPopup::ShowPage(const QByteArray& html)
                                                 QRegularExpression::DotMatchesEverythingOption);
     m_html = fromGbk(html);
     m_html.remove(scripts);
-    WebBrowser->setHtml(m_html);
+    layOut();
     WebBrowserDocumentComplete();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/WorkerThreads.h"
+#include "webcontent/WebFetchJob.h"
 
 #include <QHash>
 #include <QImage>
@@ -9,6 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+
+#include <memory>
 
 namespace morlix {
 
@@ -42,6 +45,9 @@ private:
 // The news pop-up: a stay-on-top tool window with the news page, which slides up from below the
 // bottom right corner of the screen, 10 pixels every 20 ms, to TargetTop. It shows itself (still out
 // of sight) when its page is in, never closes by itself and is freed when the user closes it.
+// A page's pictures are fetched by at most MaxPictureDownloads jobs at a time, at most
+// MaxPicturesPerPage of them, each up to TzypHTTP::MaxTextSize; the page is laid out again once the
+// pictures asked for are all in, or RelayoutDelayMs after the first of a batch arrived.
 class TFormPopup final : public QWidget
 {
     Q_OBJECT
@@ -50,6 +56,9 @@ class TFormPopup final : public QWidget
 public:
     static constexpr int StepPixels = 10;
     static constexpr int StepMs = 20;
+    static constexpr int MaxPictureDownloads = 4;
+    static constexpr int MaxPicturesPerPage = 64;
+    static constexpr int RelayoutDelayMs = 500;
 
     // configPath: config.ini with [news] Width and Height; newsUrl: the page ([URL] news).
     TFormPopup(const QString& configPath, const QString& newsUrl, UrlOpener& urls, QWidget* parent = nullptr);
@@ -63,20 +72,35 @@ public:
     void TimerTimer();
     // Downloads of the page and its pictures still running.
     int runningJobs() const { return m_jobs.count(); }
+    // How often the page was laid out: once when it came, then once per batch of pictures.
+    int layoutCount() const { return m_layoutCount; }
+    void setRelayoutDelay(int ms) { m_relayout.setInterval(ms); }
 
     NewsBrowser* WebBrowser;
     QTimer Timer;
 
 private:
     void FormCreate(const QString& configPath);
-    void fetch(const QString& address);
+    void fetchPicture(const QUrl& address);
+    void startPictureJobs();
     void fetched(const QString& address, bool ok, const QByteArray& body, const QString& error);
+    void pictureDone();
+    void layOut();
     void linkClicked(const QUrl& link);
 
     UrlOpener& m_urls;
     const QString m_newsUrl;
     int m_targetTop = 0;
     QString m_html;
+    int m_layoutCount = 0;
+    const std::shared_ptr<WebFetchQueue> m_pictureQueue;
+    int m_picturesAsked = 0;
+    // Asked for and neither in nor failed yet.
+    int m_picturesPending = 0;
+    int m_picturesSinceLayout = 0;
+    int m_pictureJobs = 0;
+    QTimer m_relayout;
+    // Declared last: its destructor cancels and joins the downloads before anything above goes.
     WorkerThreads m_jobs;
 };
 

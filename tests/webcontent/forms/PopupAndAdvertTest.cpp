@@ -6,11 +6,15 @@
 #include "webcontent/forms/PopupUnit.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -134,6 +138,74 @@ TEST_F(PopupTest, PageTooLargeLeavesThePopUpWaiting)
     QCoreApplication::processEvents();
     EXPECT_FALSE(popup.Timer.isActive());
     EXPECT_TRUE(popup.WebBrowser->toPlainText().isEmpty());
+}
+
+QByteArray pageNaming(int pictures)
+{
+    QByteArray html = "<html><body><p>today</p>";
+    for (int i = 0; i < pictures; ++i)
+        html += "<img src=\"p" + QByteArray::number(i) + ".png\">";
+    return html + "</body></html>";
+}
+
+int requestsFor(const TestHttpServer& server, const QByteArray& prefix)
+{
+    int count = 0;
+    for (const QByteArray& request : server.requests())
+        count += request.startsWith("GET " + prefix) ? 1 : 0;
+    return count;
+}
+
+TEST_F(PopupTest, PicturesComeAtMostSixtyFourAPageAndTheBatchIsLaidOutOnce)
+{
+    for (int i = 0; i < 70; ++i)
+        m_server.setRoute("/p" + QByteArray::number(i) + ".png", Route::ok(pngOf(Qt::red)));
+    m_server.setRoute("/news.html", Route::ok(pageNaming(70)));
+    TFormPopup popup(config({}), m_server.url(QStringLiteral("/news.html")), m_urls);
+    popup.setRelayoutDelay(60000);
+    ASSERT_TRUE(waitUntil([&popup] { return popup.Timer.isActive(); }));
+    ASSERT_TRUE(waitUntil([&popup] { return popup.runningJobs() == 0; }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(requestsFor(m_server, "/p"), TFormPopup::MaxPicturesPerPage);
+    EXPECT_EQ(popup.layoutCount(), 2) << "the page, then one batch of pictures";
+    const QUrl first(m_server.url(QStringLiteral("/p0.png")));
+    const QUrl last(m_server.url(QStringLiteral("/p63.png")));
+    const QUrl beyond(m_server.url(QStringLiteral("/p64.png")));
+    EXPECT_TRUE(popup.WebBrowser->document()->resource(QTextDocument::ImageResource, first).isValid());
+    EXPECT_TRUE(popup.WebBrowser->document()->resource(QTextDocument::ImageResource, last).isValid());
+    EXPECT_FALSE(popup.WebBrowser->document()->resource(QTextDocument::ImageResource, beyond).isValid());
+}
+
+int threadsOfThisProcess()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A page naming 500 pictures on a server that never answers: four downloads wait, the rest queue
+// without a thread each, the window goes on taking keys, and closing it does not wait for the server.
+TEST_F(PopupTest, ManyPicturesOnASilentServerTakeFourThreadsAndLeaveTheWindowAnswering)
+{
+    for (int i = 0; i < 500; ++i)
+        m_server.setRoute("/p" + QByteArray::number(i) + ".png", Route::faulty(TestHttpServer::Fault::Stall));
+    m_server.setRoute("/news.html", Route::ok(pageNaming(500)));
+    QLineEdit typing;
+    typing.show();
+    QElapsedTimer closing;
+    {
+        TFormPopup popup(config({}), m_server.url(QStringLiteral("/news.html")), m_urls);
+        ASSERT_TRUE(
+            waitUntil([this] { return requestsFor(m_server, "/p") == TFormPopup::MaxPictureDownloads; }));
+        QTest::keyClicks(&typing, QStringLiteral("600000"));
+        EXPECT_EQ(typing.text(), QStringLiteral("600000"));
+        QTest::qWait(200);
+        EXPECT_EQ(requestsFor(m_server, "/p"), TFormPopup::MaxPictureDownloads);
+        EXPECT_EQ(popup.runningJobs(), TFormPopup::MaxPictureDownloads);
+        EXPECT_LT(threadsOfThisProcess(), 20);
+        closing.start();
+    }
+    EXPECT_LT(closing.elapsed(), 3000);
 }
 
 class AdvertRotationTest : public PopupTest

@@ -15,24 +15,27 @@ namespace morlix {
 class CancelToken;
 
 // The blocking downloader: one HTTP GET (http and https only, redirects included) whose whole body
-// goes into a stream, a file or a text. It runs on a worker thread; Cancel may be called from any
-// other thread and makes a running download return false within milliseconds, even on a
-// connection that sends nothing.
+// goes into a stream, a file or a text. It runs on a worker thread and waits for one HttpTransfer;
+// Cancel may be called from any other thread and makes a running download return false within
+// milliseconds, even on a connection that sends nothing.
 class TzypHTTP
 {
 public:
     // Largest piece written to the stream at once.
     static constexpr qsizetype ReadSize = 10240;
     // The largest body DownloadToText keeps in memory. Every text this client fetches (notice, online
-    // count, code list, adverts' lists) is far smaller; a larger one is refused with MaxTextMessage.
+    // count, code list, adverts' lists, the news page and its pictures) is far smaller; a larger one
+    // is refused with MaxTextMessage.
     static constexpr qsizetype MaxTextSize = 4 * 1024 * 1024;
+    // The largest advert picture stored.
+    static constexpr qsizetype MaxAdvertPictureSize = 2 * 1024 * 1024;
 
     // How long a download waits before giving up on a server: for the connection to be made, and
     // for the transfer while it moves slower than one byte a second. A stalled server therefore
     // ends a download (and the join of its thread) within these, even when nobody cancels it.
     struct Timeouts
     {
-        int connectSeconds = 15;
+        int connectSeconds = 10;
         int lowSpeedSeconds = 30;
     };
 
@@ -51,9 +54,12 @@ public:
     // the headers, or fewer bytes than the stated Content-Length) is false with LastError saying
     // so; a body ended by the server closing an HTTP/1.0 connection is complete.
     [[nodiscard]] bool Download(const QString& url, QIODevice& stream);
-    // Creates (or replaces) the file at `path` and downloads into it. The value is the result of
-    // Download; a file that cannot be created is a failure with the reason, and no download runs.
-    [[nodiscard]] Result<bool> DownloadToFile(const QString& url, const QString& path);
+    // Downloads into the file at `path`, which is replaced only when the whole body arrived: a failed,
+    // cancelled or oversized download leaves no partial file. The value is the result of Download; a
+    // file that cannot be created is a failure with the reason, and no download runs. A body larger
+    // than `maxSize` (when not negative) fails with MaxTextMessage.
+    [[nodiscard]] Result<bool> DownloadToFile(const QString& url, const QString& path,
+                                              qsizetype maxSize = -1);
 
     struct TextDownload
     {
@@ -61,9 +67,9 @@ public:
         // The bytes received, also when ok is false.
         QByteArray text;
     };
-    // As Download, into memory; a body larger than MaxTextSize is a failure with MaxTextMessage.
-    [[nodiscard]] TextDownload DownloadToText(const QString& url);
-    static QString MaxTextMessage();
+    // As Download, into memory; a body larger than `maxSize` is a failure with MaxTextMessage.
+    [[nodiscard]] TextDownload DownloadToText(const QString& url, qsizetype maxSize = MaxTextSize);
+    static QString MaxTextMessage(qsizetype maxSize = MaxTextSize);
 
     void SetTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
 
@@ -75,7 +81,6 @@ public:
     QString LastError() const;
 
 private:
-    struct Transfer;
     void fail(const char* step, int code);
     // maxSize < 0: no limit.
     [[nodiscard]] bool download(const QString& url, QIODevice& stream, qsizetype maxSize);

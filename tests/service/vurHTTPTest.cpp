@@ -1,9 +1,10 @@
-#include "webcontent/vurHTTP.h"
+#include "service/vurHTTP.h"
 
 #include "common/CancelToken.h"
 #include "support/TestHttpServer.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QIODevice>
@@ -306,6 +307,34 @@ TEST_F(Downloader, DownloadToFileReplacesTheFileOrReportsThatItCannotBeCreated)
     EXPECT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().contains(QStringLiteral("no/dir/x")));
     EXPECT_EQ(m_server.requests().size(), 1);
+}
+
+// A picture streamed without end stops at its cap; neither that nor a broken transfer leaves a
+// partial file where a complete one is expected.
+TEST_F(Downloader, FailedOrOversizedDownloadToFileLeavesNoPartialFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    m_server.setRoute("/endless", Route::faulty(Fault::CloseDelimited, pattern(64 * 1024)));
+    m_server.setRoute("/cut", Route::faulty(Fault::CutShort, pattern(8000)));
+    m_server.setRoute("/small", Route::ok(pattern(100)));
+    const QString kept = dir.filePath(QStringLiteral("0.jpg"));
+    ASSERT_TRUE(m_http.DownloadToFile(url("/small"), kept, 1000).value());
+
+    const Result<bool> capped = m_http.DownloadToFile(url("/endless"), kept, 1000);
+    ASSERT_TRUE(capped.ok());
+    EXPECT_FALSE(*capped);
+    EXPECT_EQ(m_http.LastError(), TzypHTTP::MaxTextMessage(1000));
+    QFile old(kept);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), pattern(100)) << "the complete file before stays as it was";
+
+    const QString fresh = dir.filePath(QStringLiteral("1.jpg"));
+    const Result<bool> cut = m_http.DownloadToFile(url("/cut"), fresh);
+    ASSERT_TRUE(cut.ok());
+    EXPECT_FALSE(*cut);
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("0.jpg")});
 }
 
 } // namespace
