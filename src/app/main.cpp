@@ -1,5 +1,6 @@
 #include "app/GuardedApplication.h"
 #include "app/PanelCommands.h"
+#include "common/ConfigRanges.h"
 #include "common/FileLockInstanceGuard.h"
 #include "common/IniFile.h"
 #include "common/Platform.h"
@@ -44,9 +45,7 @@ bool signIn(const Platform& platform, ServiceClient& service, GlobalShare& share
 // The quote interval and the [HQ] quote servers of config.ini, which the trading panel polls.
 void loadQuoteServers(GlobalShare& share, const IniFile& config, const QString& executable)
 {
-    constexpr int defaultIntervalSeconds = 6;
-    share.QuoteInterval =
-        config.readInteger(QStringLiteral("HQ"), QStringLiteral("interval"), defaultIntervalSeconds) * 1000;
+    share.QuoteInterval = quoteIntervalMs(config);
     Result<std::unique_ptr<TMorlixServers>> servers =
         TMorlixServers::Create(configIniPath(executable), QStringLiteral("HQ"));
     if (!servers) {

@@ -13,6 +13,13 @@ bool isWebAddress(const QString& address)
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
+QString joinWebAddress(const QString& root, const QString& path)
+{
+    if (root.isEmpty())
+        return {};
+    return root.endsWith(u'/') ? root + path : root + u'/' + path;
+}
+
 bool openWebAddress(UrlOpener& opener, const QString& address)
 {
     if (!isWebAddress(address)) {

@@ -10,6 +10,10 @@ class UrlOpener;
 // browser, whether they come from config.ini, the notice file, the advert list or a news page.
 bool isWebAddress(const QString& address);
 
+// `path` (relative, no leading "/") under the site root `root`, which may end with "/" or not; empty
+// when the root is empty.
+QString joinWebAddress(const QString& root, const QString& path);
+
 // Hands the address to the browser when it is a web address; anything else (file:, javascript:, a
 // relative path) is refused with one log line. False when nothing was opened.
 bool openWebAddress(UrlOpener& opener, const QString& address);

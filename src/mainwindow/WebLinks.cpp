@@ -1,6 +1,7 @@
 #include "mainwindow/WebLinks.h"
 
 #include "common/GbkCodec.h"
+#include "common/WebAddress.h"
 #include "mainwindow/WebSign.h"
 
 namespace morlix {
@@ -26,9 +27,7 @@ QString OpenListedUrl(const QStringList& urlList, const QString& serverUrl, cons
 
 QString CommunityPage(const QString& communityUrl, const QString& path)
 {
-    if (communityUrl.isEmpty())
-        return {};
-    return communityUrl.endsWith(u'/') ? communityUrl + path : communityUrl + u'/' + path;
+    return joinWebAddress(communityUrl, path);
 }
 
 QString OpenBridged(const BridgeAccount& account, const QString& target)

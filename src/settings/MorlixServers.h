@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ConfigRanges.h"
 #include "common/Result.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ class TMorlixServers
 public:
     // The most entries a section may give; a larger "count" is cut to it, so that a damaged or hostile
     // config.ini cannot make the client allocate and scan without bound.
-    static constexpr int MaxCount = 1000;
+    static constexpr int MaxCount = ConfigRanges::ServerCount.maximum;
 
     TMorlixServers();
 

@@ -2,6 +2,7 @@
 
 #include "common/CancelToken.h"
 #include "common/GbkCodec.h"
+#include "common/WebAddress.h"
 #include "service/vurHTTP.h"
 
 namespace morlix {
@@ -14,8 +15,7 @@ QString TPMDThread::NoticeAddress(const QStringList& urlList)
         const qsizetype equals = line.indexOf(u'=');
         if (equals < 0 || line.first(equals).trimmed().compare(u"vipsite", Qt::CaseInsensitive) != 0)
             continue;
-        const QString site = line.sliced(equals + 1).trimmed();
-        return site.isEmpty() ? QString() : site + QStringLiteral("cq/pmd.txt");
+        return joinWebAddress(line.sliced(equals + 1).trimmed(), QStringLiteral("cq/pmd.txt"));
     }
     return {};
 }

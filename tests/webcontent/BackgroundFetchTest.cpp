@@ -64,6 +64,9 @@ TEST(NoticeAddress, IsTheVipSiteFollowedByThePath)
     EXPECT_EQ(TPMDThread::NoticeAddress(
                   {QStringLiteral("home=http://a/"), QStringLiteral("VipSite=http://vip.example/")}),
               QStringLiteral("http://vip.example/cq/pmd.txt"));
+    EXPECT_EQ(TPMDThread::NoticeAddress({QStringLiteral("vipsite=http://hcq")}),
+              QStringLiteral("http://hcq/cq/pmd.txt"))
+        << "a root without its trailing slash";
     EXPECT_EQ(TPMDThread::NoticeAddress({QStringLiteral("home=http://a/")}), QString());
     EXPECT_EQ(TPMDThread::NoticeAddress({QStringLiteral("vipsite=")}), QString());
 }

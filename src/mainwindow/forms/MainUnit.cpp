@@ -1,5 +1,6 @@
 #include "mainwindow/forms/MainUnit.h"
 
+#include "common/ConfigRanges.h"
 #include "common/IniFile.h"
 #include "common/WebAddress.h"
 #include "mainwindow/forms/DeferredStyleIcon.h"
@@ -194,10 +195,10 @@ void TMainForm::ReadMainConfig()
     m_serviceTab = config.readBool(QStringLiteral("App"), QStringLiteral("Service"), true);
     if (config.sectionExists(QStringLiteral("URL")))
         m_share.UrlList = config.sectionValues(QStringLiteral("URL"));
-    constexpr int defaultIntervalSeconds = 6;
-    m_share.QuoteInterval =
-        config.readInteger(QStringLiteral("HQ"), QStringLiteral("interval"), defaultIntervalSeconds) * 1000;
+    // The program's start loads these before the trading panel polls; a window made without it
+    // reads them here.
     if (!m_share.QuoteServerList) {
+        m_share.QuoteInterval = quoteIntervalMs(config);
         Result<std::unique_ptr<TMorlixServers>> servers =
             TMorlixServers::Create(m_context.configPath, QStringLiteral("HQ"));
         if (servers)

@@ -1,5 +1,6 @@
 #include "webcontent/forms/PopupUnit.h"
 
+#include "common/ConfigRanges.h"
 #include "common/GbkCodec.h"
 #include "common/IniFile.h"
 #include "common/WebAddress.h"
@@ -126,11 +127,11 @@ void TFormPopup::FormCreate(const QString& configPath)
 {
     const Result<IniFile> loaded = IniFile::load(configPath);
     const IniFile config = loaded ? loaded.value() : IniFile();
-    const int width = config.readInteger(QStringLiteral("news"), QStringLiteral("Width"), 420);
-    const int height = config.readInteger(QStringLiteral("news"), QStringLiteral("Height"), 300);
-    resize(width, height);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const int width = readCheckedInteger(config, ConfigRanges::NewsWidth, area.width());
+    const int height = readCheckedInteger(config, ConfigRanges::NewsHeight, area.height());
+    resize(width, height);
     move(area.width() - width - 10, area.height() + 10);
     m_targetTop = area.height() - height - 50;
     if (isWebAddress(m_newsUrl)) {

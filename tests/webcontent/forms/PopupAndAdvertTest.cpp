@@ -140,6 +140,13 @@ TEST_F(PopupTest, PageTooLargeLeavesThePopUpWaiting)
     EXPECT_TRUE(popup.WebBrowser->toPlainText().isEmpty());
 }
 
+TEST_F(PopupTest, SizeBeyondTheScreenOrBelowOnePixelIsTheDefault)
+{
+    TFormPopup popup(config("[news]\r\nWidth=100000\r\nHeight=0\r\n"), {}, m_urls);
+    EXPECT_EQ(popup.width(), 420);
+    EXPECT_EQ(popup.height(), 300);
+}
+
 QByteArray pageNaming(int pictures)
 {
     QByteArray html = "<html><body><p>today</p>";
