@@ -66,6 +66,8 @@ void connectTracking(TMainForm& window, TrackConnection& connection)
     QObject::connect(&connection, &TrackConnection::orderRecordReceived, track,
                      &TFormTrack::HandleOrderRecord);
     QObject::connect(&connection, &TrackConnection::trackStatusChanged, track, &TFormTrack::setTrackStatus);
+    QObject::connect(&connection, &TrackConnection::trackStateChanged, track, &TFormTrack::setLinkState);
+    QObject::connect(&connection, &TrackConnection::retryScheduled, track, &TFormTrack::setRetryPending);
     QObject::connect(&window, &TMainForm::WM_TRACK_REFRESH, &connection, &TrackConnection::TrackRefresh);
 }
 

@@ -4,6 +4,8 @@
 #include "common/IniFile.h"
 #include "common/MessageBoxes.h"
 
+#include <algorithm>
+
 namespace morlix {
 
 TrackServerAddress readTrackServerAddress(const IniFile& config)
@@ -14,6 +16,13 @@ TrackServerAddress readTrackServerAddress(const IniFile& config)
     return address;
 }
 
+int ReconnectBackoff::nextPauseMs()
+{
+    const int pause = m_pauseMs;
+    m_pauseMs = std::min(m_pauseMs * 2, LongestPauseMs);
+    return pause;
+}
+
 TrackConnection::TrackConnection(Settings settings, const Clock& clock, MessageBoxes& messageBoxes,
                                  QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_clock(clock), m_messageBoxes(messageBoxes)
@@ -22,6 +31,8 @@ TrackConnection::TrackConnection(Settings settings, const Clock& clock, MessageB
         m_timerHeartBeat.setInterval(m_settings.heartbeatIntervalMs);
     }
     connect(&m_timerHeartBeat, &QTimer::timeout, this, &TrackConnection::TimerHeartBeatTimer);
+    m_retryTimer.setSingleShot(true);
+    connect(&m_retryTimer, &QTimer::timeout, this, &TrackConnection::RetryTimerTimer);
     connect(&m_socket, &QTcpSocket::readyRead, this, &TrackConnection::onReadyRead);
     connect(&m_socket, &QTcpSocket::stateChanged, this, &TrackConnection::onStateChanged);
     connect(&m_socket, &QTcpSocket::connected, this,
@@ -45,6 +56,7 @@ TrackConnection::~TrackConnection()
 
 void TrackConnection::Start()
 {
+    m_started = true;
     connectToServer();
 }
 
@@ -59,6 +71,7 @@ void TrackConnection::TrackRefresh()
         send(BuildTrackRequest(ptRequestOrders, m_settings.userId, m_settings.serverId));
         break;
     case QAbstractSocket::UnconnectedState:
+        m_retryTimer.stop();
         connectToServer();
         AppendTrackLog(QStringLiteral("连接服务器。"));
         break;
@@ -70,7 +83,9 @@ void TrackConnection::TrackRefresh()
 
 void TrackConnection::TimerHeartBeatTimer()
 {
-    if (m_trackStatus != TrackNormal) {
+    // While the box about the login elsewhere is open the link is as good as refused: a tick now would
+    // drop and reopen it behind the user's back.
+    if (m_trackStatus != TrackNormal || m_refusing) {
         return;
     }
     switch (m_socket.state()) {
@@ -89,12 +104,33 @@ void TrackConnection::TimerHeartBeatTimer()
         break;
     }
     case QAbstractSocket::UnconnectedState:
+        m_retryTimer.stop();
         AppendTrackLog(QStringLiteral("重新连接服务器。"));
         connectToServer();
         break;
     default:
         break;
     }
+}
+
+void TrackConnection::RetryTimerTimer()
+{
+    m_retryTimer.stop();
+    if (m_trackStatus != TrackNormal || m_refusing || m_socket.state() != QAbstractSocket::UnconnectedState) {
+        return;
+    }
+    AppendTrackLog(QStringLiteral("重新连接服务器。"));
+    connectToServer();
+}
+
+void TrackConnection::scheduleRetry()
+{
+    if (!m_started || m_trackStatus != TrackNormal || m_refusing || m_retryTimer.isActive()) {
+        return;
+    }
+    const int pause = m_backoff.nextPauseMs();
+    m_retryTimer.start(pause);
+    Q_EMIT retryScheduled(pause);
 }
 
 void TrackConnection::connectToServer()
@@ -122,6 +158,7 @@ void TrackConnection::onStateChanged(QAbstractSocket::SocketState state)
         Q_EMIT trackStateChanged(true);
     } else if (state == QAbstractSocket::UnconnectedState) {
         Q_EMIT trackStateChanged(false);
+        scheduleRetry();
     }
 }
 
@@ -169,6 +206,7 @@ void TrackConnection::handlePacket(const TrackPacket& packet)
         if (m_settings.heartbeatIntervalMs > 0 && !m_timerHeartBeat.isActive()) {
             m_timerHeartBeat.start();
         }
+        m_backoff.reset();
         markReceived();
         break;
     case ptLoginOk:
@@ -210,6 +248,7 @@ void TrackConnection::handlePacket(const TrackPacket& packet)
 void TrackConnection::refuse(quint8 status)
 {
     m_trackStatus = status;
+    m_retryTimer.stop();
     m_pending.clear();
     closeSocket();
     Q_EMIT trackStatusChanged(status);

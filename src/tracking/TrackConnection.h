@@ -31,8 +31,25 @@ enum TrackStatusValue : quint8 {
     TrackLoggedInElsewhere = 3,
 };
 
+// The pauses between attempts to reach the tracking server: 1 s, then twice the last, at most 60 s;
+// back to 1 s once the server has greeted the client.
+class ReconnectBackoff
+{
+public:
+    static constexpr int FirstPauseMs = 1000;
+    static constexpr int LongestPauseMs = 60000;
+
+    // The pause before the next attempt; each call doubles the one after.
+    int nextPauseMs();
+    void reset() { m_pauseMs = FirstPauseMs; }
+
+private:
+    int m_pauseMs = FirstPauseMs;
+};
+
 // The client side of the tracking link: connects, logs in when the server greets it, keeps the link
-// alive with heartbeats, drops and re-opens it when the server falls silent, and stops for good when
+// alive with heartbeats, drops and re-opens it when the server falls silent, tries again on its own
+// after a failed or dropped connection (pausing as ReconnectBackoff says), and stops for good when
 // the server refuses the account. The trading panel owns it; the tracking window receives its log
 // lines, the expert list and the order records through the signals. Everything runs on the thread
 // that owns it, driven by socket events and the heartbeat timer.
@@ -68,8 +85,13 @@ public:
     // The tracking window's Refresh (WM_TRACK_REFRESH): asks for the order data again when logged in,
     // connects otherwise. Does nothing once the account was refused.
     void TrackRefresh();
-    // One heartbeat tick; the timer calls it every heartbeatIntervalMs once enabled.
+    // One heartbeat tick; the timer calls it every heartbeatIntervalMs once enabled. Does nothing
+    // while a refusal's message box is open.
     void TimerHeartBeatTimer();
+    // The pause after a failed or dropped connection has passed: connect again.
+    void RetryTimerTimer();
+    // The pause before the next automatic attempt, or -1 when none is waiting.
+    int retryPendingMs() const { return m_retryTimer.isActive() ? m_retryTimer.interval() : -1; }
 
     quint8 TrackStatus() const { return m_trackStatus; }
     bool heartbeatTimerEnabled() const { return m_timerHeartBeat.isActive(); }
@@ -86,9 +108,12 @@ Q_SIGNALS:
     void orderRecordReceived(const morlix::TrackOrderRecord& record);
     // The account was refused: status is 1, 2 or 3.
     void trackStatusChanged(quint8 status);
+    // The link is down and will be tried again on its own after `pauseMs`.
+    void retryScheduled(int pauseMs);
 
 private:
     void connectToServer();
+    void scheduleRetry();
     void closeSocket();
     void onReadyRead();
     void handlePending();
@@ -104,6 +129,9 @@ private:
     MessageBoxes& m_messageBoxes;
     QTcpSocket m_socket;
     QTimer m_timerHeartBeat;
+    QTimer m_retryTimer;
+    ReconnectBackoff m_backoff;
+    bool m_started = false;
     TrackStreamDecoder m_decoder;
     // Decoded packets and records not yet acted on, and whether a later turn of the event loop will.
     std::deque<TrackStreamItem> m_pending;

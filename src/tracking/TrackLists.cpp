@@ -223,13 +223,20 @@ TrackLists::RefreshOutcome TrackLists::btnRefreshClick()
         ResetOrderGrid();
         LoadExpertList(m_expertListText);
         return {true, {}};
-    case 1:
-        return {false, QStringLiteral("您的ID已被认定为非法ID，如有疑问，请与客服人员联系！")};
-    case 2:
-        return {false, QStringLiteral("您并非订制用户，如有疑问，请与客服人员联系！")};
     default:
-        return {false,
-                QStringLiteral("该帐号已经从其它IP登录了，您不能再从服务器获得高手跟踪数据，请重新登录！")};
+        return {false, TrackRefusalText(m_trackStatus)};
+    }
+}
+
+QString TrackRefusalText(quint8 status)
+{
+    switch (status) {
+    case 1:
+        return QStringLiteral("您的ID已被认定为非法ID，如有疑问，请与客服人员联系！");
+    case 2:
+        return QStringLiteral("您并非订制用户，如有疑问，请与客服人员联系！");
+    default:
+        return QStringLiteral("该帐号已经从其它IP登录了，您不能再从服务器获得高手跟踪数据，请重新登录！");
     }
 }
 

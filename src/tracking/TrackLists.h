@@ -118,6 +118,9 @@ private:
     QList<std::optional<TradeOffer>> m_rowOffers;
 };
 
+// Why the tracking server refused the account (status 1, 2 or 3), as the tracking window says it.
+QString TrackRefusalText(quint8 status);
+
 // The value of a "name=value" line of a list such as UrlList; names match without regard to case.
 QString listedUrl(const QStringList& lines, const QString& name);
 

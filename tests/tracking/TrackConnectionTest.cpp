@@ -378,13 +378,63 @@ TEST_F(TrackConnectionTest, RefreshAsksForOrdersOrConnects)
     logIn(2);
 }
 
-TEST_F(TrackConnectionTest, FirstFailedConnectLeavesTheTimerOff)
+// The server is down when the panel starts: the link keeps trying on its own, pausing 1, 2, 4 ... 60 s,
+// and is reached without a click once the server comes up; the pauses start again from 1 s after it
+// has greeted the client.
+TEST_F(TrackConnectionTest, RefusedFirstConnectionIsRetriedWithGrowingPauses)
 {
-    make(60000, 180000, QStringLiteral("1"));
+    const quint16 port = m_peer.port();
+    m_peer.stopListening();
+    make(60000, 180000, QString::number(port));
+    std::vector<int> scheduled;
+    QObject::connect(m_connection.get(), &TrackConnection::retryScheduled, m_connection.get(),
+                     [&](int pauseMs) { scheduled.push_back(pauseMs); });
     m_connection->Start();
-    EXPECT_TRUE(waitUntil([&] { return loggedEnding(QStringLiteral("通讯错误。")); }));
-    EXPECT_TRUE(waitClosed());
+    const std::vector<int> pauses{1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
+    for (size_t attempt = 0; attempt < pauses.size(); ++attempt) {
+        ASSERT_TRUE(waitUntil([&] { return scheduled.size() == attempt + 1; })) << attempt;
+        EXPECT_EQ(m_connection->retryPendingMs(), pauses[attempt]);
+        if (attempt + 1 < pauses.size())
+            m_connection->RetryTimerTimer();
+    }
+    EXPECT_EQ(scheduled, pauses);
     EXPECT_FALSE(m_connection->heartbeatTimerEnabled());
+
+    ASSERT_TRUE(m_peer.listen(port));
+    m_connection->RetryTimerTimer();
+    logIn();
+    EXPECT_TRUE(loggedEnding(QStringLiteral("重新连接服务器。")));
+    EXPECT_EQ(m_connection->retryPendingMs(), -1);
+
+    m_peer.closeClient();
+    ASSERT_TRUE(waitUntil([&] { return m_connection->retryPendingMs() == 1000; }));
+    m_connection->TrackRefresh();
+    EXPECT_EQ(m_connection->retryPendingMs(), -1) << "Refresh tries at once";
+    logIn(2);
+}
+
+// While the box about the login elsewhere is open, the heartbeat clock and the retries leave the
+// link alone.
+TEST_F(TrackConnectionTest, NothingTicksWhileTheLoginElsewhereBoxIsOpen)
+{
+    make();
+    m_connection->Start();
+    logIn();
+    m_boxes.whileOpen([this] {
+        m_clock.advanceMs(600000);
+        m_connection->TimerHeartBeatTimer();
+        m_connection->TimerHeartBeatTimer();
+        m_connection->RetryTimerTimer();
+        settle();
+    });
+    m_peer.send(buildTrackPacket(ptLoggedInElsewhere));
+    ASSERT_TRUE(waitUntil([&] { return m_connection->TrackStatus() == TrackLoggedInElsewhere; }));
+    EXPECT_FALSE(loggedEnding(QStringLiteral("连接超时，断开连接。")));
+    EXPECT_FALSE(loggedEnding(QStringLiteral("发送心跳数据包。")));
+    EXPECT_FALSE(loggedEnding(QStringLiteral("重新连接服务器。")));
+    EXPECT_EQ(m_peer.pending(), 0);
+    EXPECT_EQ(m_peer.connections(), 1);
+    EXPECT_EQ(m_connection->retryPendingMs(), -1);
 }
 
 TEST_F(TrackConnectionTest, TimingSettingsAtTheirLimits)

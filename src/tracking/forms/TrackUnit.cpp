@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,9 +90,14 @@ TFormTrack::TFormTrack(const GlobalShare& share, const Platform& platform, QWidg
     Splitter1->addWidget(Panel1);
     Splitter1->setSizes({217, 520});
     Splitter1->setStretchFactor(1, 1);
-    auto* layout = new QHBoxLayout(this);
+    StatusLine = new QLabel(QStringLiteral("未登录高手跟踪服务器"), this);
+    StatusLine->setTextFormat(Qt::PlainText);
+    StatusLine->setContentsMargins(4, 2, 4, 2);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Splitter1);
+    layout->setSpacing(0);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(StatusLine);
 
     AlertWindow = new TrackAlertWindow(this);
 
@@ -131,6 +137,27 @@ void TFormTrack::MemoLogChange()
     if (MemoLog->blockCount() > MaxLogLines) {
         MemoLog->clear();
     }
+}
+
+void TFormTrack::setTrackStatus(quint8 status)
+{
+    m_lists.setTrackStatus(status);
+    if (status != 0)
+        StatusLine->setText(QStringLiteral("高手跟踪服务器拒绝了连接：") + TrackRefusalText(status));
+}
+
+void TFormTrack::setLinkState(bool connected)
+{
+    if (m_lists.TrackStatus() == 0)
+        StatusLine->setText(connected ? QStringLiteral("已经登录高手跟踪服务器")
+                                      : QStringLiteral("未登录高手跟踪服务器"));
+}
+
+void TFormTrack::setRetryPending(int pauseMs)
+{
+    if (m_lists.TrackStatus() == 0)
+        StatusLine->setText(
+            QStringLiteral("未登录高手跟踪服务器，%1秒后重新连接").arg((pauseMs + 999) / 1000));
 }
 
 void TFormTrack::btnRefreshClick()

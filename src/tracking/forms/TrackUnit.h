@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -33,7 +34,12 @@ public:
     // One line of the connection's log.
     void AppendTrackLog(const QString& line);
     quint8 TrackStatus() const { return m_lists.TrackStatus(); }
-    void setTrackStatus(quint8 status) { m_lists.setTrackStatus(status); }
+    // A refusal (status 1 to 3) also puts its reason on the status line, where it stays.
+    void setTrackStatus(quint8 status);
+    // The link stands or went down; shown on the status line unless the account was refused.
+    void setLinkState(bool connected);
+    // The link is down and will be tried again after `pauseMs`.
+    void setRetryPending(int pauseMs);
     const TrackLists& lists() const { return m_lists; }
 
     QWidget* Panel2;
@@ -45,6 +51,7 @@ public:
     QWidget* Panel1;
     QTableView* GridEntrust;
     QPlainTextEdit* MemoLog;
+    QLabel* StatusLine;
     TrackAlertWindow* AlertWindow;
 
 Q_SIGNALS:

@@ -130,6 +130,25 @@ TEST_F(TrackUnitTest, RefreshByStatus)
     EXPECT_EQ(m_platform.messages.shown().last().caption, QStringLiteral("提示信息"));
 }
 
+// The status line follows the link and, once the account is refused, keeps saying why.
+TEST_F(TrackUnitTest, StatusLineSaysWhenTheLinkIsRefusedAndWhy)
+{
+    EXPECT_EQ(m_form->StatusLine->text(), QStringLiteral("未登录高手跟踪服务器"));
+    m_form->setRetryPending(4000);
+    EXPECT_EQ(m_form->StatusLine->text(), QStringLiteral("未登录高手跟踪服务器，4秒后重新连接"));
+    m_form->setLinkState(true);
+    EXPECT_EQ(m_form->StatusLine->text(), QStringLiteral("已经登录高手跟踪服务器"));
+
+    m_form->setLinkState(false);
+    m_form->setTrackStatus(1);
+    const QString refused =
+        QStringLiteral("高手跟踪服务器拒绝了连接：您的ID已被认定为非法ID，如有疑问，请与客服人员联系！");
+    EXPECT_EQ(m_form->StatusLine->text(), refused);
+    m_form->setLinkState(false);
+    m_form->setRetryPending(1000);
+    EXPECT_EQ(m_form->StatusLine->text(), refused);
+}
+
 TEST_F(TrackUnitTest, HistoryOfTheClickedExpert)
 {
     m_form->btnHistory->click();
