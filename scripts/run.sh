@@ -5,6 +5,8 @@
 # (under xvfb-run when there is no display). Closing the client stops the server it started.
 #   MORLIX_HTTP_PORT    HTTP port of the server (default 8960)
 #   MORLIX_RUN_DIR      where the program folder and the server data live (default .run/)
+#   MORLIX_EXCHANGE_HOURS=1  the market keeps exchange hours (trading days 09:30-11:30, 13:00-15:00);
+#                       by default it trades around the clock (--always-open), so practice works at any hour
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +22,9 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORLIX_B
 cmake --build "$build_dir" -j "$(nproc)" --target morlix-client morlix-contest-server
 
 mkdir -p "$run_dir/client" "$run_dir/server-data"
-"$build_dir/server/morlix-contest-server" --data "$run_dir/server-data" --http-port "$port" \
+market_hours=(--always-open)
+[ "${MORLIX_EXCHANGE_HOURS:-0}" = 1 ] && market_hours=()
+"$build_dir/server/morlix-contest-server" --data "$run_dir/server-data" --http-port "$port" "${market_hours[@]}" \
   >"$run_dir/server.log" 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true' EXIT

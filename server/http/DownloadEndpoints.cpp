@@ -58,6 +58,7 @@ QByteArray DownloadEndpoints::configIni(const QByteArray& hostHeader) const
     input.sites = SiteStore(m_db).sites();
     input.tokenKeys = m_setup.tokenKeys;
     input.signKey = m_setup.signKey;
+    input.alwaysOpen = m_market.alwaysOpen();
     return writeConfigIni(input);
 }
 

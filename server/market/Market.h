@@ -90,6 +90,8 @@ public:
 
     // True while orders can deal: exchange hours of a trading day, or always with alwaysOpen.
     bool matchingOpen() const;
+    // The market trades around the clock (--always-open).
+    bool alwaysOpen() const { return m_options.alwaysOpen; }
 
     // Called with an order's contract number once a change to it is committed: placed (and perhaps
     // filled at once), filled while resting, or cancelled. Cancel requests themselves are not reported.

@@ -55,6 +55,8 @@ QByteArray writeConfigIni(const ConfigIniInput& input)
         lines << QStringLiteral("id%1=%2").arg(n).arg(n);
     }
     lines << QStringLiteral("interval=6");
+    if (input.alwaysOpen)
+        lines << QStringLiteral("AlwaysOpen=1");
 
     lines << QString() << QStringLiteral("[FlashHQ]") << QStringLiteral("count=0");
 

@@ -19,6 +19,8 @@ struct ConfigIniInput
     QList<Site> sites;
     std::array<QByteArray, 10> tokenKeys;
     QByteArray signKey; // the community site's sign secret
+    // The market never closes: [HQ] AlwaysOpen=1 tells the client to poll quotes at every hour.
+    bool alwaysOpen = false;
 };
 
 // Paths under the base address that the server serves.

@@ -46,6 +46,8 @@ bool signIn(const Platform& platform, ServiceClient& service, GlobalShare& share
 void loadQuoteServers(GlobalShare& share, const IniFile& config, const QString& executable)
 {
     share.QuoteInterval = quoteIntervalMs(config);
+    share.QuoteServer.setMarketAlwaysOpen(
+        config.readBool(QStringLiteral("HQ"), QStringLiteral("AlwaysOpen"), false));
     Result<std::unique_ptr<TMorlixServers>> servers =
         TMorlixServers::Create(configIniPath(executable), QStringLiteral("HQ"));
     if (!servers) {

@@ -54,7 +54,7 @@ void THQThread::run(CancelToken& cancel)
 THQThreadCtrl::THQThreadCtrl(int listId, StringGrid& grid, CodeSource codes, QuoteServerChoice& servers,
                              const Clock& clock, qint64 intervalMs, QObject* parent)
     : QObject(parent), m_listId(listId), m_grid(grid), m_codes(std::move(codes)), m_servers(servers),
-      m_schedule(clock, intervalMs)
+      m_schedule(clock, intervalMs, servers.marketAlwaysOpen())
 {
     m_timer.setInterval(tickMs);
     connect(&m_timer, &QTimer::timeout, this, &THQThreadCtrl::TimerTick);

@@ -80,7 +80,8 @@ public:
     using CodeSource = std::function<QStringList()>;
 
     // Starts the first poll at once; the timer waits for Start. `grid` (set up with SetupQuoteGrid),
-    // `servers` and `clock` must outlive the controller.
+    // `servers` and `clock` must outlive the controller. The schedule follows the trading hours
+    // unless `servers` says their market is always open.
     THQThreadCtrl(int listId, StringGrid& grid, CodeSource codes, QuoteServerChoice& servers,
                   const Clock& clock, qint64 intervalMs, QObject* parent = nullptr);
     ~THQThreadCtrl() override;

@@ -5,9 +5,15 @@
 
 namespace morlix {
 
-QuoteSchedule::QuoteSchedule(const Clock& clock, qint64 intervalMs)
-    : m_clock(clock), m_intervalMs(intervalMs), m_outsideHours(!inQuoteWindow(clock.now()))
+QuoteSchedule::QuoteSchedule(const Clock& clock, qint64 intervalMs, bool marketAlwaysOpen)
+    : m_clock(clock), m_marketAlwaysOpen(marketAlwaysOpen), m_intervalMs(intervalMs),
+      m_outsideHours(!inWindow())
 {
+}
+
+bool QuoteSchedule::inWindow() const
+{
+    return m_marketAlwaysOpen || inQuoteWindow(m_clock.now());
 }
 
 QuoteSchedule::Decision QuoteSchedule::tick(bool hasItems)
@@ -18,7 +24,7 @@ QuoteSchedule::Decision QuoteSchedule::tick(bool hasItems)
     if (m_intervalMs >= 0 && m_clock.tickMs() - m_lastTick < m_intervalMs)
         return decision;
     decision.cancelRunning = !m_idle;
-    if (inQuoteWindow(m_clock.now())) {
+    if (inWindow()) {
         if (m_outsideHours) {
             m_outsideHours = false;
             m_offHoursPolls = 0;

@@ -36,4 +36,16 @@ QuoteServerChoice::Choice QuoteServerChoice::choiceLocked() const
     return {m_index, m_urls.value(m_index)};
 }
 
+void QuoteServerChoice::setMarketAlwaysOpen(bool alwaysOpen)
+{
+    const std::lock_guard lock(m_mutex);
+    m_marketAlwaysOpen = alwaysOpen;
+}
+
+bool QuoteServerChoice::marketAlwaysOpen() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_marketAlwaysOpen;
+}
+
 } // namespace morlix

@@ -38,12 +38,19 @@ public:
     // thus never moves the choice away from a server that other polls reached since.
     Choice advanceFrom(const Choice& failed);
 
+    // The quote servers' market trades around the clock (config.ini [HQ] AlwaysOpen=1, which a
+    // contest server started with --always-open serves): quotes are then polled as in trading hours
+    // at every hour. Kept across reset.
+    void setMarketAlwaysOpen(bool alwaysOpen);
+    [[nodiscard]] bool marketAlwaysOpen() const;
+
 private:
     Choice choiceLocked() const;
 
     mutable std::mutex m_mutex;
     QStringList m_urls;
     int m_index = 0;
+    bool m_marketAlwaysOpen = false;
 };
 
 } // namespace morlix

@@ -19,8 +19,8 @@ QDateTime at(int day, int hour, int minute, int second = 0)
 class Driver
 {
 public:
-    Driver(FakeClock& clock, qint64 intervalMs, qint64 pollMs)
-        : m_clock(clock), m_schedule(clock, intervalMs), m_pollMs(pollMs)
+    Driver(FakeClock& clock, qint64 intervalMs, qint64 pollMs, bool marketAlwaysOpen = false)
+        : m_clock(clock), m_schedule(clock, intervalMs, marketAlwaysOpen), m_pollMs(pollMs)
     {
         start(); // the first poll at creation
     }
@@ -98,6 +98,20 @@ TEST(QuoteSchedule, WeekendPollsTenTimesAfterTheFirstThenWaitsForMonday)
     EXPECT_EQ(driver.starts.back(), at(21, 9, 20, 0));
     EXPECT_FALSE(driver.schedule().outsideHours());
     EXPECT_EQ(driver.schedule().offHoursPolls(), 0);
+}
+
+// A market that trades around the clock (the contest server's --always-open) is polled every
+// interval at night and over the weekend, however long the client runs.
+TEST(QuoteSchedule, MarketAlwaysOpenPollsEveryIntervalAtEveryHour)
+{
+    FakeClock clock(at(19, 23, 50));
+    Driver driver(clock, 6000, 0, true);
+    driver.runFor(2 * 3600 * 1000);
+    EXPECT_EQ(driver.starts.size(), 1u + 2 * 3600 / 6);
+    EXPECT_FALSE(driver.schedule().outsideHours());
+    EXPECT_EQ(driver.schedule().offHoursPolls(), 0);
+    for (std::size_t i = 1; i < driver.startTicks.size(); ++i)
+        ASSERT_EQ(driver.startTicks[i] - driver.startTicks[i - 1], 6000) << i;
 }
 
 TEST(QuoteSchedule, LastMinuteOfTheWindowPollsAndTheNextStartsTheAllowance)

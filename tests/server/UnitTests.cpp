@@ -1,7 +1,9 @@
 #include "ServerOptions.h"
 #include "common/GbkCodec.h"
+#include "common/IniFile.h"
 #include "http/FormFields.h"
 #include "site/CodeListWriter.h"
+#include "site/ConfigIniWriter.h"
 #include "store/PasswordHash.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,20 @@ namespace morlix::test {
 namespace {
 
 using server::FormFields;
+
+// A client that reads [HQ] AlwaysOpen=1 polls quotes at every hour; only a market that never closes
+// says so.
+TEST(ConfigIniWriterTest, AlwaysOpenIsServedOnlyForAMarketThatNeverCloses)
+{
+    server::ConfigIniInput input;
+    input.baseUrl = QStringLiteral("http://127.0.0.1:8960/");
+    const IniFile usual = IniFile::fromBytes(server::writeConfigIni(input));
+    EXPECT_FALSE(usual.readBool(QStringLiteral("HQ"), QStringLiteral("AlwaysOpen"), false));
+    input.alwaysOpen = true;
+    const IniFile always = IniFile::fromBytes(server::writeConfigIni(input));
+    EXPECT_TRUE(always.readBool(QStringLiteral("HQ"), QStringLiteral("AlwaysOpen"), false));
+    EXPECT_EQ(always.readInteger(QStringLiteral("HQ"), QStringLiteral("interval"), 0), 6);
+}
 
 TEST(FormFieldsTest, DecodesEscapesAndKeepsRawBytes)
 {
