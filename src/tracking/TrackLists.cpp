@@ -3,7 +3,8 @@
 #include "common/Clock.h"
 #include "common/GbkCodec.h"
 #include "common/SoundPlayer.h"
-#include "startup/GlobalShare.h"
+#include "settings/MorlixServers.h"
+#include "settings/UserSettings.h"
 
 #include <QFileInfo>
 
@@ -30,9 +31,9 @@ QString listedUrl(const QStringList& lines, const QString& name)
     return {};
 }
 
-TrackLists::TrackLists(const GlobalShare& share, SoundPlayer& sound, const Clock& clock)
+TrackLists::TrackLists(TrackShare share, SoundPlayer& sound, const Clock& clock)
     : m_share(share), m_sound(sound), m_clock(clock),
-      m_expertPageUrl(listedUrl(share.UrlList, QStringLiteral("grzy")) + QStringLiteral("?userid="))
+      m_expertPageUrl(listedUrl(share.urlList, QStringLiteral("grzy")) + QStringLiteral("?userid="))
 {
     ResetMasterGrid();
     ResetOrderGrid();
@@ -67,12 +68,12 @@ void TrackLists::ClearRegistry()
 
 QString TrackLists::serverName(int serverId) const
 {
-    return m_share.ServerList ? m_share.ServerList->ShortNameById(serverId) : unknownServer();
+    return m_share.servers ? m_share.servers->ShortNameById(serverId) : unknownServer();
 }
 
 QString TrackLists::serverAddress(int serverId) const
 {
-    const TMorlixServerRec* server = m_share.ServerList ? m_share.ServerList->FindById(serverId) : nullptr;
+    const TMorlixServerRec* server = m_share.servers ? m_share.servers->FindById(serverId) : nullptr;
     return server ? server->Ip : QString();
 }
 
@@ -138,10 +139,10 @@ std::optional<QStringList> TrackLists::HandleOrderRecord(const TrackOrderRecord&
     fillOrderRow(m_alertCount, record);
 
     const qint64 now = m_clock.tickMs();
-    if (m_share.Options.needSound && (!m_lastSoundTick || now - *m_lastSoundTick >= SoundGapMs) &&
-        QFileInfo::exists(m_share.Options.soundFile)) {
+    if (m_share.options.needSound && (!m_lastSoundTick || now - *m_lastSoundTick >= SoundGapMs) &&
+        QFileInfo::exists(m_share.options.soundFile)) {
         m_lastSoundTick = now;
-        m_sound.play(m_share.Options.soundFile);
+        m_sound.play(m_share.options.soundFile);
     }
     return trackAlertLines(record, m_texts);
 }
@@ -246,7 +247,7 @@ TrackLists::HistoryOutcome TrackLists::btnHistoryClick() const
         return {{}, QStringLiteral("请在高手列表中选择一个高手。")};
     }
     // The id comes from the server: encoded, so that it stays one query value.
-    return {m_share.ServerUrl + listedUrl(m_share.UrlList, QStringLiteral("lscpjl")) +
+    return {m_share.serverUrl + listedUrl(m_share.urlList, QStringLiteral("lscpjl")) +
                 QStringLiteral("?userid=") + QString::fromLatin1(toGbk(m_selectedExpert).toPercentEncoding()),
             {}};
 }

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace morlix {
 
 class Clock;
-class GlobalShare;
+class TMorlixServers;
+struct ProgramOptions;
 class SoundPlayer;
 
 // The trade an expert's order suggests, offered to the user for review: buy or sell, the six-digit
@@ -29,6 +31,17 @@ struct TradeOffer
 // Only plain buys and sells suggest a trade; cancels and margin orders do not.
 std::optional<TradeOffer> tradeOfferOf(const TrackOrderRecord& record);
 
+// What the tracking window reads of the shared state, each time it needs it: the application
+// servers (the names and addresses of the servers experts trade on), the address chosen at login and
+// the [URL] list (the experts' pages), and the sound options, which the option dialog edits.
+struct TrackShare
+{
+    const std::unique_ptr<TMorlixServers>& servers;
+    const QString& serverUrl;
+    const QStringList& urlList;
+    const ProgramOptions& options;
+};
+
 // The lists of the tracking window without the window: the followed experts (GridMaster), the orders
 // pushed for them (GridEntrust, cells in mini-HTML), the registry that tells new orders from repeated
 // ones, and the window's state. The window shows the two grids and the alerts this returns.
@@ -41,9 +54,8 @@ public:
     // orders plays one sound, not thousands at once.
     static constexpr qint64 SoundGapMs = 1000;
 
-    // Server names and addresses come from share.ServerList, the expert page from share.UrlList, and
-    // the sound choice is read from share at each record, so option changes apply at once.
-    TrackLists(const GlobalShare& share, SoundPlayer& sound, const Clock& clock);
+    // The sound choice is read from share at each record, so option changes apply at once.
+    TrackLists(TrackShare share, SoundPlayer& sound, const Clock& clock);
     TrackLists(const TrackLists&) = delete;
     TrackLists& operator=(const TrackLists&) = delete;
 
@@ -102,7 +114,7 @@ private:
     QString serverAddress(int serverId) const;
     void fillOrderRow(int row, const TrackOrderRecord& record);
 
-    const GlobalShare& m_share;
+    const TrackShare m_share;
     SoundPlayer& m_sound;
     const Clock& m_clock;
     std::optional<qint64> m_lastSoundTick;

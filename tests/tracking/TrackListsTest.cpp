@@ -35,7 +35,9 @@ protected:
         m_share.Options.soundFile = m_dir.filePath(QStringLiteral("msg.wav"));
         QFile wav(m_share.Options.soundFile);
         EXPECT_TRUE(wav.open(QIODevice::WriteOnly));
-        m_lists = std::make_unique<TrackLists>(m_share, m_sound, m_clock);
+        m_lists = std::make_unique<TrackLists>(
+            TrackShare{m_share.ServerList, m_share.ServerUrl, m_share.UrlList, m_share.Options}, m_sound,
+            m_clock);
     }
 
     QStringList masterRow(int row) const { return m_lists->GridMaster.rowTexts(row); }

@@ -164,7 +164,8 @@ void TMainForm::FormCreate()
     lbPMD->clear();
 
     FormFlashHQ = new TFormFlashHQ(Panels);
-    FormTrack = new TFormTrack(m_share, m_platform, Panels);
+    FormTrack = new TFormTrack({m_share.ServerList, m_share.ServerUrl, m_share.UrlList, m_share.Options},
+                               m_platform, Panels);
     FormMainFunc = m_context.tradingPanel;
     Panels->addWidget(FormFlashHQ);
     Panels->addWidget(FormTrack);

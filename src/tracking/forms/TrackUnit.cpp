@@ -42,7 +42,7 @@ QTableView* makeGrid(QWidget* parent, QAbstractItemModel* model, const QList<int
 
 } // namespace
 
-TFormTrack::TFormTrack(const GlobalShare& share, const Platform& platform, QWidget* parent)
+TFormTrack::TFormTrack(TrackShare share, const Platform& platform, QWidget* parent)
     : QWidget(parent), m_platform(platform), m_lists(share, platform.sounds, platform.clock)
 {
     resize(737, 504);

@@ -13,7 +13,6 @@ class QTableView;
 
 namespace morlix {
 
-class GlobalShare;
 class StringGridTableModel;
 class TrackAlertWindow;
 
@@ -26,7 +25,7 @@ class TFormTrack final : public QWidget
     Q_DISABLE_COPY_MOVE(TFormTrack)
 
 public:
-    TFormTrack(const GlobalShare& share, const Platform& platform, QWidget* parent = nullptr);
+    TFormTrack(TrackShare share, const Platform& platform, QWidget* parent = nullptr);
     ~TFormTrack() override;
 
     void LoadExpertList(const QByteArray& expertListText);

@@ -33,7 +33,9 @@ protected:
         m_share.Options.soundFile = m_dir.filePath(QStringLiteral("msg.wav"));
         QFile wav(m_share.Options.soundFile);
         EXPECT_TRUE(wav.open(QIODevice::WriteOnly));
-        m_form = std::make_unique<TFormTrack>(m_share, m_platform.platform());
+        m_form = std::make_unique<TFormTrack>(
+            TrackShare{m_share.ServerList, m_share.ServerUrl, m_share.UrlList, m_share.Options},
+            m_platform.platform());
     }
 
     void releaseRight(Qt::KeyboardModifiers keys)
