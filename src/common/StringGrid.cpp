@@ -2,10 +2,23 @@
 
 #include "common/CommaText.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <utility>
 
 namespace morlix {
+
+namespace {
+
+// A grid is changed only on its own thread, the user-interface thread, where its views read it: a
+// worker hands its rows over by a queued call instead.
+void expectOwnThread(const QObject& grid)
+{
+    Q_ASSERT_X(QThread::currentThread() == grid.thread(), "StringGrid", "changed outside its thread");
+}
+
+} // namespace
 
 StringGrid::StringGrid(int columnCount, int rowCount, QObject* parent) : QObject(parent)
 {
@@ -47,6 +60,7 @@ void StringGrid::keepCurrentRowInside()
 
 void StringGrid::setColumnCount(int count)
 {
+    expectOwnThread(*this);
     count = std::max(count, 0);
     if (count == m_columnCount) {
         return;
@@ -61,6 +75,7 @@ void StringGrid::setColumnCount(int count)
 
 void StringGrid::setRowCount(int count)
 {
+    expectOwnThread(*this);
     count = std::max(count, 0);
     const int old = rowCount();
     if (count > old) {
@@ -82,6 +97,7 @@ QString StringGrid::cell(int column, int row) const
 
 void StringGrid::setCell(int column, int row, const QString& text)
 {
+    expectOwnThread(*this);
     if (!contains(column, row) || m_rows[row][column].text == text) {
         return;
     }
@@ -96,6 +112,7 @@ std::shared_ptr<GridAttachment> StringGrid::attachment(int column, int row) cons
 
 void StringGrid::setAttachment(int column, int row, std::shared_ptr<GridAttachment> record)
 {
+    expectOwnThread(*this);
     if (contains(column, row)) {
         m_rows[row][column].attachment = std::move(record);
     }
@@ -108,6 +125,7 @@ std::optional<GridColor> StringGrid::fontColor(int column, int row) const
 
 void StringGrid::setFontColor(int column, int row, std::optional<GridColor> color)
 {
+    expectOwnThread(*this);
     if (!contains(column, row) || m_rows[row][column].color == color) {
         return;
     }
@@ -122,6 +140,7 @@ int StringGrid::currentRow() const
 
 void StringGrid::setCurrentRow(int row)
 {
+    expectOwnThread(*this);
     const int inside = m_rows.isEmpty() ? -1 : std::clamp(row, 0, rowCount() - 1);
     if (inside != m_currentRow) {
         m_currentRow = inside;
@@ -149,6 +168,7 @@ QStringList StringGrid::columnTexts(int column) const
 
 void StringGrid::setRowTexts(int row, const QStringList& items)
 {
+    expectOwnThread(*this);
     if (row < 0 || row >= rowCount() || m_columnCount == 0) {
         return;
     }
@@ -165,6 +185,7 @@ void StringGrid::setRowCommaText(int row, QStringView commaText)
 
 void StringGrid::setColumnTexts(int column, const QStringList& items)
 {
+    expectOwnThread(*this);
     if (column < 0 || column >= m_columnCount || m_rows.isEmpty()) {
         return;
     }
@@ -181,6 +202,7 @@ void StringGrid::setColumnCommaText(int column, QStringView commaText)
 
 void StringGrid::insertRow(int row)
 {
+    expectOwnThread(*this);
     if (row < 0 || row > rowCount()) {
         return;
     }
@@ -192,6 +214,7 @@ void StringGrid::insertRow(int row)
 
 void StringGrid::deleteRow(int row)
 {
+    expectOwnThread(*this);
     if (row < 0 || row >= rowCount()) {
         return;
     }
@@ -203,6 +226,7 @@ void StringGrid::deleteRow(int row)
 
 void StringGrid::clearRow(int row)
 {
+    expectOwnThread(*this);
     if (row < 0 || row >= rowCount() || m_columnCount == 0) {
         return;
     }
@@ -228,11 +252,13 @@ void StringGrid::reportCells(int firstColumn, int firstRow, int lastColumn, int 
 
 void StringGrid::beginUpdate()
 {
+    expectOwnThread(*this);
     ++m_updateDepth;
 }
 
 void StringGrid::endUpdate()
 {
+    expectOwnThread(*this);
     if (m_updateDepth == 0 || --m_updateDepth > 0)
         return;
     const std::optional<Span> changed = std::exchange(m_changed, std::nullopt);

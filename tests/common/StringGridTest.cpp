@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace morlix {
 namespace {
 
@@ -136,6 +138,15 @@ TEST(StringGridTest, BatchReportsChangedCellsOnce)
     grid.endUpdate(); // unmatched: ignored
     grid.setCell(0, 0, u("now"));
     EXPECT_EQ(changed.size(), 3);
+}
+
+// A worker must hand its rows to the grid's own thread; a debug build stops one that writes directly.
+TEST(StringGridDeathTest, ChangedOutsideItsThreadAssertsInDebugBuilds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StringGrid grid(2, 2);
+    EXPECT_DEBUG_DEATH(std::thread([&grid] { grid.setCell(0, 0, QStringLiteral("x")); }).join(),
+                       "changed outside its thread");
 }
 
 } // namespace
