@@ -46,6 +46,7 @@ TStockSearchGroup::~TStockSearchGroup()
 
 void TStockSearchGroup::onTextChanged(const QString& text)
 {
+    m_pickedFromList = false;
     m_directory.Search(toGbk(text));
     const QList<QByteArray>& results = m_directory.Results();
     m_list->clear();
@@ -78,6 +79,7 @@ void TStockSearchGroup::onListClicked()
     if (m_list->currentRow() < 0)
         return;
     hideList();
+    m_pickedFromList = true;
     pickSelected();
     Q_EMIT OnSelect(m_edit);
 }
@@ -120,6 +122,7 @@ bool TStockSearchGroup::handleKey(int key)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         hideList();
+        m_pickedFromList = true;
         pickSelected();
         Q_EMIT OnSelect(m_edit);
         return true;

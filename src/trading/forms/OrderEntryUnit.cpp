@@ -14,6 +14,8 @@
 
 #include <QApplication>
 
+#include <cmath>
+
 namespace morlix {
 
 namespace {
@@ -114,7 +116,8 @@ void TOrderEntry::ShowSalePage()
         for (int row = 1; row < stock.rowCount(); ++row) {
             const QString code = stock.cell(0, row);
             const std::optional<QuoteRowFacts> held = m_context.quotes.HeldQuoteOf(code);
-            sale.setRowTexts(row, {code, held ? held->name : QString(), stock.cell(3, row), stock.cell(4, row)});
+            sale.setRowTexts(row,
+                             {code, held ? held->name : QString(), stock.cell(3, row), stock.cell(4, row)});
         }
         m_salePage->SaleStocksChanged();
     }
@@ -161,7 +164,9 @@ void TOrderEntry::SaleStocksRefreshed(quint64 asked)
 
 void TOrderEntry::showFunds(double funds)
 {
-    const QString text = ShortestDecimal(funds);
+    // Amounts carry at most seven decimals (a warrant's price times its fee rate); beyond that a
+    // difference holds only binary noise ("593.179999999935" for 593.18).
+    const QString text = ShortestDecimal(std::round(funds * 1e7) / 1e7);
     m_context.GridMoney.setCell(1, 2, text);
     if (!pagesGone())
         m_buyPage->SetFunds(text);

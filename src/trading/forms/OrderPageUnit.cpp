@@ -279,10 +279,16 @@ void TOrderPage::onCodePicked()
     // Directory names are padded to eight bytes; the padding is no part of the name.
     const QString code = m_lookup->Code();
     const QString name = m_lookup->Name().trimmed();
+    // Typing goes on in the code box until the user chose: a single match of a few typed characters
+    // must not send the next ones into the price.
+    const bool chosen = m_lookup->PickedFromList() || m_code->text() == code;
     if (isSell()) {
         if (const int row = saleRowOf(code); row > 0) {
             selectSaleRow(row);
-            m_price->setFocus();
+            if (chosen)
+                m_price->setFocus();
+            else
+                m_code->setFocus();
         }
         return;
     }
@@ -292,7 +298,8 @@ void TOrderPage::onCodePicked()
     if (name.isEmpty())
         return;
     lookUpQuote();
-    m_price->setFocus();
+    if (chosen)
+        m_price->setFocus();
 }
 
 void TOrderPage::lookUpQuote()

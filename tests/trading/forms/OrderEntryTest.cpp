@@ -272,6 +272,18 @@ TEST_F(OrderEntryTest, ACodeTypedOnTheSellPageThatIsNotHeldIsRefused)
     sale().Submit();
     EXPECT_EQ(lastMessage(), s("您没有该股票，不能卖出！"));
     EXPECT_EQ(posts(), 0);
+
+    // Typed key by key: "6" alone matches 600000, yet the keys that follow stay in the code box.
+    auto* code = control<QLineEdit>(sale(), "EditSaleCode");
+    code->clear();
+    code->setFocus();
+    QTest::keyClicks(code, s("601988"));
+    EXPECT_EQ(window.focusWidget(), code);
+    EXPECT_TRUE(code->text().endsWith(s("01988"))) << code->text().toStdString();
+    EXPECT_EQ(control<QDoubleSpinBox>(sale(), "EditSalePrice")->value(), 0.0);
+    sale().Submit();
+    EXPECT_EQ(lastMessage(), s("您没有该股票，不能卖出！"));
+    EXPECT_EQ(posts(), 0);
 }
 
 TEST_F(OrderEntryTest, ARefusalGivesBackWhatThatOrderStillTakesWhateverArrivedMeanwhile)
@@ -439,6 +451,8 @@ TEST_F(OrderEntryTest, TheBuyableQuantityLeavesRoomForTheFee)
     buy().TypeQuantity(s("76700"));
     buy().Submit();
     EXPECT_EQ(posts(), 1) << lastMessage().toStdString();
+    // 806982.74 - 76700 × 10.49 × 1.002, without the binary noise of the difference.
+    EXPECT_EQ(GridMoney.cell(1, 2), s("790.574"));
 }
 
 TEST_F(OrderEntryTest, WarrantPriceKeepsThreeDecimalsOnTheWireAndInTheConfirmation)
