@@ -226,16 +226,6 @@ std::optional<QuoteRowFacts> TQuoteArea::HeldQuoteOf(const QString& code) const
     return std::nullopt;
 }
 
-QString TQuoteArea::ShownBookCode() const
-{
-    const QWidget* page = pageHQ->currentWidget();
-    const StringGrid* grid = page == tabHold ? &GridHold : page == tabTemp ? &GridTemp : &GridSelect;
-    const std::shared_ptr<QuoteGridLink> link = quoteGridLink(*grid);
-    if (!link || link->Tag < 1 || link->Tag >= grid->rowCount())
-        return {};
-    return grid->cell(col(QuoteColumn::Code), link->Tag);
-}
-
 bool TQuoteArea::ShowHeldStock(const QString& code)
 {
     const int row = quoteRowOfCode(GridHold, code);

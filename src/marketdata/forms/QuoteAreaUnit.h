@@ -76,8 +76,6 @@ public:
     std::optional<QuoteRowFacts> QuoteOf(const QString& code) const;
     // The held stocks' row of `code` only.
     std::optional<QuoteRowFacts> HeldQuoteOf(const QString& code) const;
-    // The code of the stock whose book the current page shows; empty when it shows none.
-    QString ShownBookCode() const;
     // Shows the held stock `code` and its book; false when the held stocks' grid does not list it.
     bool ShowHeldStock(const QString& code);
     // Shows the temporary page, where a looked-up stock's quote arrives.

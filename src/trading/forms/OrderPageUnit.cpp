@@ -260,11 +260,6 @@ void TOrderPage::FocusCode()
     m_code->setFocus();
 }
 
-void TOrderPage::FocusQuantity()
-{
-    m_quantity->setFocus();
-}
-
 void TOrderPage::onCodeEdited(const QString& text)
 {
     m_confirmOffer = false;

@@ -74,7 +74,6 @@ public:
     // 下单, or Enter in the quantity box.
     void Submit();
     void FocusCode();
-    void FocusQuantity();
     // The refresh button beside the price: the price from the stock's quote row.
     void RefreshPrice();
 
