@@ -1,6 +1,7 @@
 #include "SecurityRules.h"
 
 #include "common/GbkCodec.h"
+#include "marketdata/FeeRates.h"
 #include "marketdata/LimitPrices.h"
 
 #include <cmath>
@@ -9,12 +10,12 @@ namespace morlix::server {
 
 double buyFeeRate(char kind)
 {
-    return isWarrantKind(kind) ? 0.0015 : 0.002;
+    return morlix::buyFeeRate(isWarrantKind(kind) ? StockKind::Warrant : StockKind::AShare);
 }
 
 double sellFeeRate(char kind)
 {
-    return isWarrantKind(kind) ? 0.0 : 0.001;
+    return morlix::sellFeeRate(isWarrantKind(kind) ? StockKind::Warrant : StockKind::AShare);
 }
 
 PriceLimits limitPricesOf(char kind, QByteArrayView gbkName, Mils prevClose)

@@ -30,6 +30,7 @@ void THQThread::run(CancelToken& cancel)
     result.ListId = m_listId;
     result.serial = m_serial;
     result.SelectedRow = m_selectedRow;
+    result.codeText = m_codeText;
     const QuoteServerChoice::Choice server = m_servers.current();
     result.serverIndex = server.index;
     result.serverUrl = server.url;
@@ -99,7 +100,9 @@ void THQThreadCtrl::StartPoll()
 void THQThreadCtrl::pollFinished(const QuotePollResult& result)
 {
     passQueuedHandover();
-    if (result.ok) {
+    // A poll of codes the list no longer holds (the looked-up stock changed while it ran) would put
+    // another stock's rows into the grid.
+    if (result.ok && result.codeText == JoinQuoteCodes(m_codes())) {
         const std::shared_ptr<QuoteGridLink> link = quoteGridLink(m_grid);
         applyQuoteRows(m_grid, result.rows, result.SelectedRow, link ? link->BookGrid.data() : nullptr);
     }

@@ -30,6 +30,8 @@ struct QuotePollResult
     quint64 serial = 0;
     // The quote grid's selected row when the poll began: the row whose book is shown.
     int SelectedRow = 1;
+    // The quote codes asked for.
+    QByteArray codeText;
     bool ok = false;
     QList<QuoteRow> rows;
     // The quote server that answered or failed.

@@ -2,7 +2,7 @@
 
 #include "common/Formats.h"
 #include "common/StringGrid.h"
-#include "marketdata/CodeRules.h"
+#include "marketdata/FeeRates.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteGridDrawing.h"
 
@@ -166,8 +166,8 @@ double RecalcHoldings(StringGrid& GridStock, const StringGrid& GridHold)
         const double value = quantity * price;
         GridStock.setCell(col(HoldingColumn::MarketValue), row, formatAmount(value));
         total += value;
-        const double rate = StockKindLetter(QStringView(code)) == "Z" ? 0.0015 : 0.003;
-        GridStock.setCell(col(HoldingColumn::BreakEven), row, formatPrice(cost * (1.0 + rate)));
+        GridStock.setCell(col(HoldingColumn::BreakEven), row,
+                          formatPrice(cost * (1.0 + breakEvenRateOfCode(code))));
     }
     return total;
 }

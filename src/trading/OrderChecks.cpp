@@ -4,6 +4,9 @@
 #include "common/TradingCalendar.h"
 #include "marketdata/CodeRules.h"
 
+#include <cmath>
+#include <limits>
+
 namespace morlix {
 
 namespace {
@@ -17,20 +20,45 @@ const char16_t* const suspendedMessage = u"该股票今日停牌，不允许委�
 const char16_t* const delistedMessage = u"该股票已退市，不允许委托！";
 const char16_t* const limitMessage = u"委托价格超出了涨跌幅限制，请重新输入！";
 
-struct Limits
-{
-    double upper = 0.0;
-    double lower = 0.0;
-    // A label that is not a number reads as 0, which leaves the price unchecked ("不限", empty).
-    bool apply() const { return upper != 0.0 && lower != 0.0; }
-};
+const char16_t* const quoteNotArrivedMessage = u"该股票的行情尚未到达，请稍后再委托！";
 
-Limits readLimits(const QString& upperText, const QString& lowerText)
+// Prices are compared in whole tenths of a cent, so that a limit and a price that show alike compare
+// alike.
+qint64 mils(double price)
 {
-    return {readDouble(upperText), readDouble(lowerText)};
+    return std::llround(price * 1000.0);
 }
 
 } // namespace
+
+QString QuoteNotArrivedMessage()
+{
+    return QString::fromUtf16(quoteNotArrivedMessage);
+}
+
+QString NormalizeQuantityText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    for (const QChar c : trimmed) {
+        if (c < u'0' || c > u'9')
+            return {};
+    }
+    qsizetype first = 0;
+    while (first < trimmed.size() - 1 && trimmed[first] == u'0')
+        ++first;
+    return trimmed.mid(first);
+}
+
+qint64 ReadQuantity(const QString& text)
+{
+    const QString digits = NormalizeQuantityText(text);
+    // Beyond 18 digits the figure means nothing; it fails every check as too large.
+    if (digits.size() > 18)
+        return std::numeric_limits<qint64>::max();
+    return digits.toLongLong();
+}
 
 std::optional<CheckFailure> CheckBuyOrder(const BuyCheckInput& in)
 {
@@ -38,11 +66,12 @@ std::optional<CheckFailure> CheckBuyOrder(const BuyCheckInput& in)
         return failure(u"请输入股票代码！", CheckFocus::CodeBox);
     if (in.name.isEmpty())
         return failure(u"没有该股票代码，请重新输入！", CheckFocus::CodeBox);
-    if (in.quantityText.isEmpty())
+    if (!in.quoteArrived)
+        return failure(quoteNotArrivedMessage, CheckFocus::Unchanged);
+    if (in.quantityText.trimmed().isEmpty())
         return failure(u"请输入委托数量！", CheckFocus::QuantityBox);
 
-    const int quantity = readInt(in.quantityText);
-    const int buyable = readInt(in.buyableText);
+    const qint64 quantity = ReadQuantity(in.quantityText);
     const QByteArray kind = StockKindLetter(QStringView(in.code));
     if (kind.isEmpty() || !in.permittedKinds.contains(QString::fromLatin1(kind)))
         return failure(u"您没有买入该股票的权限！", CheckFocus::Unchanged);
@@ -53,10 +82,10 @@ std::optional<CheckFailure> CheckBuyOrder(const BuyCheckInput& in)
         return failure(suspendedMessage, CheckFocus::Unchanged);
     if (bidVolume == -1 && askVolume == -1)
         return failure(delistedMessage, CheckFocus::Unchanged);
-    if (quantity > buyable)
+    if (quantity > in.buyable)
         return failure(u"您的委托数量超过了可买数量，请重新输入！", CheckFocus::QuantityBox);
-    const Limits limits = readLimits(in.upperLimitText, in.lowerLimitText);
-    if (limits.apply() && (in.price >= limits.upper || in.price < limits.lower))
+    const qint64 price = mils(in.price);
+    if (in.limits && (price >= mils(in.limits->upper) || price < mils(in.limits->lower)))
         return failure(limitMessage, CheckFocus::PriceBox);
     if (quantity <= 0 || quantity % 100 != 0)
         return failure(u"委托数量必须大于0且为100的整数倍，请重新输入委托数量！", CheckFocus::QuantityBox);
@@ -67,16 +96,19 @@ std::optional<CheckFailure> CheckSaleOrder(const SaleCheckInput& in)
 {
     if (in.code.isEmpty())
         return failure(u"请在右侧股票列表中选择一只欲卖出的股票！", CheckFocus::Unchanged);
-    const int quantity = readInt(in.quantityText);
-    const int sellable = readInt(in.sellableText);
-    if (quantity <= 0 || quantity > sellable)
+    if (!in.held)
+        return failure(u"您没有该股票，不能卖出！", CheckFocus::Unchanged);
+    if (!in.quoteArrived)
+        return failure(quoteNotArrivedMessage, CheckFocus::Unchanged);
+    const qint64 quantity = ReadQuantity(in.quantityText);
+    if (quantity <= 0 || quantity > in.sellable)
         return failure(u"输入的委托数量不正确，请重新输入！", CheckFocus::QuantityBox);
     if (in.heldQuoteName && in.heldQuoteName->isEmpty())
         return failure(delistedMessage, CheckFocus::Unchanged);
     if (readInt(in.bid1VolumeText) == 0 && readInt(in.ask1VolumeText) == 0 && inSuspensionCheckWindow(in.now))
         return failure(suspendedMessage, CheckFocus::Unchanged);
-    const Limits limits = readLimits(in.upperLimitText, in.lowerLimitText);
-    if (limits.apply() && (in.price > limits.upper || in.price <= limits.lower))
+    const qint64 price = mils(in.price);
+    if (in.limits && (price > mils(in.limits->upper) || price <= mils(in.limits->lower)))
         return failure(limitMessage, CheckFocus::PriceBox);
     return std::nullopt;
 }

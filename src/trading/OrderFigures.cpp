@@ -2,6 +2,7 @@
 
 #include "common/Formats.h"
 #include "marketdata/CodeRules.h"
+#include "marketdata/FeeRates.h"
 #include "marketdata/LimitPrices.h"
 #include "trading/OrderMessage.h"
 
@@ -11,6 +12,8 @@ namespace morlix {
 
 namespace {
 
+constexpr qint64 sharesPerLot = 100;
+
 bool isWarrant(const QString& code)
 {
     return ClassifyCode(QStringView(code)) == StockKind::Warrant;
@@ -18,24 +21,31 @@ bool isWarrant(const QString& code)
 
 } // namespace
 
-QString BuyableQuantityText(const QString& fundsText, double price)
+qint64 BuyableShares(double funds, double price, const QString& code)
 {
-    const double funds = readDouble(fundsText);
+    if (!(funds > 0.0) || !(price > 0.0))
+        return 0;
+    const double perShare = price * (1.0 + buyFeeRateOfCode(code));
+    auto lots = static_cast<qint64>(std::floor(funds / perShare / sharesPerLot));
+    // The service rounds the cost to the cent before it compares, and lets a tenth of a cent pass.
+    const auto cost = [perShare](qint64 shares) {
+        return std::round(static_cast<double>(shares) * perShare * 100.0) / 100.0;
+    };
+    while (lots > 0 && cost(lots * sharesPerLot) > funds + 0.001)
+        --lots;
+    return lots * sharesPerLot;
+}
+
+QString BuyableQuantityText(double funds, double price, const QString& code)
+{
     if (funds == 0.0 || price == 0.0)
         return QStringLiteral("0股");
-    const double lots = std::trunc(funds / price / 100);
-    return formatShortest(lots * 100);
+    return QString::number(BuyableShares(funds, price, code));
 }
 
-double BuyFeeRate(const QString& code)
+double BuyAmountTaken(const QString& code, qint64 quantity, double price)
 {
-    return isWarrant(code) ? 0.0015 : 0.002;
-}
-
-QString FundsAfterBuyText(const QString& fundsText, const QString& code, int quantity, double price)
-{
-    const double funds = readDouble(fundsText);
-    return ShortestDecimal(funds - quantity * price * (1 + BuyFeeRate(code)));
+    return static_cast<double>(quantity) * price * (1.0 + buyFeeRateOfCode(code));
 }
 
 int PriceDecimals(const QString& code)

@@ -6,17 +6,16 @@ namespace morlix {
 
 // The figures and texts the order pages show besides the checks.
 
-// The buyable quantity as the page shows it: whole lots of 100 that the funds text buys at `price`,
-// with no fee reserved, or "0股" when the funds or the price are zero (or not numbers).
-QString BuyableQuantityText(const QString& fundsText, double price);
+// The whole lots of 100 shares that `funds` pay for at `price`, the buy fee of `code` included, so
+// that the contest server accepts a buy of that many.
+qint64 BuyableShares(double funds, double price, const QString& code);
 
-// The share of the order's amount taken on top of it when a buy is sent: 0.0015 for a warrant,
-// 0.002 for any other stock.
-double BuyFeeRate(const QString& code);
+// The buyable quantity as the page shows it: BuyableShares, or "0股" when the funds or the price are
+// zero.
+QString BuyableQuantityText(double funds, double price, const QString& code);
 
-// The available funds text after sending a buy: funds - quantity × price × (1 + fee rate), as the
-// shortest decimal text.
-QString FundsAfterBuyText(const QString& fundsText, const QString& code, int quantity, double price);
+// What a buy takes from the available funds when it is sent: quantity × price × (1 + buy fee rate).
+double BuyAmountTaken(const QString& code, qint64 quantity, double price);
 
 // The prices of a warrant carry three decimals, of any other stock two.
 int PriceDecimals(const QString& code);

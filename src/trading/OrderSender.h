@@ -26,9 +26,9 @@ struct OrderTicket
     // From BuildOrderMessage (+ ",contract" for a cancel).
     QString message;
     QString code, name, priceText, quantityText;
-    // The value to put back when this request is refused: for a buy the funds text before it, for a
-    // sell the sellable text before it.
-    QString restoreText;
+    // The buy's or sell's entry in the order pages' PendingOrders, which knows what it took from the
+    // shown figures; 0 for a cancel.
+    quint64 pendingId = 0;
 };
 
 enum class SendOutcome {

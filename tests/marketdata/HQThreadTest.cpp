@@ -112,6 +112,26 @@ TEST_F(PollFixture, FailsOverPastRefusingAndHangingServersAndFillsTheGrid)
     EXPECT_TRUE(std::find(ended.cbegin(), ended.cend(), std::make_pair(false, 1)) != ended.cend());
 }
 
+TEST_F(PollFixture, APollOfCodesTheListNoLongerHoldsLeavesTheGridAlone)
+{
+    servers.reset({answering.url(QStringLiteral("/hq2/"))}, 0);
+    THQThreadCtrl ctrl(
+        2, quotes, [this] { return codes; }, servers, clock, interval);
+    int done = 0;
+    QObject::connect(&ctrl, &THQThreadCtrl::WM_QUOTES_DONE, &ctrl, [&] { ++done; });
+    // The list moves on while the first poll, of 600000, is out; its answer is handed over only once
+    // this thread runs its events again.
+    codes = {QStringLiteral("代码"), QStringLiteral("000001")};
+    ASSERT_TRUE(waitUntil([&] { return done == 1; }));
+    EXPECT_TRUE(quotes.cell(0, 1).isEmpty());
+
+    codes = {QStringLiteral("代码"), QStringLiteral("600000")};
+    clock.advanceMs(interval);
+    ctrl.TimerTick();
+    ASSERT_TRUE(waitUntil([&] { return done == 2; }));
+    EXPECT_EQ(quotes.cell(0, 1), QStringLiteral("600000"));
+}
+
 TEST_F(PollFixture, HeaderOnlyListSendsNothing)
 {
     codes = {QStringLiteral("代码")};

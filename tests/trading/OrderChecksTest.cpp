@@ -28,9 +28,8 @@ BuyCheckInput goodBuy()
     in.code = s("600000");
     in.name = s("浦发银行");
     in.quantityText = s("1000");
-    in.buyableText = s("2000");
-    in.upperLimitText = s("11.00");
-    in.lowerLimitText = s("9.00");
+    in.buyable = 2000;
+    in.limits = LimitPrices{11.0, 9.0};
     in.price = 10.0;
     in.permittedKinds = s("AZ");
     in.bid1VolumeText = s("100");
@@ -44,9 +43,8 @@ SaleCheckInput goodSale()
     SaleCheckInput in;
     in.code = s("600000");
     in.quantityText = s("300");
-    in.sellableText = s("1000");
-    in.upperLimitText = s("11.00");
-    in.lowerLimitText = s("9.00");
+    in.sellable = 1000;
+    in.limits = LimitPrices{11.0, 9.0};
     in.price = 10.0;
     in.heldQuoteName = s("浦发银行");
     in.bid1VolumeText = s("100");
@@ -58,6 +56,7 @@ SaleCheckInput goodSale()
 const char* const suspended = "该股票今日停牌，不允许委托！";
 const char* const delisted = "该股票已退市，不允许委托！";
 const char* const outOfLimits = "委托价格超出了涨跌幅限制，请重新输入！";
+const char* const notArrived = "该股票的行情尚未到达，请稍后再委托！";
 
 template <typename Input> struct CheckCase
 {
@@ -80,7 +79,15 @@ TEST(CheckBuyOrder, ChecksInOrderWithTheirMessagesAndFocus)
          },
          "请输入股票代码！", F::CodeBox},
         {"no name", [](BuyCheckInput& in) { in.name.clear(); }, "没有该股票代码，请重新输入！", F::CodeBox},
+        {"quote not arrived, before the quantity",
+         [](BuyCheckInput& in) {
+             in.quoteArrived = false;
+             in.quantityText.clear();
+         },
+         notArrived},
         {"no quantity", [](BuyCheckInput& in) { in.quantityText.clear(); }, "请输入委托数量！",
+         F::QuantityBox},
+        {"blank quantity", [](BuyCheckInput& in) { in.quantityText = s("  "); }, "请输入委托数量！",
          F::QuantityBox},
         {"kind not permitted", [](BuyCheckInput& in) { in.permittedKinds = s("Z"); },
          "您没有买入该股票的权限！"},
@@ -133,7 +140,7 @@ TEST(CheckBuyOrder, ChecksInOrderWithTheirMessagesAndFocus)
              in.price = 12.0;
          },
          "您的委托数量超过了可买数量，请重新输入！", F::QuantityBox},
-        {"buyable reads 0股", [](BuyCheckInput& in) { in.buyableText = s("0股"); },
+        {"nothing buyable", [](BuyCheckInput& in) { in.buyable = 0; },
          "您的委托数量超过了可买数量，请重新输入！", F::QuantityBox},
         {"at the upper limit", [](BuyCheckInput& in) { in.price = 11.0; }, outOfLimits, F::PriceBox},
         {"just below the upper limit", [](BuyCheckInput& in) { in.price = 10.99; }, nullptr},
@@ -141,9 +148,8 @@ TEST(CheckBuyOrder, ChecksInOrderWithTheirMessagesAndFocus)
         {"below the lower limit", [](BuyCheckInput& in) { in.price = 8.99; }, outOfLimits, F::PriceBox},
         {"no limits",
          [](BuyCheckInput& in) {
-             in.upperLimitText = s("不限");
-             in.lowerLimitText = s("0");
-             in.price = 500.0;
+             in.limits.reset();
+             in.price = 5000.0;
          },
          nullptr},
         {"150 shares", [](BuyCheckInput& in) { in.quantityText = s("150"); },
@@ -152,6 +158,20 @@ TEST(CheckBuyOrder, ChecksInOrderWithTheirMessagesAndFocus)
          "委托数量必须大于0且为100的整数倍，请重新输入委托数量！", F::QuantityBox},
         {"quantity not a number", [](BuyCheckInput& in) { in.quantityText = s("1百"); },
          "委托数量必须大于0且为100的整数倍，请重新输入委托数量！", F::QuantityBox},
+        {"quantity with a sign", [](BuyCheckInput& in) { in.quantityText = s("+100"); },
+         "委托数量必须大于0且为100的整数倍，请重新输入委托数量！", F::QuantityBox},
+        {"quantity with leading zeros", [](BuyCheckInput& in) { in.quantityText = s("0100"); }, nullptr},
+        {"quantity beyond any integer",
+         [](BuyCheckInput& in) { in.quantityText = s("99999999999999999999999"); },
+         "您的委托数量超过了可买数量，请重新输入！", F::QuantityBox},
+        {"price above 1000 within the limits",
+         [](BuyCheckInput& in) {
+             in.limits = LimitPrices{1386.0, 1134.0};
+             in.price = 1300.0;
+             in.quantityText = s("100");
+             in.buyable = 700;
+         },
+         nullptr},
     };
     for (const auto& c : cases) {
         BuyCheckInput in = goodBuy();
@@ -174,6 +194,10 @@ TEST(CheckSaleOrder, ChecksInOrderWithTheirMessagesAndFocus)
     const CheckCase<SaleCheckInput> cases[] = {
         {"all good", [](SaleCheckInput&) {}, nullptr},
         {"no code", [](SaleCheckInput& in) { in.code.clear(); }, "请在右侧股票列表中选择一只欲卖出的股票！"},
+        {"not held", [](SaleCheckInput& in) { in.held = false; }, "您没有该股票，不能卖出！"},
+        {"quote not arrived", [](SaleCheckInput& in) { in.quoteArrived = false; }, notArrived},
+        {"signed quantity", [](SaleCheckInput& in) { in.quantityText = s("-300"); }, badQuantity,
+         F::QuantityBox},
         {"0 shares", [](SaleCheckInput& in) { in.quantityText = s("0"); }, badQuantity, F::QuantityBox},
         {"not a number", [](SaleCheckInput& in) { in.quantityText = s("abc"); }, badQuantity, F::QuantityBox},
         {"over the sellable", [](SaleCheckInput& in) { in.quantityText = s("1001"); }, badQuantity,
@@ -182,7 +206,7 @@ TEST(CheckSaleOrder, ChecksInOrderWithTheirMessagesAndFocus)
         {"150 of 300",
          [](SaleCheckInput& in) {
              in.quantityText = s("150");
-             in.sellableText = s("300");
+             in.sellable = 300;
          },
          nullptr},
         {"held row without a name", [](SaleCheckInput& in) { in.heldQuoteName = QString(); }, delisted},
@@ -205,8 +229,7 @@ TEST(CheckSaleOrder, ChecksInOrderWithTheirMessagesAndFocus)
         {"above the upper limit", [](SaleCheckInput& in) { in.price = 11.01; }, outOfLimits, F::PriceBox},
         {"no limits, any price",
          [](SaleCheckInput& in) {
-             in.upperLimitText = s("不限");
-             in.lowerLimitText = s("0");
+             in.limits.reset();
              in.price = 0.01;
          },
          nullptr},

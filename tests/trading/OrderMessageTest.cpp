@@ -1,6 +1,8 @@
 #include "trading/OrderMessage.h"
 #include "trading/OrderFigures.h"
 
+#include "common/Formats.h"
+
 #include <gtest/gtest.h>
 
 namespace morlix::test {
@@ -39,22 +41,42 @@ TEST(BuildOrderMessage, SevenFieldsWithMarketAndClassFromTheCode)
               s("d,031001,某认沽,SZ,Z,1.000,100,88"));
 }
 
-TEST(BuyableQuantityText, WholeLotsOrZero)
+TEST(BuyableQuantityText, WholeLotsThatTheFundsPayForFeeIncluded)
 {
-    EXPECT_EQ(BuyableQuantityText(s("10000"), 10.5), s("900"));
-    EXPECT_EQ(BuyableQuantityText(s("10000"), 10.0), s("1000"));
-    EXPECT_EQ(BuyableQuantityText(s("99.99"), 1.0), s("0"));
-    EXPECT_EQ(BuyableQuantityText(s("10000"), 0.0), s("0股"));
-    EXPECT_EQ(BuyableQuantityText(s("0"), 10.5), s("0股"));
-    EXPECT_EQ(BuyableQuantityText(s("abc"), 10.5), s("0股"));
+    struct Case
+    {
+        const char* funds;
+        double price;
+        const char* code;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // 10000 / (10.5 × 1.002) = 950.5: 900; with no fee it would be 952.
+        {"10000", 10.5, "600000", "900"},
+        // 10000 / (10 × 1.002) = 998: one lot less than the fee-free 1000.
+        {"10000", 10.0, "600000", "900"},
+        {"10020", 10.0, "600000", "1000"}, // exactly 1000 × 10 × 1.002
+        {"10019.99", 10.0, "600000", "900"},
+        // A warrant's fee is 0.0015: 1001.50 buys 1000 at 1.000.
+        {"1001.5", 1.0, "580001", "1000"},
+        // The case seen refused by the service: 76,900 shown without the fee cost 808,294.
+        {"806982.74", 10.49, "600000", "76700"},
+        {"99.99", 1.0, "600000", "0"},
+        {"10000", 0.0, "600000", "0股"},
+        {"0", 10.5, "600000", "0股"},
+        {"-5", 10.5, "600000", "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuyableQuantityText(readDouble(s(c.funds)), c.price, s(c.code)), s(c.shown))
+            << c.funds << " at " << c.price;
 }
 
-TEST(FundsAfterBuyText, TakesTheAmountAndTheFee)
+TEST(BuyAmountTaken, TheAmountAndTheFee)
 {
     // 1000 × 10.00 × 1.002 = 10020.00; a warrant's fee is 0.0015: 1000 × 1.000 × 1.0015 = 1001.50.
-    EXPECT_EQ(FundsAfterBuyText(s("100000"), s("600000"), 1000, 10.0), s("89980"));
-    EXPECT_EQ(FundsAfterBuyText(s("100000"), s("580001"), 1000, 1.0), s("98998.5"));
-    EXPECT_EQ(FundsAfterBuyText(s("50000.55"), s("000001"), 100, 12.34), s("48764.082"));
+    EXPECT_DOUBLE_EQ(BuyAmountTaken(s("600000"), 1000, 10.0), 10020.0);
+    EXPECT_DOUBLE_EQ(BuyAmountTaken(s("580001"), 1000, 1.0), 1001.5);
+    EXPECT_NEAR(BuyAmountTaken(s("000001"), 100, 12.34), 1236.468, 1e-9);
 }
 
 TEST(OrderConfirmationTexts, PriceDecimalsFollowTheKind)

@@ -20,7 +20,7 @@ QString s(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-OrderTicket ticket(OrderSide side, const char* code, const char* restore = "")
+OrderTicket ticket(OrderSide side, const char* code, quint64 pendingId = 0)
 {
     OrderTicket t;
     t.side = side;
@@ -29,7 +29,7 @@ OrderTicket ticket(OrderSide side, const char* code, const char* restore = "")
     t.priceText = s("10");
     t.quantityText = s("300");
     t.message = s("r,") + t.code + s(",某某,SH,A,10,300");
-    t.restoreText = s(restore);
+    t.pendingId = pendingId;
     return t;
 }
 
@@ -122,23 +122,23 @@ TEST_F(OrderSenderTest, SettlementWindowSendsNothingFrom1501To1629)
 TEST_F(OrderSenderTest, EachReplyAnswersWithItsOwnTicket)
 {
     clock.advanceMs(2000);
-    ASSERT_EQ(sender.SendOrder(ticket(OrderSide::Buy, "600000", "100000")), SendOutcome::Sent);
+    ASSERT_EQ(sender.SendOrder(ticket(OrderSide::Buy, "600000", 41)), SendOutcome::Sent);
     clock.advanceMs(2000);
-    ASSERT_EQ(sender.SendOrder(ticket(OrderSide::Sell, "000001", "1000")), SendOutcome::Sent);
+    ASSERT_EQ(sender.SendOrder(ticket(OrderSide::Sell, "000001", 42)), SendOutcome::Sent);
     clock.advanceMs(2000);
     ASSERT_EQ(sender.SendOrder(ticket(OrderSide::Cancel, "600036")), SendOutcome::Sent);
 
-    // The buy is refused after the sell went out: its ticket still carries the funds text.
+    // The buy is refused after the sell went out: its ticket still names its pending order.
     service.reply(0, toGbk(s("1:可用资金不足")));
     service.reply(1, toGbk(s("0:委托已受理")));
     service.failTransport(2, 7, 0, s("connect failed"));
 
     ASSERT_EQ(done.size(), 3);
     EXPECT_EQ(done[0].first.side, OrderSide::Buy);
-    EXPECT_EQ(done[0].first.restoreText, s("100000"));
+    EXPECT_EQ(done[0].first.pendingId, 41u);
     EXPECT_FALSE(done[0].second);
     EXPECT_EQ(done[1].first.side, OrderSide::Sell);
-    EXPECT_EQ(done[1].first.restoreText, s("1000"));
+    EXPECT_EQ(done[1].first.pendingId, 42u);
     EXPECT_TRUE(done[1].second);
     EXPECT_EQ(done[2].first.side, OrderSide::Cancel);
     EXPECT_FALSE(done[2].second);

@@ -4,6 +4,7 @@
 #include "common/forms/StringGridTableModel.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteGridDrawing.h"
+#include "marketdata/QuoteReply.h"
 #include "marketdata/forms/PriceCellCursor.h"
 #include "marketdata/forms/QuoteGridDelegate.h"
 #include "settings/QuoteServerChoice.h"
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -163,7 +165,89 @@ void TQuoteArea::makePageViews(const PageParts& parts)
     bookView->show();
     *parts.quoteView = quoteView;
     *parts.bookView = bookView;
+    quoteView->viewport()->installEventFilter(this);
+    bookView->viewport()->installEventFilter(this);
+    m_pagesWithViews.push_back(parts);
     Q_EMIT pageViewsMade(quoteView, bookView);
+}
+
+bool TQuoteArea::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseButtonRelease ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+        return QWidget::eventFilter(watched, event);
+    const QPoint position = static_cast<QMouseEvent*>(event)->position().toPoint();
+    for (const PageParts& parts : m_pagesWithViews) {
+        if (watched == (*parts.quoteView)->viewport())
+            priceReleased(parts, false, position);
+        else if (watched == (*parts.bookView)->viewport())
+            priceReleased(parts, true, position);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TQuoteArea::priceReleased(const PageParts& parts, bool book, const QPoint& position)
+{
+    QTableView* view = book ? *parts.bookView : *parts.quoteView;
+    const auto* model = qobject_cast<const StringGridTableModel*>(view->model());
+    const QModelIndex index = view->indexAt(position);
+    if (!model || !index.isValid())
+        return;
+    const int column = index.column();
+    const int row = model->gridRow(index.row());
+    const StringGrid& quotes = *parts.quotes;
+    if (!book) {
+        if (isQuotePriceCell(column, row) && row < quotes.rowCount())
+            Q_EMIT PriceClicked(quoteRowFacts(quotes, row), quotes.cell(column, row),
+                                column == col(QuoteColumn::Bid));
+        return;
+    }
+    // A book shows the row its quote grid's link names.
+    const std::shared_ptr<QuoteGridLink> link = quoteGridLink(quotes);
+    if (!isBookPriceCell(column, row) || !link || link->Tag < 1 || link->Tag >= quotes.rowCount())
+        return;
+    Q_EMIT PriceClicked(quoteRowFacts(quotes, link->Tag), parts.book->cell(column, row),
+                        row > bookSeparatorRow);
+}
+
+std::optional<QuoteRowFacts> TQuoteArea::QuoteOf(const QString& code) const
+{
+    for (const StringGrid* grid : {&GridHold, &GridTemp, &GridSelect}) {
+        if (const int row = quoteRowOfCode(*grid, code); row > 0)
+            return quoteRowFacts(*grid, row);
+    }
+    return std::nullopt;
+}
+
+std::optional<QuoteRowFacts> TQuoteArea::HeldQuoteOf(const QString& code) const
+{
+    if (const int row = quoteRowOfCode(GridHold, code); row > 0)
+        return quoteRowFacts(GridHold, row);
+    return std::nullopt;
+}
+
+bool TQuoteArea::ShowHeldStock(const QString& code)
+{
+    const int row = quoteRowOfCode(GridHold, code);
+    if (row <= 0)
+        return false;
+    pageHQ->setCurrentWidget(tabHold);
+    if (const auto* model = qobject_cast<const StringGridTableModel*>(viewHold->model()))
+        viewHold->selectRow(model->modelRow(row));
+    GridHold.setCurrentRow(row);
+    selectQuoteRow(GridHold, row);
+    return true;
+}
+
+void TQuoteArea::ShowTemporaryQuotes()
+{
+    pageHQ->setCurrentWidget(tabTemp);
+}
+
+void TQuoteArea::ShowLookedUpQuote(const QuotePollResult& result)
+{
+    const std::shared_ptr<QuoteGridLink> link = quoteGridLink(GridTemp);
+    applyQuoteRows(GridTemp, result.rows, result.SelectedRow, link ? link->BookGrid.data() : nullptr);
 }
 
 void TQuoteArea::StartHoldPolling(THQThreadCtrl::CodeSource codes, QuoteServerChoice& servers,

@@ -3,12 +3,14 @@
 #include "common/StringGrid.h"
 #include "marketdata/HQThread.h"
 #include "marketdata/QuotePollStatus.h"
+#include "marketdata/QuoteRowFacts.h"
 
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -68,11 +70,30 @@ public:
     // Gives `tab`'s page its views if it has none yet; a page becoming current does this itself.
     void ensurePageViews(QWidget* tab);
 
+    // What the order pages ask of the quotes.
+    // The quote row of `code`: from the held stocks' grid first, then the temporary and the chosen
+    // stocks' grids; none when no grid lists it.
+    std::optional<QuoteRowFacts> QuoteOf(const QString& code) const;
+    // The held stocks' row of `code` only.
+    std::optional<QuoteRowFacts> HeldQuoteOf(const QString& code) const;
+    // Shows the held stock `code` and its book; false when the held stocks' grid does not list it.
+    bool ShowHeldStock(const QString& code);
+    // Shows the temporary page, where a looked-up stock's quote arrives.
+    void ShowTemporaryQuotes();
+    // Puts a looked-up stock's quote into the temporary grid and shows its book.
+    void ShowLookedUpQuote(const QuotePollResult& result);
+
 Q_SIGNALS:
     // Relayed from the polls, after their rows are in the grid.
     void WM_QUOTES_DONE(int listId);
     // A page got its quote view and its book view.
     void pageViewsMade(QTableView* quoteView, QTableView* bookView);
+    // The mouse was released over a clickable price: the quote row of its stock, the price and
+    // whether it is a bid (the quote's 买入价 or one of the book's bid levels).
+    void PriceClicked(const morlix::QuoteRowFacts& stock, const QString& priceText, bool bid);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct PageParts
@@ -86,6 +107,7 @@ private:
     QWidget* addPage(const QString& caption, StringGrid& quotes, StringGrid& book, QTableView*& quoteView,
                      QTableView*& bookView);
     void makePageViews(const PageParts& parts);
+    void priceReleased(const PageParts& parts, bool book, const QPoint& position);
     void holdPollEnded(bool ok, int serverIndex, const QString& serverUrl);
     QString serverName(int index, const QString& url) const;
 
@@ -99,6 +121,8 @@ private:
     std::unique_ptr<THQThreadCtrl> m_holdPolling;
     // Pages still without views.
     std::vector<PageParts> m_pagesWithoutViews;
+    // Pages with views, for the price clicks.
+    std::vector<PageParts> m_pagesWithViews;
 };
 
 } // namespace morlix

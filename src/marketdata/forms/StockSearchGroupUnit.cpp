@@ -31,10 +31,7 @@ TStockSearchGroup::TStockSearchGroup(QLineEdit* Edit, TStockSearch& Directory, Q
     connect(m_list, &QListWidget::clicked, this, &TStockSearchGroup::onListClicked);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->hide();
-    const QPoint below = m_list->parentWidget() == m_edit->parentWidget()
-                             ? m_edit->geometry().bottomLeft() + QPoint(0, 1)
-                             : m_edit->mapTo(m_list->parentWidget(), QPoint(0, m_edit->height()));
-    m_list->setGeometry(below.x(), below.y(), listWidth, initialListHeight);
+    m_list->resize(listWidth, initialListHeight);
 }
 
 TStockSearchGroup::~TStockSearchGroup()
@@ -49,6 +46,7 @@ TStockSearchGroup::~TStockSearchGroup()
 
 void TStockSearchGroup::onTextChanged(const QString& text)
 {
+    m_pickedFromList = false;
     m_directory.Search(toGbk(text));
     const QList<QByteArray>& results = m_directory.Results();
     m_list->clear();
@@ -66,7 +64,10 @@ void TStockSearchGroup::onTextChanged(const QString& text)
     } else {
         const int rowHeight = std::max(m_list->sizeHintForRow(0), 1);
         const qsizetype wanted = results.size() * rowHeight + listPadding;
-        m_list->resize(m_list->width(), static_cast<int>(std::min<qsizetype>(wanted, maxListHeight)));
+        // Placed now rather than when the group was made: by then no layout had placed the box.
+        const QPoint below = m_edit->mapTo(m_list->parentWidget(), QPoint(0, m_edit->height()));
+        m_list->setGeometry(below.x(), below.y(), listWidth,
+                            static_cast<int>(std::min<qsizetype>(wanted, maxListHeight)));
         m_list->show();
         m_list->raise();
         m_list->setCurrentRow(0);
@@ -78,6 +79,7 @@ void TStockSearchGroup::onListClicked()
     if (m_list->currentRow() < 0)
         return;
     hideList();
+    m_pickedFromList = true;
     pickSelected();
     Q_EMIT OnSelect(m_edit);
 }
@@ -120,6 +122,7 @@ bool TStockSearchGroup::handleKey(int key)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         hideList();
+        m_pickedFromList = true;
         pickSelected();
         Q_EMIT OnSelect(m_edit);
         return true;

@@ -31,6 +31,8 @@ public:
     // The code and the name of the last pick.
     const QString& Code() const { return m_code; }
     const QString& Name() const { return m_name; }
+    // The last pick was chosen in the list (a click or Enter), not made by typing alone.
+    bool PickedFromList() const { return m_pickedFromList; }
 
 Q_SIGNALS:
     // After every pick; the sender is the code box.
@@ -52,6 +54,7 @@ private:
     QPointer<QListWidget> m_list;
     QString m_code;
     QString m_name;
+    bool m_pickedFromList = false;
 };
 
 } // namespace morlix

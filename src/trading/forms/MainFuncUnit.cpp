@@ -19,6 +19,7 @@
 #include "trading/forms/MoneyGridDelegate.h"
 #include "trading/forms/OrderCancelButtons.h"
 #include "trading/forms/OrderEntryUnit.h"
+#include "trading/forms/OrderPageUnit.h"
 #include "trading/forms/RightAlignedColumnsDelegate.h"
 
 #include <QCursor>
@@ -308,10 +309,10 @@ void TFormMainFunc::startQuotePolling()
     GlobalShare* shared = &m_share;
     quotes->StartHoldPolling([shared] { return shared->HoldingCodes; }, m_share.QuoteServer, names,
                              m_share.QuoteInterval);
-    StringGrid* temp = &quotes->GridTemp;
+    // Only the stock the buy page looked up: a poll of any other would fill the grid its checks read.
     m_tempPolling = std::make_unique<THQThreadCtrl>(
-        2, quotes->GridTemp, [temp] { return temp->columnTexts(0); }, m_share.QuoteServer, m_platform.clock,
-        m_share.QuoteInterval);
+        2, quotes->GridTemp, [this] { return m_orderEntry->TemporaryQuoteCodes(); }, m_share.QuoteServer,
+        m_platform.clock, m_share.QuoteInterval);
     connect(m_tempPolling.get(), &THQThreadCtrl::WM_QUOTES_DONE, this, &TFormMainFunc::QuotesDone);
     m_tempPolling->Start();
 }
@@ -432,22 +433,25 @@ void TFormMainFunc::RequestUserInfo(const QString& userId)
 
 void TFormMainFunc::RequestMoney()
 {
-    post(QStringLiteral("money.dll"), moneyRequestFields(m_share.UserId), [this](const ServiceReply& reply) {
-        const ReplyBody body = readReply(reply);
-        if (!body.ok)
-            return;
-        const std::optional<MoneyReply> money = ParseMoneyReply(body.text);
-        if (!money)
-            return;
-        ApplyMoneyReply(GridMoney, *money);
-        m_orderEntry->SetBuyMoney(money->available);
-    });
+    const quint64 asked = m_orderEntry->OrdersSent();
+    post(QStringLiteral("money.dll"), moneyRequestFields(m_share.UserId),
+         [this, asked](const ServiceReply& reply) {
+             const ReplyBody body = readReply(reply);
+             if (!body.ok)
+                 return;
+             const std::optional<MoneyReply> money = ParseMoneyReply(body.text);
+             if (!money)
+                 return;
+             ApplyMoneyReply(GridMoney, *money);
+             m_orderEntry->FundsRefreshed(asked);
+         });
 }
 
 void TFormMainFunc::RequestStocks()
 {
+    const quint64 asked = m_orderEntry->OrdersSent();
     post(QStringLiteral("stocks.dll"), stocksRequestFields(m_share.UserId),
-         [this](const ServiceReply& reply) {
+         [this, asked](const ServiceReply& reply) {
              const ReplyBody body = readReply(reply);
              if (!body.ok)
                  return;
@@ -457,7 +461,7 @@ void TFormMainFunc::RequestStocks()
                  return;
              m_share.HoldingCodes = result.holdingCodes;
              m_orderEntry->RebuildSaleLookup();
-             m_orderEntry->SaleStocksChanged();
+             m_orderEntry->SaleStocksRefreshed(asked);
          });
 }
 
@@ -522,16 +526,7 @@ void TFormMainFunc::CancelOrder(StringGrid& grid, int row)
 
 void TFormMainFunc::GridStockSelectCell(int row)
 {
-    const QString code = GridStock.cell(col(HoldingColumn::Code), row);
-    StringGrid& hold = quotes->GridHold;
-    for (int q = 1; q < hold.rowCount(); ++q) {
-        if (code.isEmpty() || hold.cell(0, q) != code)
-            continue;
-        const auto* model = static_cast<const StringGridTableModel*>(quotes->viewHold->model());
-        quotes->viewHold->setCurrentIndex(model->index(model->modelRow(q), 0));
-        quotes->pageHQ->setCurrentWidget(quotes->tabHold);
-        return;
-    }
+    quotes->ShowHeldStock(GridStock.cell(col(HoldingColumn::Code), row));
 }
 
 void TFormMainFunc::showStockCount()

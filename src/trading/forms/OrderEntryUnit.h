@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/WorkerThreads.h"
 #include "marketdata/StockSearchUnit.h"
+#include "trading/PendingOrders.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -10,26 +10,16 @@
 
 #include <functional>
 
-class QDoubleSpinBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTableView;
-class QToolButton;
-class QWidget;
-
 namespace morlix {
 
 class GlobalShare;
 class OrderSender;
 class StringGrid;
-class StringGridTableModel;
+class TOrderPage;
 class TQuoteArea;
-class TStockSearchGroup;
 struct OrderTicket;
 struct Platform;
-struct QuotePollResult;
+struct QuoteRowFacts;
 
 // What the order pages share with the trading panel that holds them.
 struct OrderEntryContext
@@ -53,117 +43,66 @@ struct OrderEntryContext
     std::function<QString()> currentPage;
 };
 
-// The buy and sell pages: their controls, the checks, the confirmation, sending through the order
-// sender with the optimistic update of funds or sellable shares (undone when the server refuses),
-// the code lookups with the one-shot quote, the sellable list and the quick fill from quote prices.
+// The buy and sell pages together: sending through the order sender with the optimistic change of
+// the funds or the sellable shares, given back exactly when the server refuses that order; the quick
+// fill from quote prices; the offers of expert alerts; the refreshes of funds and sellable shares.
 class TOrderEntry final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TOrderEntry)
 
 public:
-    static constexpr int LookupListId = 2;
-
     TOrderEntry(OrderEntryContext context, QObject* parent = nullptr);
     ~TOrderEntry() override;
 
     // The panel puts these two into its notebook as "Buy" and "Sale" and owns them from then on.
-    QWidget* BuyPage() const;
-    QWidget* SalePage() const;
+    TOrderPage* BuyPage() const;
+    TOrderPage* SalePage() const;
 
     void ShowBuyPage(const QString& code = {});
     void ShowSalePage();
     // The sell lookup's directory: one entry per stock of GridSaleStocks.
     void RebuildSaleLookup();
-    // lbBuyMoney := text, then the buyable quantity follows.
-    void SetBuyMoney(const QString& text);
-    // After a stocks.dll reply: the sellable quantity of the stock chosen for sale.
-    void SaleStocksChanged();
-    // A quote poll ended (the quote area's lists, relayed by the panel; the lookup's own poll).
+    // The point a refresh of funds or sellable shares asked now counts from.
+    quint64 OrdersSent() const { return m_pending.mark(); }
+    // A money.dll reply asked at `asked` was written to GridMoney: the buys sent since still take
+    // their share, and the buy page shows the result.
+    void FundsRefreshed(quint64 asked);
+    // A stocks.dll reply asked at `asked` was written to GridSaleStocks: likewise for the sells.
+    void SaleStocksRefreshed(quint64 asked);
+    // A quote poll ended (the quote area's lists, relayed by the panel).
     void QuotesDone(int listId);
     // Offers a trade for review (an expert alert click): page, code, name, price and quantity. Never
     // sends.
     void PrefillOrder(bool sell, const QString& code, const QString& priceText, const QString& quantityText);
     void SetAdvertPicture(const QPixmap& picture);
+    // A price released over the quotes: fills the order page shown, or opens the one the price is for.
+    void FillOrderFromQuote(const QuoteRowFacts& stock, const QString& priceText, bool bid);
 
-    void SubmitBuy();
-    void SubmitSale();
-    void EditBuyPriceChange();
-    void OnBuyCodeChosen();
-    void OnSaleCodeChosen();
-    void GridSaleStocksSelectCell(int column, int row);
-    void FillOrderFromQuote(const StringGrid& quoteGrid, const QString& priceText, bool sell);
-    void btnRefreshBuyPriceClick();
-    void sbRefreshSalePriceClick();
-
-    bool AwaitingLookupQuote() const { return m_awaitingLookupQuote; }
-
-    // Buy page.
-    QLabel* lbBuyMoney = nullptr;
-    QLineEdit* EditBuyCode = nullptr;
-    QListWidget* lbBuyStock = nullptr;
-    QLabel* lbBuyName = nullptr;
-    QLabel* lbBuyZTJ = nullptr;
-    QLabel* lbBuyDTJ = nullptr;
-    QDoubleSpinBox* EditBuyPrice = nullptr;
-    QToolButton* btnRefreshBuyPrice = nullptr;
-    QLabel* lbBuyNumber = nullptr;
-    QLineEdit* EditBuyNumber = nullptr;
-    QPushButton* btnBuy = nullptr;
-    QLabel* ImageBuy = nullptr;
-    // Sell page.
-    QLineEdit* EditSaleCode = nullptr;
-    QListWidget* lbSaleStock = nullptr;
-    QLabel* lbSaleName = nullptr;
-    QLabel* lbSaleZTJ = nullptr;
-    QLabel* lbSaleDTJ = nullptr;
-    QDoubleSpinBox* EditSalePrice = nullptr;
-    QToolButton* sbRefreshSalePrice = nullptr;
-    QLabel* lbSaleNumber = nullptr;
-    QLineEdit* EditSaleNumber = nullptr;
-    QPushButton* btnSale = nullptr;
-    QTableView* viewSaleStocks = nullptr;
-    QLabel* ImageSale = nullptr;
+    // The codes the temporary quote list polls: the buy page's looked-up stock.
+    QStringList TemporaryQuoteCodes() const;
 
     TStockSearch SaleDirectory{20};
 
 Q_SIGNALS:
-    // A click on ImageBuy or ImageSale.
+    // A click on either page's advertisement.
     void advertClicked();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void buildBuyPage();
-    void buildSalePage();
-    void wireQuickFill();
-    bool confirmOrder(bool sell, const QString& code, const QString& name, double price, int quantity);
-    void switchConfirmationOff();
-    void orderDone(const OrderTicket& ticket, bool accepted);
-    void chooseBuyStock(const QString& code, const QString& name);
-    void lookupQuoteFetched(const QuotePollResult& result);
-    void quotePriceReleased(QTableView& view, const QPoint& position);
-    void selectSaleRow(int row);
-    void setBuyCode(const QString& code);
-    void setSaleCode(const QString& code);
+    bool send(OrderTicket& order, double fundsTaken, qint64 sharesTaken);
+    void orderDone(const OrderTicket& order, bool accepted);
+    void showFunds(double funds);
+    void addSellable(const QString& code, qint64 shares);
     void setBusy(bool busy);
     bool pagesGone() const { return !m_buyPage || !m_salePage; }
 
     OrderEntryContext m_context;
-    // The notebook that takes the pages may go first; nothing here touches them after that.
-    QPointer<QWidget> m_buyPage;
-    QPointer<QWidget> m_salePage;
-    StringGridTableModel* m_saleStocksModel = nullptr;
-    TStockSearchGroup* m_buyLookup = nullptr;
-    TStockSearchGroup* m_saleLookup = nullptr;
-    bool m_awaitingLookupQuote = false;
-    QString m_awaitedCode;
-    // A prefilled price stays when the lookup's quote arrives; only the limits are taken from it.
-    bool m_keepPrefilledPrice = false;
+    PendingOrders m_pending;
+    int m_buysOut = 0;
     bool m_busy = false;
-    // Declared last: its destructor cancels and joins the lookup's poll before anything above goes.
-    WorkerThreads m_lookupPolls;
+    // The notebook that takes the pages may go first; nothing here touches them after that.
+    QPointer<TOrderPage> m_buyPage;
+    QPointer<TOrderPage> m_salePage;
 };
 
 } // namespace morlix

@@ -15,6 +15,7 @@
 #include "tracking/forms/TrackUnit.h"
 #include "trading/forms/MainFuncUnit.h"
 #include "trading/forms/OrderEntryUnit.h"
+#include "trading/forms/OrderPageUnit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -156,7 +157,8 @@ TEST_F(MainWindowWalkTest, EveryRibbonCommandWorksAgainstTheContestServer)
          [&] { return panel.GridStock.rowCount() == 5 && !panel.GridStock.cell(0, 4).isEmpty(); }},
         {"dxbtnBuy", "Buy", [&] { panel.GridMoney.setCell(1, 2, QString()); },
          [&] {
-             const QString funds = panel.orderEntry().lbBuyMoney->text();
+             const QString funds =
+                 panel.orderEntry().BuyPage()->findChild<QLabel*>(QStringLiteral("lbBuyMoney"))->text();
              return !funds.isEmpty() && funds == panel.GridMoney.cell(1, 2);
          }},
         {"dxbtnSale", "Sale", [&] { panel.GridSaleStocks.setCell(0, 1, QString()); },

@@ -53,10 +53,15 @@ protected:
     std::unique_ptr<TStockSearchGroup> m_group;
 };
 
-TEST_F(StockSearchGroup, ListSitsHiddenUnderTheBox)
+TEST_F(StockSearchGroup, ListOpensUnderTheBoxWhereTheLayoutPutItLast)
 {
     EXPECT_FALSE(m_list->isVisible());
-    EXPECT_EQ(m_list->geometry(), QRect(20, 54, 130, 10));
+    // A layout moves the box after the group was made.
+    m_edit->setGeometry(40, 80, 100, 24);
+    type("6");
+    ASSERT_TRUE(m_list->isVisible());
+    EXPECT_EQ(m_list->geometry().topLeft(), QPoint(40, 104));
+    EXPECT_EQ(m_list->width(), TStockSearchGroup::listWidth);
 }
 
 TEST_F(StockSearchGroup, SingleMatchIsPickedAtOnce)

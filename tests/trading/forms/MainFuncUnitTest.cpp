@@ -11,6 +11,7 @@
 #include "trading/forms/MoneyGridDelegate.h"
 #include "trading/forms/OrderCancelButtons.h"
 #include "trading/forms/OrderEntryUnit.h"
+#include "trading/forms/OrderPageUnit.h"
 #include "trading/forms/RightAlignedColumnsDelegate.h"
 
 #include <QApplication>
@@ -57,6 +58,11 @@ protected:
         m_panel = std::make_unique<TFormMainFunc>(m_platform.platform(), m_service, m_share,
                                                   m_dir.filePath(s("client.ini")), m_config);
         m_platform.clock.advanceMs(5000);
+    }
+
+    QString buyMoneyShown() const
+    {
+        return m_panel->orderEntry().BuyPage()->findChild<QLabel*>(QStringLiteral("lbBuyMoney"))->text();
     }
 
     // The index of the last post to `endpoint`.
@@ -179,7 +185,7 @@ TEST_F(MainFuncUnitTest, AccountRepliesUpdateFundsHoldingsAndTotals)
     m_service.reply(lastPost("money.dll"), "0:500.00,1234567.89");
     EXPECT_EQ(m_panel->GridMoney.cell(1, 2), s("500.00"));
     EXPECT_EQ(m_panel->GridMoney.cell(1, 3), s("1234567.89"));
-    EXPECT_EQ(m_panel->orderEntry().lbBuyMoney->text(), s("500.00"));
+    EXPECT_EQ(buyMoneyShown(), s("500.00"));
 
     StringGrid& hold = m_panel->quotes->GridHold;
     hold.setRowCount(2);
@@ -201,17 +207,20 @@ TEST_F(MainFuncUnitTest, AccountRepliesUpdateFundsHoldingsAndTotals)
 
 TEST_F(MainFuncUnitTest, SellPageFollowsTheServersSellableList)
 {
-    TOrderEntry& entry = m_panel->orderEntry();
+    TOrderPage& sale = *m_panel->orderEntry().SalePage();
+    const auto shown = [&sale](const char* name) {
+        return sale.findChild<QLabel*>(QString::fromLatin1(name))->text();
+    };
     m_panel->CommandSale();
-    entry.EditSaleCode->setText(s("600000"));
-    ASSERT_EQ(entry.lbSaleNumber->text(), s("1000"));
+    sale.TypeCode(s("600000"));
+    ASSERT_EQ(shown("lbSaleNumber"), s("1000"));
 
     // A sell cancelled elsewhere gives shares back; a stock bought the day before joins the list.
     m_service.reply(lastPost("stocks.dll"), gbk("0:600000,浦发银行,600,10.00|000002,万科A,100,7.00|"));
-    EXPECT_EQ(entry.lbSaleNumber->text(), s("600")) << "the chosen stock shows the server's figure";
-    entry.EditSaleCode->setText(s("万科"));
-    EXPECT_EQ(entry.lbSaleName->text(), s("万科A")) << "the lookup knows the new stock";
-    EXPECT_EQ(entry.lbSaleNumber->text(), s("100"));
+    EXPECT_EQ(shown("lbSaleNumber"), s("600")) << "the chosen stock shows the server's figure";
+    sale.TypeCode(s("万科"));
+    EXPECT_EQ(shown("lbSaleName"), s("万科A")) << "the lookup knows the new stock";
+    EXPECT_EQ(shown("lbSaleNumber"), s("100"));
 }
 
 TEST_F(MainFuncUnitTest, HoldingsRowShowsItsQuoteAndBook)

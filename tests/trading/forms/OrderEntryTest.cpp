@@ -6,17 +6,22 @@
 #include "common/StringGrid.h"
 #include "common/forms/StringGridTableModel.h"
 #include "marketdata/HQBuySale.h"
+#include "marketdata/HQThread.h"
+#include "marketdata/QuoteReply.h"
+#include "marketdata/QuoteRequest.h"
 #include "marketdata/forms/QuoteAreaUnit.h"
 #include "startup/GlobalShare.h"
 #include "trading/OrderSender.h"
 #include "trading/forms/ConfirmUnit.h"
 #include "trading/forms/OrderEntryUnit.h"
+#include "trading/forms/OrderPageUnit.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -52,6 +57,36 @@ QStringList quoteRow(const char* code, const char* name, const char* bid, const 
             s(ask),  s("100"), s("0.1"), s(prevClose), s(prevClose)};
 }
 
+// The twenty book slots of a stock whose best levels hold 800 (bid) and 500 (ask) shares.
+QByteArray bookSlots(const char* bid, const char* ask)
+{
+    QByteArray slots;
+    for (int level = 5; level >= 1; --level)
+        slots += QByteArray(ask) + ',' + (level == 1 ? "500" : "100") + ',';
+    for (int level = 1; level <= 5; ++level)
+        slots += QByteArray(bid) + ',' + (level == 1 ? "800" : "100") + (level == 5 ? "" : ",");
+    return slots;
+}
+
+// What the one-shot poll of a looked-up stock hands back: its quote with its book.
+QuotePollResult lookupReply(quint64 generation, const char* code, const char* name, const char* bid,
+                            const char* ask, const char* prevClose)
+{
+    const QByteArray record = QByteArray(code) + ',' + toGbk(s(name)) + ",0," + ask + ",0," + bid + ',' +
+                              ask + ",100,0.1," + prevClose + ',' + prevClose + ',' + bookSlots(bid, ask);
+    const QByteArray codes = JoinQuoteCodes({QString(), s(code)});
+    QuotePollResult result;
+    result.ListId = TOrderPage::LookupListId;
+    result.serial = generation;
+    result.codeText = codes;
+    Result<QList<QuoteRow>> rows = ProcessQuoteReply(record + ';', codes);
+    EXPECT_TRUE(rows) << code;
+    result.ok = bool(rows);
+    if (rows)
+        result.rows = std::move(rows.value());
+    return result;
+}
+
 class OrderEntryTest : public ::testing::Test
 {
 protected:
@@ -64,7 +99,7 @@ protected:
         share.StockDirectory.setItems(
             {directoryEntry("600000", "浦发银行"), directoryEntry("000002", "万科A"),
              directoryEntry("600036", "招商银行"), directoryEntry("000001", "平安银行"),
-             directoryEntry("580001", "某认购")});
+             directoryEntry("580001", "某某权证"), directoryEntry("600519", "贵州茅台")});
         GridMoney.setCell(1, 2, s("100000"));
 
         // Holdings: 000001 first in the sellable list but second in the quote grid.
@@ -75,10 +110,18 @@ protected:
         GridSaleStocks.setRowCount(3);
         GridSaleStocks.setRowTexts(1, {s("000001"), s("平安银行"), s("1000"), s("9.00")});
         GridSaleStocks.setRowTexts(2, {s("600000"), s("浦发银行"), s("500"), s("9.50")});
-        quotes.GridHold.setRowCount(4);
+        quotes.GridHold.setRowCount(5);
         quotes.GridHold.setRowTexts(1, quoteRow("600000", "浦发银行", "9.99", "10.00", "10.00"));
         quotes.GridHold.setRowTexts(2, quoteRow("000001", "平安银行", "12.01", "12.02", "12.00"));
         quotes.GridHold.setRowTexts(3, quoteRow("600036", "招商银行", "35.10", "35.20", "35.00"));
+        quotes.GridHold.setRowTexts(4, quoteRow("600519", "贵州茅台", "1300.00", "1300.50", "1260.00"));
+        for (int row = 1; row < quotes.GridHold.rowCount(); ++row) {
+            const QByteArray bid = quotes.GridHold.cell(col(QuoteColumn::Bid), row).toLatin1();
+            const QByteArray ask = quotes.GridHold.cell(col(QuoteColumn::Ask), row).toLatin1();
+            quotes.GridHold.setAttachment(
+                col(QuoteColumn::Code), row,
+                std::make_shared<THQBuySale>(bookSlots(bid.constData(), ask.constData())));
+        }
         for (StringGrid* book : {&quotes.GridBuySaleHold, &quotes.GridBuySaleTemp}) {
             book->setCell(col(BookColumn::Volume), bookSeparatorRow - 1, s("500"));
             book->setCell(col(BookColumn::Volume), bookSeparatorRow + 1, s("800"));
@@ -102,19 +145,29 @@ protected:
         entry.reset();
     }
 
-    // Fills the buy page from the held quote row of `code` at `price`, as a click on a price does.
+    TOrderPage& buy() { return *entry->BuyPage(); }
+    TOrderPage& sale() { return *entry->SalePage(); }
+    template <typename T> T* control(TOrderPage& orderPage, const char* name)
+    {
+        return orderPage.findChild<T*>(QString::fromLatin1(name));
+    }
+    QString text(TOrderPage& orderPage, const char* name) { return control<QLabel>(orderPage, name)->text(); }
+
+    // The held quote row of `code` clicked at `price`, as a click on a quote price does.
     void fillBuy(int holdRow, const char* price, const char* quantity)
     {
-        quotes.GridHold.setCurrentRow(holdRow);
-        entry->FillOrderFromQuote(quotes.GridHold, s(price), false);
-        entry->EditBuyNumber->setText(s(quantity));
+        const QuoteRowFacts row = quoteRowFacts(quotes.GridHold, holdRow);
+        buy().FillFromQuote(row, readPrice(price));
+        buy().TypeQuantity(s(quantity));
     }
     void fillSale(int saleRow, const char* quantity)
     {
-        entry->GridSaleStocksSelectCell(0, saleRow);
-        entry->EditSaleNumber->setText(s(quantity));
+        sale().ChooseSaleRow(saleRow);
+        sale().TypeQuantity(s(quantity));
     }
+    static double readPrice(const char* text) { return QString::fromLatin1(text).toDouble(); }
     QString lastMessage() const { return fake.messages.lastText(); }
+    qsizetype posts() const { return service.posts().size(); }
     // Answers the confirmation dialog that the next order opens.
     void answerConfirmation(bool ok, bool dontConfirm, QString* priceLine = nullptr)
     {
@@ -123,8 +176,6 @@ protected:
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->windowTitle(), s("委托确认"));
             EXPECT_EQ(dialog->size(), QSize(398, 172));
-            EXPECT_EQ(dialog->btnOK->text(), s("确定(&O)"));
-            EXPECT_EQ(dialog->btnCancel->text(), s("取消(&C)"));
             if (priceLine)
                 *priceLine = dialog->lbPrice->text();
             dialog->cbDontConfirm->setChecked(dontConfirm);
@@ -151,105 +202,272 @@ protected:
     std::unique_ptr<TOrderEntry> entry;
 };
 
-TEST_F(OrderEntryTest, RefusalRestoresTheFigureOfThatOrderWithABuyAndASellInFlight)
+TEST_F(OrderEntryTest, ALateQuoteOfThePreviousStockFillsNothingAndThePollsFollowTheNewOne)
+{
+    entry->ShowBuyPage();
+    buy().TypeCode(s("600000"));
+    const quint64 first = buy().Ticket().generation();
+    buy().TypeCode(s("000001"));
+    ASSERT_EQ(buy().Ticket().name(), s("平安银行"));
+    EXPECT_EQ(entry->TemporaryQuoteCodes(), QStringList({QString(), s("000001")}));
+
+    // The slow reply for 600000 arrives after the pick of 000001.
+    buy().LookupQuoteFetched(lookupReply(first, "600000", "浦发银行", "9.99", "10.00", "10.00"));
+    EXPECT_TRUE(quotes.GridTemp.cell(0, 1).isEmpty()) << "the temporary grid took the late reply";
+    EXPECT_FALSE(buy().Ticket().quoteArrived());
+    EXPECT_EQ(buy().Ticket().price(), 0.0);
+    EXPECT_TRUE(text(buy(), "lbBuyZTJ").isEmpty());
+    EXPECT_EQ(entry->TemporaryQuoteCodes(), QStringList({QString(), s("000001")}));
+
+    // Until its own quote is in, the order cannot go, whatever price is typed.
+    buy().TypeQuantity(s("100"));
+    buy().TypePrice(12.0);
+    buy().Submit();
+    EXPECT_EQ(lastMessage(), s("该股票的行情尚未到达，请稍后再委托！"));
+    EXPECT_EQ(posts(), 0);
+
+    buy().LookupQuoteFetched(
+        lookupReply(buy().Ticket().generation(), "000001", "平安银行", "12.01", "12.02", "12.00"));
+    EXPECT_EQ(quotes.GridTemp.cell(0, 1), s("000001"));
+    EXPECT_EQ(text(buy(), "lbBuyZTJ"), s("13.20"));
+    EXPECT_DOUBLE_EQ(buy().Ticket().price(), 12.0) << "a typed price stays when the quote arrives";
+    buy().Submit();
+    ASSERT_EQ(posts(), 1) << lastMessage().toStdString();
+    EXPECT_EQ(service.field(0, s("msg")), s("r,000001,平安银行,SZ,A,12,100"));
+}
+
+TEST_F(OrderEntryTest, ANewStockForgetsTheLastOnesPriceAndLimitsWhileTheQuoteServersAreSilent)
+{
+    fillBuy(1, "10.00", "100");
+    ASSERT_EQ(text(buy(), "lbBuyZTJ"), s("11.00"));
+    // The warrant is picked; no quote server answers.
+    buy().TypeCode(s("580001"));
+    EXPECT_EQ(buy().Ticket().code(), s("580001"));
+    EXPECT_EQ(text(buy(), "lbBuyName"), s("某某权证"));
+    EXPECT_EQ(buy().Ticket().price(), 0.0);
+    EXPECT_TRUE(text(buy(), "lbBuyZTJ").isEmpty());
+    EXPECT_EQ(text(buy(), "lbBuyNumber"), s("0股"));
+    buy().TypeQuantity(s("100"));
+    QTest::keyClick(control<QLineEdit>(buy(), "EditBuyNumber"), Qt::Key_Return);
+    EXPECT_EQ(lastMessage(), s("该股票的行情尚未到达，请稍后再委托！"));
+    EXPECT_EQ(posts(), 0);
+
+    // A quote poll of the held stocks that lists it brings the quote at last.
+    quotes.GridHold.setRowTexts(3, quoteRow("580001", "某某权证", "0.122", "0.123", "0.120"));
+    entry->QuotesDone(0);
+    EXPECT_DOUBLE_EQ(buy().Ticket().price(), 0.123);
+    EXPECT_EQ(text(buy(), "lbBuyZTJ"), s("不限"));
+}
+
+TEST_F(OrderEntryTest, ACodeTypedOnTheSellPageThatIsNotHeldIsRefused)
+{
+    fillSale(2, "100");
+    ASSERT_EQ(sale().Ticket().code(), s("600000"));
+    sale().TypeCode(s("601988"));
+    EXPECT_EQ(sale().Ticket().code(), s("601988"));
+    EXPECT_TRUE(text(sale(), "lbSaleName").isEmpty());
+    EXPECT_EQ(sale().Ticket().price(), 0.0);
+    EXPECT_EQ(text(sale(), "lbSaleNumber"), s("0"));
+    sale().TypeQuantity(s("100"));
+    sale().Submit();
+    EXPECT_EQ(lastMessage(), s("您没有该股票，不能卖出！"));
+    EXPECT_EQ(posts(), 0);
+
+    // Typed key by key: "6" alone matches 600000, yet the keys that follow stay in the code box.
+    auto* code = control<QLineEdit>(sale(), "EditSaleCode");
+    code->clear();
+    code->setFocus();
+    QTest::keyClicks(code, s("601988"));
+    EXPECT_EQ(window.focusWidget(), code);
+    EXPECT_TRUE(code->text().endsWith(s("01988"))) << code->text().toStdString();
+    EXPECT_EQ(control<QDoubleSpinBox>(sale(), "EditSalePrice")->value(), 0.0);
+    sale().Submit();
+    EXPECT_EQ(lastMessage(), s("您没有该股票，不能卖出！"));
+    EXPECT_EQ(posts(), 0);
+}
+
+TEST_F(OrderEntryTest, ARefusalGivesBackWhatThatOrderStillTakesWhateverArrivedMeanwhile)
+{
+    struct Case
+    {
+        const char* name;
+        // The sellable shares of 000001 that a stocks.dll refresh reports, asked between the two sells.
+        const char* refreshed;
+        bool firstAccepted;
+        bool secondAccepted;
+        const char* shownAfterRefresh;
+        const char* shownAtEnd;
+    };
+    const Case cases[] = {
+        // The refresh counts the first sell; the second is refused and gives its 200 back.
+        {"second refused", "700", true, false, "500", "700"},
+        // The service refused the first before the refresh: its shares are back in the refresh already.
+        {"first refused before the refresh", "1000", false, true, "800", "800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridSaleStocks.setCell(2, 1, s("1000"));
+        fillSale(1, "300");
+        sale().Submit();
+        const quint64 asked = entry->OrdersSent();
+        fake.clock.advanceMs(1500);
+        sale().TypeQuantity(s("200"));
+        sale().Submit();
+        ASSERT_EQ(text(sale(), "lbSaleNumber"), s("500"));
+        const qsizetype first = posts() - 2;
+
+        GridSaleStocks.setCell(2, 1, s(c.refreshed));
+        entry->SaleStocksRefreshed(asked);
+        EXPECT_EQ(text(sale(), "lbSaleNumber"), s(c.shownAfterRefresh));
+        service.reply(first, toGbk(c.firstAccepted ? s("0:委托已受理") : s("1:可卖数量不足")));
+        service.reply(first + 1, toGbk(c.secondAccepted ? s("0:委托已受理") : s("1:可卖数量不足")));
+        EXPECT_EQ(text(sale(), "lbSaleNumber"), s(c.shownAtEnd));
+        EXPECT_EQ(GridSaleStocks.cell(2, 1), s(c.shownAtEnd));
+        fake.clock.advanceMs(1500);
+    }
+}
+
+TEST_F(OrderEntryTest, ABuyRefusedAfterAFundsRefreshTakesBackOnlyItsOwnAmount)
 {
     fillBuy(1, "10.00", "1000");
-    entry->SubmitBuy();
-    ASSERT_EQ(service.posts().size(), 1) << lastMessage().toStdString();
+    buy().Submit();
+    ASSERT_EQ(posts(), 1) << lastMessage().toStdString();
     EXPECT_EQ(service.field(0, s("msg")), s("r,600000,浦发银行,SH,A,10,1000"));
     // 1000 × 10.00 × 1.002 = 10020.00 taken at once.
     EXPECT_EQ(GridMoney.cell(1, 2), s("89980"));
-    EXPECT_EQ(entry->lbBuyMoney->text(), s("89980"));
-    EXPECT_EQ(entry->lbBuyNumber->text(), s("8900"));
-    EXPECT_FALSE(entry->btnBuy->isEnabled());
-    EXPECT_TRUE(entry->EditBuyNumber->text().isEmpty());
+    EXPECT_EQ(text(buy(), "lbBuyMoney"), s("89980"));
+    EXPECT_EQ(text(buy(), "lbBuyNumber"), s("8900"));
+    EXPECT_FALSE(control<QPushButton>(buy(), "btnBuy")->isEnabled());
+    EXPECT_TRUE(buy().Ticket().quantityText().isEmpty());
 
+    // Enter in the quantity box follows the disabled button while the buy is out.
     fake.clock.advanceMs(1500);
-    fillSale(1, "300");
-    entry->SubmitSale();
-    ASSERT_EQ(service.posts().size(), 2) << lastMessage().toStdString();
-    EXPECT_EQ(service.field(1, s("msg")), s("c,000001,平安银行,SZ,A,12.01,300"));
-    EXPECT_EQ(entry->lbSaleNumber->text(), s("700"));
-    EXPECT_EQ(GridSaleStocks.cell(2, 1), s("700"));
+    buy().TypeQuantity(s("100"));
+    QTest::keyClick(control<QLineEdit>(buy(), "EditBuyNumber"), Qt::Key_Return);
+    EXPECT_EQ(posts(), 1);
 
-    // The buy is refused while the sell is still out: the funds come back, the sellable stays.
+    // A funds refresh asked before the buy went: the buy still takes its amount on top of it.
+    GridMoney.setCell(1, 2, s("100500"));
+    entry->FundsRefreshed(0);
+    EXPECT_EQ(text(buy(), "lbBuyMoney"), s("90480"));
+
+    // A sell goes out as well; the buy is refused while it is out.
+    fillSale(1, "300");
+    sale().Submit();
+    ASSERT_EQ(posts(), 2);
+    EXPECT_EQ(service.field(1, s("msg")), s("c,000001,平安银行,SZ,A,12.01,300"));
     service.reply(0, toGbk(s("1:可用资金不足")));
     EXPECT_EQ(lastMessage(), s("可用资金不足"));
     EXPECT_EQ(fake.messages.shown().last().icon, MessageIcon::Error);
-    EXPECT_EQ(GridMoney.cell(1, 2), s("100000"));
-    EXPECT_EQ(entry->lbBuyMoney->text(), s("100000"));
-    EXPECT_EQ(entry->lbSaleNumber->text(), s("700"));
-    EXPECT_TRUE(entry->btnBuy->isEnabled());
+    EXPECT_EQ(GridMoney.cell(1, 2), s("100500"));
+    EXPECT_EQ(text(sale(), "lbSaleNumber"), s("700"));
+    EXPECT_TRUE(control<QPushButton>(buy(), "btnBuy")->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     service.reply(1, toGbk(s("1:可卖数量不足")));
-    EXPECT_EQ(entry->lbSaleNumber->text(), s("1000"));
-    EXPECT_EQ(GridSaleStocks.cell(2, 1), s("1000"));
-    EXPECT_EQ(GridMoney.cell(1, 2), s("100000"));
+    EXPECT_EQ(text(sale(), "lbSaleNumber"), s("1000"));
+    EXPECT_EQ(GridMoney.cell(1, 2), s("100500"));
     EXPECT_EQ(sender.RefusedOrders().rowCount(), 3);
 }
 
 TEST_F(OrderEntryTest, AcceptedOrderKeepsTheChangeAndTooFrequentOrSettlementChangesNothing)
 {
     fillBuy(1, "10.00", "1000");
-    entry->SubmitBuy();
+    buy().Submit();
     service.reply(0, toGbk(s("0:委托已受理")));
     EXPECT_EQ(lastMessage(), s("委托已受理"));
     EXPECT_EQ(GridMoney.cell(1, 2), s("89980"));
 
     fake.clock.advanceMs(800);
     fillBuy(1, "10.00", "100");
-    entry->SubmitBuy();
+    buy().Submit();
     EXPECT_EQ(lastMessage(), s("您的委托过于频繁，请稍后再试！"));
 
     fake.clock.advanceMs(5000);
     fake.clock.set(QDateTime(QDate(2026, 12, 16), QTime(15, 30)));
-    entry->SubmitBuy();
+    buy().Submit();
     EXPECT_EQ(lastMessage(), s("每日15:00点闭市后至16:30为清算时间，该时段不能委托！"));
     fillSale(1, "300");
-    entry->SubmitSale();
-    EXPECT_EQ(service.posts().size(), 1);
+    sale().Submit();
+    EXPECT_EQ(posts(), 1);
     EXPECT_EQ(GridMoney.cell(1, 2), s("89980"));
-    EXPECT_EQ(entry->EditBuyNumber->text(), s("100"));
-    EXPECT_EQ(entry->lbSaleNumber->text(), s("1000"));
-    EXPECT_TRUE(entry->btnBuy->isEnabled());
+    EXPECT_EQ(buy().Ticket().quantityText(), s("100"));
+    EXPECT_EQ(text(sale(), "lbSaleNumber"), s("1000"));
 }
 
 TEST_F(OrderEntryTest, AFailedCheckShowsItsMessageAndMovesTheFocus)
 {
     fillBuy(1, "10.00", "150");
-    entry->SubmitBuy();
+    buy().Submit();
     EXPECT_EQ(lastMessage(), s("委托数量必须大于0且为100的整数倍，请重新输入委托数量！"));
-    EXPECT_EQ(window.focusWidget(), entry->EditBuyNumber);
+    EXPECT_EQ(window.focusWidget(), control<QLineEdit>(buy(), "EditBuyNumber"));
 
     // Enter in the price box moves on to the quantity.
-    entry->EditBuyPrice->setFocus();
-    ASSERT_EQ(window.focusWidget(), entry->EditBuyPrice);
-    QTest::keyClick(entry->EditBuyPrice, Qt::Key_Return);
-    EXPECT_EQ(window.focusWidget(), entry->EditBuyNumber);
+    auto* price = control<QDoubleSpinBox>(buy(), "EditBuyPrice");
+    price->setFocus();
+    QTest::keyClick(price, Qt::Key_Return);
+    EXPECT_EQ(window.focusWidget(), control<QLineEdit>(buy(), "EditBuyNumber"));
 
-    entry->EditBuyNumber->setText(s("100"));
-    entry->EditBuyPrice->setValue(11.0); // the upper limit
-    QTest::keyClick(entry->EditBuyNumber, Qt::Key_Return);
+    buy().TypeQuantity(s("100"));
+    price->setValue(11.0); // the upper limit, as typed
+    EXPECT_EQ(buy().Ticket().priceSource(), PriceSource::Typed);
+    QTest::keyClick(control<QLineEdit>(buy(), "EditBuyNumber"), Qt::Key_Return);
     EXPECT_EQ(lastMessage(), s("委托价格超出了涨跌幅限制，请重新输入！"));
-    EXPECT_EQ(window.focusWidget(), entry->EditBuyPrice);
-    EXPECT_TRUE(service.posts().isEmpty());
+    EXPECT_EQ(window.focusWidget(), price);
+    EXPECT_EQ(posts(), 0);
+}
+
+TEST_F(OrderEntryTest, QuantitiesGoOutAsPlainDigitsAndPricesAbove1000AreKept)
+{
+    fillBuy(1, "10.00", "+100");
+    buy().Submit();
+    EXPECT_EQ(lastMessage(), s("委托数量必须大于0且为100的整数倍，请重新输入委托数量！"));
+    buy().TypeQuantity(s(" 0100 "));
+    buy().Submit();
+    ASSERT_EQ(posts(), 1);
+    EXPECT_EQ(service.field(0, s("msg")), s("r,600000,浦发银行,SH,A,10,100"));
+    service.reply(0, toGbk(s("0:委托已受理")));
+
+    // 贵州茅台 at 1300.50, limits 1386.00 and 1134.00.
+    fake.clock.advanceMs(1500);
+    GridMoney.setCell(1, 2, s("200000"));
+    entry->FundsRefreshed(entry->OrdersSent());
+    fillBuy(4, "1300.50", "100");
+    EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(buy(), "EditBuyPrice")->value(), 1300.5);
+    EXPECT_EQ(text(buy(), "lbBuyZTJ"), s("1386.00"));
+    buy().Submit();
+    ASSERT_EQ(posts(), 2) << lastMessage().toStdString();
+    EXPECT_EQ(service.field(1, s("msg")), s("r,600519,贵州茅台,SH,A,1300.5,100"));
+}
+
+TEST_F(OrderEntryTest, TheBuyableQuantityLeavesRoomForTheFee)
+{
+    GridMoney.setCell(1, 2, s("806982.74"));
+    entry->FundsRefreshed(entry->OrdersSent());
+    fillBuy(1, "10.49", "76800");
+    EXPECT_EQ(text(buy(), "lbBuyNumber"), s("76700"));
+    buy().Submit();
+    EXPECT_EQ(lastMessage(), s("您的委托数量超过了可买数量，请重新输入！"));
+    buy().TypeQuantity(s("76700"));
+    buy().Submit();
+    EXPECT_EQ(posts(), 1) << lastMessage().toStdString();
+    // 806982.74 - 76700 × 10.49 × 1.002, without the binary noise of the difference.
+    EXPECT_EQ(GridMoney.cell(1, 2), s("790.574"));
 }
 
 TEST_F(OrderEntryTest, WarrantPriceKeepsThreeDecimalsOnTheWireAndInTheConfirmation)
 {
     share.Options.confirmOrders = true;
-    quotes.GridTemp.setRowTexts(1, quoteRow("580001", "某认购", "0.122", "0.123", "0.120"));
-    quotes.GridTemp.setCurrentRow(1);
-    quotes.pageHQ->setCurrentWidget(quotes.tabHold);
-    entry->FillOrderFromQuote(quotes.GridTemp, s("0.123"), false);
-    entry->EditBuyNumber->setText(s("1000"));
-    EXPECT_EQ(entry->lbBuyZTJ->text(), QString()); // a warrant has no limits
+    quotes.GridTemp.setRowTexts(1, quoteRow("580001", "某某权证", "0.122", "0.123", "0.120"));
+    buy().FillFromQuote(quoteRowFacts(quotes.GridTemp, 1), 0.123);
+    buy().TypeQuantity(s("1000"));
+    EXPECT_EQ(text(buy(), "lbBuyZTJ"), QString()); // a warrant has no limits
     QString priceLine;
     answerConfirmation(true, false, &priceLine);
-    entry->SubmitBuy();
+    buy().Submit();
     EXPECT_EQ(priceLine, s("价格：0.123；数量：1,000股"));
-    ASSERT_EQ(service.posts().size(), 1) << lastMessage().toStdString();
-    EXPECT_EQ(service.field(0, s("msg")), s("r,580001,某认购,SH,Z,0.123,1000"));
+    ASSERT_EQ(posts(), 1) << lastMessage().toStdString();
+    EXPECT_EQ(service.field(0, s("msg")), s("r,580001,某某权证,SH,Z,0.123,1000"));
     // 1000 × 0.123 × 1.0015 = 123.1845.
     EXPECT_EQ(GridMoney.cell(1, 2), s("99876.8155"));
     EXPECT_TRUE(share.Options.confirmOrders);
@@ -260,62 +478,35 @@ TEST_F(OrderEntryTest, TickedCancelSendsNothingButSwitchesConfirmationOff)
     share.Options.confirmOrders = true;
     fillSale(2, "100");
     answerConfirmation(false, true);
-    entry->SubmitSale();
-    EXPECT_TRUE(service.posts().isEmpty());
+    sale().Submit();
+    EXPECT_EQ(posts(), 0);
     EXPECT_FALSE(share.Options.confirmOrders);
     const Result<IniFile> settings = IniFile::load(settingsPath);
     ASSERT_TRUE(settings);
-    EXPECT_TRUE(settings->valueExists(s("User"), s("EntrustConfirm")));
     EXPECT_FALSE(settings->readBool(s("User"), s("EntrustConfirm"), true));
 
     // No dialog from now on.
-    entry->SubmitSale();
-    EXPECT_EQ(service.posts().size(), 1);
-}
-
-TEST_F(OrderEntryTest, LookupFillsOnlyFromTheQuoteOfTheCodeItWaitsFor)
-{
-    entry->ShowBuyPage();
-    entry->EditBuyCode->setText(s("600036"));
-    EXPECT_EQ(entry->lbBuyName->text(), s("招商银行"));
-    EXPECT_TRUE(entry->AwaitingLookupQuote());
-    EXPECT_EQ(quotes.pageHQ->currentWidget(), quotes.tabTemp);
-
-    // A late poll of the code looked up before.
-    quotes.GridTemp.setRowTexts(1, quoteRow("600000", "浦发银行", "9.99", "10.00", "10.00"));
-    entry->QuotesDone(TOrderEntry::LookupListId);
-    EXPECT_EQ(entry->EditBuyPrice->value(), 0.0);
-    EXPECT_TRUE(entry->lbBuyZTJ->text().isEmpty());
-    EXPECT_TRUE(entry->AwaitingLookupQuote());
-
-    quotes.GridTemp.setRowTexts(1, quoteRow("600036", "招商银行", "35.10", "35.20", "35.00"));
-    entry->QuotesDone(0); // the held stocks' poll is not the lookup's
-    EXPECT_EQ(entry->EditBuyPrice->value(), 0.0);
-    entry->QuotesDone(TOrderEntry::LookupListId);
-    EXPECT_DOUBLE_EQ(entry->EditBuyPrice->value(), 35.2);
-    EXPECT_EQ(entry->lbBuyZTJ->text(), s("38.50"));
-    EXPECT_EQ(entry->lbBuyDTJ->text(), s("31.50"));
-    EXPECT_FALSE(entry->AwaitingLookupQuote());
-    EXPECT_EQ(entry->lbBuyNumber->text(), s("2800"));
+    sale().Submit();
+    EXPECT_EQ(posts(), 1);
 }
 
 TEST_F(OrderEntryTest, ChoosingASellableStockFindsItsQuoteRowByCode)
 {
-    entry->GridSaleStocksSelectCell(0, 1); // 000001 is row 2 of the quote grid
-    EXPECT_EQ(entry->EditSaleCode->text(), s("000001"));
-    EXPECT_EQ(entry->lbSaleNumber->text(), s("1000"));
-    EXPECT_DOUBLE_EQ(entry->EditSalePrice->value(), 12.01);
-    EXPECT_EQ(entry->lbSaleZTJ->text(), s("13.20"));
-    EXPECT_EQ(entry->lbSaleDTJ->text(), s("10.80"));
+    sale().ChooseSaleRow(1); // 000001 is row 2 of the quote grid
+    EXPECT_EQ(control<QLineEdit>(sale(), "EditSaleCode")->text(), s("000001"));
+    EXPECT_EQ(text(sale(), "lbSaleNumber"), s("1000"));
+    EXPECT_DOUBLE_EQ(sale().Ticket().price(), 12.01);
+    EXPECT_EQ(text(sale(), "lbSaleZTJ"), s("13.20"));
+    EXPECT_EQ(text(sale(), "lbSaleDTJ"), s("10.80"));
     EXPECT_EQ(quotes.GridHold.currentRow(), 2);
     EXPECT_EQ(quotes.pageHQ->currentWidget(), quotes.tabHold);
 
     // The sell lookup picks from the sellable list.
     entry->RebuildSaleLookup();
-    entry->EditSaleCode->setText(s("6000"));
-    EXPECT_EQ(entry->EditSaleCode->text(), s("600000"));
-    EXPECT_EQ(entry->lbSaleNumber->text(), s("500"));
-    EXPECT_DOUBLE_EQ(entry->EditSalePrice->value(), 9.99);
+    sale().TypeCode(s("6000"));
+    EXPECT_EQ(control<QLineEdit>(sale(), "EditSaleCode")->text(), s("600000"));
+    EXPECT_EQ(text(sale(), "lbSaleNumber"), s("500"));
+    EXPECT_DOUBLE_EQ(sale().Ticket().price(), 9.99);
 }
 
 TEST_F(OrderEntryTest, ClickOnAQuotePriceOpensAndFillsTheOrderPage)
@@ -330,22 +521,24 @@ TEST_F(OrderEntryTest, ClickOnAQuotePriceOpensAndFillsTheOrderPage)
 
     click(col(QuoteColumn::Ask), 2); // 卖出价 of a held stock: the sell page
     EXPECT_EQ(page, s("Sale"));
-    EXPECT_EQ(entry->EditSaleCode->text(), s("000001"));
-    EXPECT_DOUBLE_EQ(entry->EditSalePrice->value(), 12.02);
-    EXPECT_EQ(entry->lbSaleNumber->text(), s("1000"));
+    EXPECT_EQ(sale().Ticket().code(), s("000001"));
+    EXPECT_DOUBLE_EQ(sale().Ticket().price(), 12.02);
+    EXPECT_EQ(text(sale(), "lbSaleNumber"), s("1000"));
 
     click(col(QuoteColumn::Bid), 3); // on the open sell page, a stock not held
     EXPECT_EQ(lastMessage(), s("您没有该股票，不能卖出！"));
-    EXPECT_EQ(entry->EditSaleCode->text(), s("000001"));
+    EXPECT_EQ(sale().Ticket().code(), s("000001"));
 
     page = s("Stock");
     click(col(QuoteColumn::Bid), 3); // 买入价: the buy page
     EXPECT_EQ(page, s("Buy"));
-    EXPECT_EQ(entry->EditBuyCode->text(), s("600036"));
-    EXPECT_EQ(entry->lbBuyName->text(), s("招商银行"));
-    EXPECT_DOUBLE_EQ(entry->EditBuyPrice->value(), 35.1);
-    EXPECT_EQ(entry->lbBuyZTJ->text(), s("38.50"));
-    EXPECT_FALSE(entry->AwaitingLookupQuote()); // the code box's lookup did not run
+    EXPECT_EQ(buy().Ticket().code(), s("600036"));
+    EXPECT_EQ(text(buy(), "lbBuyName"), s("招商银行"));
+    EXPECT_DOUBLE_EQ(buy().Ticket().price(), 35.1);
+    EXPECT_EQ(text(buy(), "lbBuyZTJ"), s("38.50"));
+    // The code box's lookup did not run; the temporary list polls the stock from now on.
+    EXPECT_EQ(quotes.pageHQ->currentWidget(), quotes.tabHold);
+    EXPECT_EQ(entry->TemporaryQuoteCodes(), QStringList({QString(), s("600036")}));
 
     // A bid level of the book buys the stock whose book it is.
     quotes.GridBuySaleHold.setCell(col(BookColumn::Price), bookSeparatorRow + 2, s("35.05"));
@@ -355,11 +548,10 @@ TEST_F(OrderEntryTest, ClickOnAQuotePriceOpensAndFillsTheOrderPage)
         bookModel->index(bookModel->modelRow(bookSeparatorRow + 2), col(BookColumn::Price)));
     QTest::mouseClick(quotes.viewBuySaleHold->viewport(), Qt::LeftButton, {}, level.center());
     EXPECT_EQ(page, s("Buy"));
-    EXPECT_EQ(entry->EditBuyCode->text(), s("600036"));
-    EXPECT_DOUBLE_EQ(entry->EditBuyPrice->value(), 35.05);
+    EXPECT_EQ(buy().Ticket().code(), s("600036"));
+    EXPECT_DOUBLE_EQ(buy().Ticket().price(), 35.05);
 
-    // The temporary page's views, made after the order pages when that page is first shown, fill the
-    // same way.
+    // The temporary page's views, made when that page is first shown, fill the same way.
     quotes.GridTemp.setRowTexts(1, quoteRow("600000", "浦发银行", "9.99", "10.00", "10.00"));
     page = s("Stock");
     quotes.pageHQ->setCurrentWidget(quotes.tabTemp);
@@ -368,8 +560,8 @@ TEST_F(OrderEntryTest, ClickOnAQuotePriceOpensAndFillsTheOrderPage)
         quotes.viewTemp->visualRect(tempModel->index(tempModel->modelRow(1), col(QuoteColumn::Bid)));
     QTest::mouseClick(quotes.viewTemp->viewport(), Qt::LeftButton, {}, bid.center());
     EXPECT_EQ(page, s("Buy"));
-    EXPECT_EQ(entry->EditBuyCode->text(), s("600000"));
-    EXPECT_DOUBLE_EQ(entry->EditBuyPrice->value(), 9.99);
+    EXPECT_EQ(buy().Ticket().code(), s("600000"));
+    EXPECT_DOUBLE_EQ(buy().Ticket().price(), 9.99);
 }
 
 TEST_F(OrderEntryTest, SalePageRebuildsTheSellableListFromTheHoldings)
@@ -378,43 +570,83 @@ TEST_F(OrderEntryTest, SalePageRebuildsTheSellableListFromTheHoldings)
     entry->ShowSalePage();
     EXPECT_EQ(page, s("Sale"));
     ASSERT_EQ(GridSaleStocks.rowCount(), 3);
-    EXPECT_EQ(GridSaleStocks.rowTexts(0),
-              QStringList({s("股票代码"), s("股票名称"), s("可卖数量"), s("买入价")}));
     EXPECT_EQ(GridSaleStocks.rowTexts(1), QStringList({s("000001"), s("平安银行"), s("1000"), s("9.00")}));
     EXPECT_EQ(GridSaleStocks.rowTexts(2), QStringList({s("600000"), s("浦发银行"), s("500"), s("9.50")}));
 }
 
-TEST_F(OrderEntryTest, PrefilledOrderIsOfferedButNeverSent)
+TEST_F(OrderEntryTest, AnAlertOffersItsOrderButNeverReplacesOrSendsWithoutTheUser)
 {
-    entry->PrefillOrder(false, s("600000"), s("10.05"), s("300"));
-    EXPECT_EQ(page, s("Buy"));
-    EXPECT_EQ(entry->lbBuyName->text(), s("浦发银行"));
-    EXPECT_DOUBLE_EQ(entry->EditBuyPrice->value(), 10.05);
-    EXPECT_EQ(entry->EditBuyNumber->text(), s("300"));
-    // The lookup's quote brings the limits but leaves the offered price.
-    quotes.GridTemp.setRowTexts(1, quoteRow("600000", "浦发银行", "9.99", "10.00", "10.00"));
-    entry->QuotesDone(TOrderEntry::LookupListId);
-    EXPECT_DOUBLE_EQ(entry->EditBuyPrice->value(), 10.05);
-    EXPECT_EQ(entry->lbBuyZTJ->text(), s("11.00"));
+    entry->ShowBuyPage();
+    buy().TypeCode(s("600036"));
+    buy().TypeQuantity(s("500"));
 
+    // Half a ticket typed: the alert asks, and a No keeps it.
+    fake.messages.answerNext(MessageAnswer::No);
+    entry->PrefillOrder(false, s("600000"), s("10.05"), s("100"));
+    ASSERT_EQ(fake.messages.shown().last().icon, MessageIcon::Question);
+    EXPECT_TRUE(lastMessage().contains(s("600000")) && lastMessage().contains(s("600036")))
+        << lastMessage().toStdString();
+    EXPECT_EQ(buy().Ticket().code(), s("600036"));
+    EXPECT_EQ(buy().Ticket().quantityText(), s("500"));
+
+    fake.messages.answerNext(MessageAnswer::Yes);
+    entry->PrefillOrder(false, s("600000"), s("10.05"), s("100"));
+    EXPECT_EQ(page, s("Buy"));
+    EXPECT_EQ(text(buy(), "lbBuyName"), s("浦发银行"));
+    EXPECT_DOUBLE_EQ(buy().Ticket().price(), 10.05);
+    EXPECT_EQ(buy().Ticket().quantityText(), s("100"));
+    EXPECT_EQ(window.focusWidget(), control<QLineEdit>(buy(), "EditBuyNumber"));
+    // The held row is the stock's quote: limits known, the offered price kept.
+    EXPECT_EQ(text(buy(), "lbBuyZTJ"), s("11.00"));
+    EXPECT_DOUBLE_EQ(buy().Ticket().price(), 10.05);
+
+    // Confirmation is off, yet the offered order asks before it goes; cancelled, nothing goes.
+    answerConfirmation(false, false);
+    buy().Submit();
+    EXPECT_EQ(posts(), 0);
+    answerConfirmation(true, false);
+    buy().Submit();
+    ASSERT_EQ(posts(), 1);
+    EXPECT_EQ(service.field(0, s("msg")), s("r,600000,浦发银行,SH,A,10.05,100"));
+
+    // An empty sell page takes an offer without asking.
+    const qsizetype shown = fake.messages.shown().size();
     entry->PrefillOrder(true, s("600000"), s("10.10"), s("200"));
     EXPECT_EQ(page, s("Sale"));
-    EXPECT_EQ(entry->EditSaleCode->text(), s("600000"));
-    EXPECT_DOUBLE_EQ(entry->EditSalePrice->value(), 10.10);
-    EXPECT_EQ(entry->EditSaleNumber->text(), s("200"));
-    EXPECT_TRUE(service.posts().isEmpty());
+    EXPECT_EQ(fake.messages.shown().size(), shown);
+    EXPECT_EQ(sale().Ticket().code(), s("600000"));
+    EXPECT_DOUBLE_EQ(sale().Ticket().price(), 10.10);
+    EXPECT_EQ(sale().Ticket().quantityText(), s("200"));
+}
+
+TEST_F(OrderEntryTest, TheCodeBoxDropListOpensBelowTheLaidOutBox)
+{
+    entry->ShowBuyPage();
+    auto* code = control<QLineEdit>(buy(), "EditBuyCode");
+    auto* list = control<QListWidget>(buy(), "lbBuyStock");
+    QTest::keyClicks(code, s("600"));
+    ASSERT_TRUE(list->isVisible());
+    const QPoint boxBottomLeft = code->mapTo(&buy(), QPoint(0, code->height()));
+    EXPECT_EQ(list->geometry().left(), boxBottomLeft.x());
+    EXPECT_GE(list->geometry().top(), boxBottomLeft.y());
+    EXPECT_GT(boxBottomLeft.y(), code->height()) << "the box was laid out below the funds line";
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(buy().Ticket().code(), s("600000"));
+    EXPECT_EQ(entry->TemporaryQuoteCodes(), QStringList({QString(), s("600000")}));
+    EXPECT_EQ(quotes.pageHQ->currentWidget(), quotes.tabTemp);
 }
 
 TEST_F(OrderEntryTest, AReplyAfterThePagesAreGoneTouchesNoPage)
 {
     fillBuy(1, "10.00", "1000");
-    entry->SubmitBuy();
-    ASSERT_EQ(service.posts().size(), 1);
+    buy().Submit();
+    ASSERT_EQ(posts(), 1);
     delete entry->BuyPage();
     delete entry->SalePage();
     service.reply(0, toGbk(s("1:可用资金不足")));
-    entry->QuotesDone(TOrderEntry::LookupListId);
-    entry->SetBuyMoney(s("1"));
+    entry->QuotesDone(TOrderPage::LookupListId);
+    entry->FundsRefreshed(0);
     EXPECT_EQ(lastMessage(), s("可用资金不足"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -422,11 +654,11 @@ TEST_F(OrderEntryTest, AReplyAfterThePagesAreGoneTouchesNoPage)
 TEST_F(OrderEntryTest, ShortNamesLoseTheirPaddingAndAdvertsAnswerClicks)
 {
     entry->ShowBuyPage(s("000002"));
-    EXPECT_EQ(entry->lbBuyName->text(), s("万科A"));
+    EXPECT_EQ(text(buy(), "lbBuyName"), s("万科A"));
 
     QSignalSpy clicks(entry.get(), &TOrderEntry::advertClicked);
-    QTest::mouseClick(entry->ImageBuy, Qt::LeftButton);
-    QTest::mouseClick(entry->ImageSale, Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(buy(), "ImageBuy"), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(sale(), "ImageSale"), Qt::LeftButton);
     EXPECT_EQ(clicks.size(), 2);
 }
 

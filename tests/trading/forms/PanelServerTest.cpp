@@ -20,6 +20,7 @@
 #include "trading/forms/MainFuncUnit.h"
 #include "trading/forms/OrderCancelButtons.h"
 #include "trading/forms/OrderEntryUnit.h"
+#include "trading/forms/OrderPageUnit.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -225,18 +226,19 @@ TEST_F(PanelNextDayTest, BuyIsFilledAndHeldThenPartSoldOnTheNextTradingDay)
     // 买入: the code box looks the stock up and fills the price with the best ask, which crosses the
     // book, so the server fills the order at once.
     ASSERT_TRUE(waitUntil([&] { return m_share->StockDirectory.count() > 0; }, 15000));
-    TOrderEntry& entry = m_panel->orderEntry();
+    TOrderPage& buy = *m_panel->orderEntry().BuyPage();
+    auto* btnBuy = buy.findChild<QPushButton*>(QStringLiteral("btnBuy"));
     m_panel->CommandBuy();
-    entry.EditBuyCode->setText(code);
-    ASSERT_FALSE(entry.lbBuyName->text().isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return !entry.AwaitingLookupQuote(); }, 15000));
-    ASSERT_GT(entry.EditBuyPrice->value(), 0.0);
-    entry.EditBuyNumber->setText(QStringLiteral("200"));
+    buy.TypeCode(code);
+    ASSERT_FALSE(buy.Ticket().name().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return buy.Ticket().quoteArrived(); }, 15000));
+    ASSERT_GT(buy.Ticket().price(), 0.0);
+    buy.TypeQuantity(QStringLiteral("200"));
     m_fakes.clock.advanceMs(2000);
     const qsizetype shownBeforeBuy = m_fakes.messages.shown().size();
-    entry.btnBuy->click();
-    ASSERT_FALSE(entry.btnBuy->isEnabled()) << "not sent: " << m_fakes.messages.lastText().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return entry.btnBuy->isEnabled(); }, 15000));
+    btnBuy->click();
+    ASSERT_FALSE(btnBuy->isEnabled()) << "not sent: " << m_fakes.messages.lastText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return btnBuy->isEnabled(); }, 15000));
     ASSERT_GT(m_fakes.messages.shown().size(), shownBeforeBuy);
     const QString bought = m_fakes.messages.lastText();
     ASSERT_TRUE(bought.startsWith(QStringLiteral("委托已受理"))) << bought.toStdString();
@@ -270,7 +272,10 @@ TEST_F(PanelNextDayTest, BuyIsFilledAndHeldThenPartSoldOnTheNextTradingDay)
     if (HasFatalFailure())
         return;
     m_share->Options.confirmOrders = false;
-    TOrderEntry& nextDay = m_panel->orderEntry();
+    TOrderPage& nextDay = *m_panel->orderEntry().SalePage();
+    const auto sellable = [&nextDay] {
+        return nextDay.findChild<QLabel*>(QStringLiteral("lbSaleNumber"))->text();
+    };
 
     // 卖出 lists yesterday's buy as sellable; the stock is picked by its code once its quote is in.
     StringGrid& sale = m_panel->GridSaleStocks;
@@ -285,16 +290,15 @@ TEST_F(PanelNextDayTest, BuyIsFilledAndHeldThenPartSoldOnTheNextTradingDay)
             return row > 0 && !hold.cell(col(QuoteColumn::Bid), row).isEmpty();
         },
         15000));
-    nextDay.EditSaleCode->setText(code);
-    EXPECT_EQ(nextDay.lbSaleNumber->text(), QStringLiteral("200"));
-    ASSERT_GT(nextDay.EditSalePrice->value(), 0.0) << "the best bid";
+    nextDay.TypeCode(code);
+    EXPECT_EQ(sellable(), QStringLiteral("200"));
+    ASSERT_GT(nextDay.Ticket().price(), 0.0) << "the best bid";
 
-    nextDay.EditSaleNumber->setText(QStringLiteral("100"));
+    nextDay.TypeQuantity(QStringLiteral("100"));
     m_fakes.clock.advanceMs(2000);
     const qsizetype shownBeforeSale = m_fakes.messages.shown().size();
-    nextDay.btnSale->click();
-    EXPECT_EQ(nextDay.lbSaleNumber->text(), QStringLiteral("100"))
-        << "not sent: " << m_fakes.messages.lastText().toStdString();
+    nextDay.findChild<QPushButton*>(QStringLiteral("btnSale"))->click();
+    EXPECT_EQ(sellable(), QStringLiteral("100")) << "not sent: " << m_fakes.messages.lastText().toStdString();
     ASSERT_TRUE(waitUntil([&] { return m_fakes.messages.shown().size() > shownBeforeSale; }, 15000));
     EXPECT_EQ(m_fakes.messages.shown().last().icon, MessageIcon::Information);
     EXPECT_TRUE(m_fakes.messages.lastText().startsWith(QStringLiteral("委托已受理")))
@@ -310,7 +314,7 @@ TEST_F(PanelNextDayTest, BuyIsFilledAndHeldThenPartSoldOnTheNextTradingDay)
         },
         15000));
     EXPECT_EQ(sale.cell(col(SaleColumn::Sellable), rowOfCode(sale, code)), QStringLiteral("100"));
-    EXPECT_EQ(nextDay.lbSaleNumber->text(), QStringLiteral("100"));
+    EXPECT_EQ(sellable(), QStringLiteral("100"));
 }
 
 } // namespace morlix::test
