@@ -209,7 +209,7 @@ TEST(OrderSenderAgainstASilentService, EndsTheOrderWithTheNoAnswerMessage)
                      [&](const OrderTicket&, bool ok) { accepted = ok; });
     clock.advanceMs(2000);
 
-    ASSERT_EQ(sender.SendOrder(ticket(OrderSide::Buy, "600000", "1000.00")), SendOutcome::Sent);
+    ASSERT_EQ(sender.SendOrder(ticket(OrderSide::Buy, "600000")), SendOutcome::Sent);
     ASSERT_TRUE(waitUntil([&] { return accepted.has_value(); }));
     EXPECT_FALSE(*accepted);
     ASSERT_EQ(messages.shown().size(), 1);
