@@ -126,8 +126,11 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
         db, *server->m_market, *clock, *signKey,
         [downloads](const QByteArray& host) { return downloads->baseUrl(host); });
 
-    server->m_http = std::make_unique<ContestHttpServer>(db, *server->m_endpoints, *server->m_downloads,
-                                                         *server->m_market, *server->m_community);
+    server->m_http = std::make_unique<ContestHttpServer>(
+        db,
+        ContestHttpServer::Parts{*server->m_endpoints, *server->m_downloads, *server->m_market,
+                                 *server->m_community},
+        *clock, options.httpLimits);
     server->m_httpPort = server->m_http->listen(options.listen, options.httpPort);
     if (server->m_httpPort == 0)
         return Started::failure(QStringLiteral("Cannot listen on %1 port %2")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "http/HttpLimits.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -17,6 +18,7 @@ struct ServerOptions
     bool alwaysOpen = false;
     int expertIntervalSeconds = 60; // how often each scripted expert places or cancels an order
     bool showHelp = false;
+    HttpLimits httpLimits;
 
     static QString defaultDataDir();
     static QString helpText();
