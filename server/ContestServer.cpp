@@ -102,8 +102,8 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
             Qt::QueuedConnection);
     });
 
-    server->m_endpoints =
-        std::make_unique<ApplicationEndpoints>(db, *server->m_market, *clock, TokenKeyTable::fromKeys(*keys));
+    server->m_endpoints = std::make_unique<ApplicationEndpoints>(
+        db, *server->m_market, *clock, TokenKeyTable::fromKeys(*keys), options.signInLimits);
     DownloadEndpoints::Setup setup;
     setup.fallbackHost =
         options.listen.isEqual(QHostAddress::AnyIPv4) || options.listen.isEqual(QHostAddress::Any)

@@ -2,6 +2,7 @@
 
 #include "common/Result.h"
 #include "http/HttpLimits.h"
+#include "http/SignInThrottle.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -19,6 +20,7 @@ struct ServerOptions
     int expertIntervalSeconds = 60; // how often each scripted expert places or cancels an order
     bool showHelp = false;
     HttpLimits httpLimits;
+    SignInLimits signInLimits;
 
     static QString defaultDataDir();
     static QString helpText();

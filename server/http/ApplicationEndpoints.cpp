@@ -37,8 +37,9 @@ QByteArray accountKey(const Account& account)
 }
 
 ApplicationEndpoints::ApplicationEndpoints(QSqlDatabase db, Market& market, const Clock& clock,
-                                           TokenKeyTable keys)
-    : m_accounts(db), m_sessions(db), m_sites(db), m_market(market), m_clock(clock), m_keys(std::move(keys))
+                                           TokenKeyTable keys, SignInLimits signInLimits)
+    : m_accounts(db), m_sessions(db), m_sites(db), m_market(market), m_clock(clock), m_keys(std::move(keys)),
+      m_throttle(clock, signInLimits)
 {
 }
 
@@ -55,7 +56,8 @@ bool ApplicationEndpoints::isEndpoint(const QByteArray& name)
 }
 
 QByteArray ApplicationEndpoints::handle(const SiteRef& site, const QByteArray& endpoint,
-                                        const QByteArray& body, const QByteArray& cookie)
+                                        const QByteArray& body, const QByteArray& cookie,
+                                        const QHostAddress& peer)
 {
     const FormFields fields = FormFields::parse(body);
     const std::optional<QByteArray> userId = fields.value("userid");
@@ -64,7 +66,7 @@ QByteArray ApplicationEndpoints::handle(const SiteRef& site, const QByteArray& e
     if (const QString refusal = checkToken(fields, cookie); !refusal.isEmpty())
         return refusalReply(refusal);
     if (endpoint == loginEndpoint)
-        return login(site, fields);
+        return login(site, fields, peer);
     return accountRequest(site, endpoint, fields, *userId);
 }
 
@@ -82,7 +84,8 @@ QString ApplicationEndpoints::checkToken(const FormFields& fields, const QByteAr
     return {};
 }
 
-QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fields)
+QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fields,
+                                       const QHostAddress& peer)
 {
     const QByteArray userName = *fields.value("userid");
     const std::optional<QByteArray> pass = fields.value("pass");
@@ -104,9 +107,15 @@ QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fi
     Result<QByteArray> password = DecryptToken(m_keys, *pass);
     if (!password)
         return refusalReply(QStringLiteral("密码格式不正确。"));
+    const QString address = peer.toString();
+    if (const qint64 waitMs = m_throttle.waitMs(userName, address); waitMs > 0)
+        return refusalReply(QStringLiteral("密码错误次数过多，请%1秒后再试。").arg((waitMs + 999) / 1000));
     Result<Account> account = m_accounts.verify(fromGbk(userName), *password);
-    if (!account)
+    if (!account) {
+        m_throttle.failed(userName, address);
         return refusalReply(account.error());
+    }
+    m_throttle.succeeded(userName);
     if (account->vip != vipLogin)
         return refusalReply(vipLogin ? QStringLiteral("您尚未报名有奖比赛，请登录免费比赛。")
                                      : QStringLiteral("您参加的是有奖比赛，请点击“登录有奖比赛”。"));

@@ -168,7 +168,8 @@ HttpResponse ContestHttpServer::siteRequest(const HttpRequest& request, const QS
     if (!request.isPost())
         reply.body = refusalReply(QStringLiteral("请使用POST方式提交请求。"));
     else
-        reply.body = m_parts.endpoints.handle(site, endpoint, request.body, request.value("Cookie"));
+        reply.body =
+            m_parts.endpoints.handle(site, endpoint, request.body, request.value("Cookie"), request.peer);
     return reply;
 }
 
