@@ -67,7 +67,7 @@ QByteArray ApplicationEndpoints::handle(const SiteRef& site, const QByteArray& e
         return refusalReply(refusal);
     if (endpoint == loginEndpoint)
         return login(site, fields, peer);
-    return accountRequest(site, endpoint, fields, *userId);
+    return accountRequest(site, endpoint, fields, *userId, peer);
 }
 
 QString ApplicationEndpoints::checkToken(const FormFields& fields, const QByteArray& cookie) const
@@ -119,7 +119,7 @@ QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fi
     if (account->vip != vipLogin)
         return refusalReply(vipLogin ? QStringLiteral("您尚未报名有奖比赛，请登录免费比赛。")
                                      : QStringLiteral("您参加的是有奖比赛，请点击“登录有奖比赛”。"));
-    if (Status s = m_sessions.recordSignIn(account->id, site.id, m_clock.now()); !s)
+    if (Status s = m_sessions.recordSignIn(account->id, site.id, m_clock.now(), address); !s)
         return refusalReply(QStringLiteral("登录失败，请稍后再试。"));
 
     const Contest& contest = contestOf(account->vip);
@@ -148,16 +148,20 @@ std::optional<Account> ApplicationEndpoints::accountOfKey(const QByteArray& key)
 }
 
 QByteArray ApplicationEndpoints::accountRequest(const SiteRef& site, const QByteArray& endpoint,
-                                                const FormFields& fields, const QByteArray& userId)
+                                                const FormFields& fields, const QByteArray& userId,
+                                                const QHostAddress& peer)
 {
     const std::optional<Account> account = accountOfKey(userId);
     if (!account)
         return refusalReply(QStringLiteral("账户不存在，请重新登录。"));
-    const std::optional<int> sessionSite = m_sessions.activeSite(account->id, m_clock.now());
-    if (!sessionSite)
+    const std::optional<Session> session = m_sessions.active(account->id, m_clock.now());
+    if (!session)
         return refusalReply(QStringLiteral("登录已过期，请重新登录。"));
+    // The account key is no secret: only the address that signed the account in may act for it.
+    if (session->address != peer.toString())
+        return refusalReply(QStringLiteral("您的帐号已在其它地方登录，请重新登录。"));
     // The prize site has an id of its own, so this also keeps each contest on its own site.
-    if (*sessionSite != site.id)
+    if (session->siteId != site.id)
         return refusalReply(QStringLiteral("请在登录时所选的服务器上操作。"));
 
     Result<QByteArray> payload = QByteArray();

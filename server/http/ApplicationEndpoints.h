@@ -41,7 +41,7 @@ public:
 private:
     QByteArray login(const SiteRef& site, const FormFields& fields, const QHostAddress& peer);
     QByteArray accountRequest(const SiteRef& site, const QByteArray& endpoint, const FormFields& fields,
-                              const QByteArray& userId);
+                              const QByteArray& userId, const QHostAddress& peer);
     QByteArray userInfo(const Account& account);
     // Empty when the cookie is the token of the body's user id and time text; otherwise the refusal.
     QString checkToken(const FormFields& fields, const QByteArray& cookie) const;

@@ -1,6 +1,7 @@
 #include "http/HttpListener.h"
 
 #include "common/Clock.h"
+#include "http/PeerAddress.h"
 
 #include <QTcpSocket>
 
@@ -15,14 +16,6 @@ namespace {
 constexpr int defaultSweepIntervalMs = 1000;
 // After an accept failure (out of file descriptors), accepting waits this long instead of spinning.
 constexpr int acceptRetryMs = 100;
-
-QHostAddress plainPeer(const QTcpSocket& socket)
-{
-    const QHostAddress peer = socket.peerAddress();
-    bool mapped = false;
-    const quint32 v4 = peer.toIPv4Address(&mapped);
-    return mapped ? QHostAddress(v4) : peer;
-}
 
 } // namespace
 
@@ -163,7 +156,7 @@ bool HttpListener::serveNext(Connection& connection)
     connection.head.reset();
     request.body = connection.buffer.first(request.contentLength);
     connection.buffer.remove(0, request.contentLength);
-    request.peer = plainPeer(*connection.socket);
+    request.peer = peerAddressOf(*connection.socket);
     connection.requestStarted = false;
 
     const HttpResponse response = m_handler(request);

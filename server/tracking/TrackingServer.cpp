@@ -2,6 +2,7 @@
 
 #include "common/GbkCodec.h"
 #include "http/ApplicationEndpoints.h"
+#include "http/PeerAddress.h"
 #include "store/AccountKeys.h"
 #include "tracking/TrackRecords.h"
 
@@ -20,6 +21,7 @@ struct TrackingServer::Link
     QTcpSocket* socket = nullptr;
     // Bytes of a client packet not yet complete: never more than one packet's worth after a read.
     QByteArray pending;
+    QString address;
     qint64 accountId = 0;
     int serverId = 0;
     qint64 lastHeardMs = 0;
@@ -68,6 +70,7 @@ void TrackingServer::accept()
         socket->setReadBufferSize(m_settings.maxUnparsedBytes);
         auto link = std::make_shared<Link>();
         link->socket = socket;
+        link->address = peerAddressOf(*socket).toString();
         link->lastHeardMs = m_clock.tickMs();
         m_links.insert(socket, link);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
@@ -153,9 +156,10 @@ void TrackingServer::login(Link& link, const TrackRequestBody& request)
         refuse(link, ptNotSubscriber);
         return;
     }
-    // The key is no secret: only an account that signed in with its password may follow its experts
-    // (and push an older link of the same account out).
-    if (!m_sessions.activeSite(account->id, m_clock.now())) {
+    // The key is no secret: only an account that signed in with its password, from this link's address,
+    // may follow its experts (and push an older link of the same account out).
+    const std::optional<Session> session = m_sessions.active(account->id, m_clock.now());
+    if (!session || session->address != link.address) {
         link.closing = true;
         link.socket->disconnectFromHost();
         return;

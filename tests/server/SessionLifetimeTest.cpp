@@ -106,6 +106,23 @@ TEST_F(SessionLifetimeTest, RequestsAreServedOnlyOnTheSiteOfTheSignIn)
     }
 }
 
+TEST_F(SessionLifetimeTest, RequestsAreServedOnlyFromTheAddressOfTheLatestSignIn)
+{
+    const QByteArray key = login();
+    const QHostAddress other(QStringLiteral("10.0.0.9"));
+    const QString elsewhere = QStringLiteral("1:您的帐号已在其它地方登录，请重新登录。");
+    const QByteArray fields = "userid=" + key + "&msg=d,600000,x,SH,A,10.50,100,1";
+    for (const QByteArray& endpoint :
+         {QByteArray("money.dll"), QByteArray("wt.dll"), QByteArray("entrust.dll")})
+        EXPECT_EQ(fromGbk(call(endpoint, key, fields + "&type=0", SiteRef{1, false}, other)), elsewhere)
+            << endpoint.toStdString();
+    EXPECT_TRUE(call("money.dll", key, "userid=" + key).startsWith("0:"));
+
+    ASSERT_TRUE(signInReply("demo", "demo123", other).startsWith("0:"));
+    EXPECT_TRUE(call("money.dll", key, "userid=" + key, SiteRef{1, false}, other).startsWith("0:"));
+    EXPECT_EQ(fromGbk(call("money.dll", key, "userid=" + key)), elsewhere);
+}
+
 TEST_F(SessionLifetimeTest, FailedSignInsOfANameMakeItsNextAttemptsWaitLongerEachTime)
 {
     const QString wrong = QStringLiteral("1:用户名或密码错误！");

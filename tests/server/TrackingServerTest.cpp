@@ -17,8 +17,10 @@ constexpr int waitMs = 10000;
 class TrackClient
 {
 public:
-    explicit TrackClient(quint16 port)
+    // `from` is the local address of the link: any 127.x.y.z reaches the server on 127.0.0.1.
+    explicit TrackClient(quint16 port, const QHostAddress& from = QHostAddress::LocalHost)
     {
+        m_socket.bind(from);
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
         m_socket.waitForConnected(waitMs);
@@ -174,6 +176,18 @@ TEST_F(TrackingServerTest, ASecondLoginPushesTheFirstLinkOut)
     EXPECT_TRUE(first.closedByServer());
     second.send(BuildTrackRequest(ptHeartbeat, key, 1));
     EXPECT_EQ(second.packet(), buildTrackPacket(ptHeartbeat));
+}
+
+TEST_F(TrackingServerTest, ALoginFromAnotherAddressThanTheSignInIsClosedAndPushesNobodyOut)
+{
+    const QByteArray key = keyOf("tsub2");
+    TrackClient signedIn(server().trackPort());
+    ASSERT_EQ(TrackHeader::fromBytes(signedIn.login(key, 1)).Type, ptLoginOk);
+    TrackClient elsewhere(server().trackPort(), QHostAddress(QStringLiteral("127.0.0.2")));
+    EXPECT_TRUE(elsewhere.login(key, 1).isEmpty());
+    EXPECT_TRUE(elsewhere.closedByServer());
+    signedIn.send(BuildTrackRequest(ptHeartbeat, key, 1));
+    EXPECT_EQ(signedIn.packet(), buildTrackPacket(ptHeartbeat));
 }
 
 TEST_F(TrackingServerTest, PushesPlacedAndCancelledOrdersAndResendsTheDay)
