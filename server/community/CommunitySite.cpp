@@ -81,7 +81,7 @@ std::optional<WebReply> CommunitySite::communityPage(const WebRequest& request)
     if (path == QStringLiteral("news.html"))
         return newsPage();
     if (path == QStringLiteral("ad.txt"))
-        return advertList(request);
+        return advertList();
     if (request.path.size() == 2 && request.path[0] == QStringLiteral("ad"))
         return advertPicture(request.path[1]);
     if (std::optional<StaticPage> fixed = staticPage(path))
@@ -137,7 +137,7 @@ WebReply CommunitySite::loginBridge(const WebRequest& request)
     WebReply reply;
     if (target.isEmpty()) {
         reply = redirect(QByteArrayLiteral("/community/"));
-    } else if (isOwnAddress(target, request.host)) {
+    } else if (isOwnAddress(target)) {
         reply = redirect(target);
     } else {
         reply = messagePage(200, QStringLiteral("登录成功"),
@@ -148,7 +148,7 @@ WebReply CommunitySite::loginBridge(const WebRequest& request)
     return reply;
 }
 
-bool CommunitySite::isOwnAddress(const QByteArray& target, const QByteArray& host) const
+bool CommunitySite::isOwnAddress(const QByteArray& target) const
 {
     for (const char c : target) {
         if (static_cast<unsigned char>(c) <= 32 || c == '\\' || static_cast<unsigned char>(c) >= 127)
@@ -156,7 +156,7 @@ bool CommunitySite::isOwnAddress(const QByteArray& target, const QByteArray& hos
     }
     if (target.startsWith('/'))
         return !target.startsWith("//");
-    return target.startsWith(m_baseUrl(host).toLatin1());
+    return target.startsWith(m_baseUrl().toLatin1());
 }
 
 QByteArray CommunitySite::cookieValue(const WebRequest& request) const
@@ -280,11 +280,11 @@ WebReply CommunitySite::newsPage()
     return reply;
 }
 
-WebReply CommunitySite::advertList(const WebRequest& request)
+WebReply CommunitySite::advertList()
 {
     WebReply reply;
     reply.mimeType = QByteArrayLiteral("application/json");
-    reply.body = advertJson(m_baseUrl(request.host));
+    reply.body = advertJson(m_baseUrl());
     return reply;
 }
 

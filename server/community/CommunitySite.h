@@ -20,8 +20,8 @@ class Market;
 class CommunitySite
 {
 public:
-    // `baseUrl` gives this server's address as a client reached it, from the Host header.
-    using BaseUrl = std::function<QString(const QByteArray& host)>;
+    // `baseUrl` gives this server's public address ("http://host:port/").
+    using BaseUrl = std::function<QString()>;
 
     CommunitySite(QSqlDatabase db, Market& market, const Clock& clock, QByteArray signSecret,
                   BaseUrl baseUrl);
@@ -42,14 +42,14 @@ private:
     WebReply expertsPage();
     WebReply hotPage();
     WebReply newsPage();
-    WebReply advertList(const WebRequest& request);
+    WebReply advertList();
     std::optional<WebReply> advertPicture(const QString& name);
 
     // The account signed in through the bridge, from the request's cookie.
     std::optional<Account> viewer(const WebRequest& request) const;
     QByteArray cookieValue(const WebRequest& request) const;
-    // True for an address on this server as the browser reaches it, or a path of it.
-    bool isOwnAddress(const QByteArray& target, const QByteArray& host) const;
+    // True for an address under this server's public address, or a path of it.
+    bool isOwnAddress(const QByteArray& target) const;
     QString tradeDay() const;
 
     QSqlDatabase m_db;

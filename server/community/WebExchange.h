@@ -13,7 +13,6 @@ struct WebRequest
     bool post = false;
     QStringList path;  // the parts after the site's root
     QByteArray query;  // as it came, still encoded, without "?"
-    QByteArray host;   // the Host header
     QByteArray cookie; // the Cookie header
     QByteArray body;
 };

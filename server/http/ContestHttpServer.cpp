@@ -73,13 +73,13 @@ HttpResponse ContestHttpServer::route(const HttpRequest& request)
         if (!get)
             return wrongMethod();
         if (parts[0] == QStringLiteral("config.ini"))
-            return {200, m_parts.downloads.configIni(request.value("Host"))};
+            return {200, m_parts.downloads.configIni()};
         return {200, m_parts.downloads.codeList(), QByteArrayLiteral("text/xml; charset=utf-8")};
     }
     if (parts == QStringList{ServedPaths::vipSite(), QStringLiteral("cq"), QStringLiteral("pmd.txt")}) {
         if (!get)
             return wrongMethod();
-        Result<QByteArray> notice = m_parts.downloads.notice(request.value("Host"));
+        Result<QByteArray> notice = m_parts.downloads.notice();
         return notice ? HttpResponse{200, *notice} : notFound();
     }
     if (parts.size() == 2 && parts[1] == QStringLiteral("BinStock.dll")) {
@@ -130,7 +130,6 @@ std::optional<HttpResponse> ContestHttpServer::communityRequest(const HttpReques
     web.post = post;
     web.path = rest;
     web.query = request.url.query(QUrl::FullyEncoded).toLatin1();
-    web.host = request.value("Host");
     web.cookie = request.value("Cookie");
     web.body = request.body;
     std::optional<WebReply> page =
