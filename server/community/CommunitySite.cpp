@@ -61,7 +61,8 @@ WebReply page(const QString& title, const QString& body)
 CommunitySite::CommunitySite(QSqlDatabase db, Market& market, const Clock& clock, QByteArray signSecret,
                              BaseUrl baseUrl)
     : m_db(db), m_market(market), m_clock(clock), m_signSecret(std::move(signSecret)),
-      m_baseUrl(std::move(baseUrl)), m_accounts(db), m_community(db), m_queries(db)
+      m_baseUrl(std::move(baseUrl)), m_accounts(db),
+      m_registrations(clock, registrationsPerAddressHour, qint64{3600} * 1000), m_community(db), m_queries(db)
 {
     registerAdvertPictures();
 }
@@ -215,6 +216,8 @@ WebReply CommunitySite::registerPage(const WebRequest& request)
     const QString title = QStringLiteral("免费注册");
     if (!request.post)
         return page(title, registerForm(QString()));
+    if (!m_registrations.take(request.peer))
+        return messagePage(429, title, QStringLiteral("本地址注册次数过多，请一小时后再试。"));
     const FormFields fields = FormFields::parse(request.body);
     const QString name = fromGbk(fields.value("name").value_or(QByteArray())).trimmed();
     const QByteArray password = fields.value("password").value_or(QByteArray());

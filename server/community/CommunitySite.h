@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "community/AddressQuota.h"
 #include "community/WebExchange.h"
 #include "store/AccountStore.h"
 #include "store/CommunityQueries.h"
@@ -27,6 +28,8 @@ public:
                   BaseUrl baseUrl);
 
     static constexpr const char* cookieName = "morlix_site";
+    // Registration attempts one address may make in an hour; more get 429.
+    static constexpr int registrationsPerAddressHour = 10;
 
     // A page under the community root, or nothing when the path names none.
     std::optional<WebReply> communityPage(const WebRequest& request);
@@ -58,6 +61,7 @@ private:
     QByteArray m_signSecret;
     BaseUrl m_baseUrl;
     AccountStore m_accounts;
+    AddressQuota m_registrations;
     CommunityStore m_community;
     CommunityQueries m_queries;
 };

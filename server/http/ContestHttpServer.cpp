@@ -131,6 +131,7 @@ std::optional<HttpResponse> ContestHttpServer::communityRequest(const HttpReques
     web.path = rest;
     web.query = request.url.query(QUrl::FullyEncoded).toLatin1();
     web.cookie = request.value("Cookie");
+    web.peer = request.peer.toString();
     web.body = request.body;
     std::optional<WebReply> page =
         communityRoot ? m_parts.community.communityPage(web) : m_parts.community.sitePage(web);

@@ -13,8 +13,10 @@ constexpr int waitMs = 10000;
 class RawConnection
 {
 public:
-    explicit RawConnection(quint16 port)
+    // `from` is the local address: any 127.x.y.z reaches the server on 127.0.0.1.
+    explicit RawConnection(quint16 port, const QHostAddress& from = QHostAddress::LocalHost)
     {
+        m_socket.bind(from);
         m_socket.connectToHost(QHostAddress::LocalHost, port);
         m_socket.waitForConnected(waitMs);
     }
@@ -61,6 +63,25 @@ TEST_F(HostileClientsTest, FormsOfMoreThan64FieldsAreRefused)
         client().request(QStringLiteral("site1"), "money.dll", "1X1", "userid=1X1" + many);
     EXPECT_EQ(fromGbk(reply.body), QStringLiteral("1:请求的参数过多。"));
     EXPECT_EQ(client().post(QStringLiteral("community/register.html"), many.mid(1) + "&x=1", {}).status, 400);
+}
+
+TEST_F(HostileClientsTest, OneAddressMayTryToRegisterTenTimesAnHour)
+{
+    const auto attempt = [this](const QHostAddress& from, int n) {
+        RawConnection connection(server().port(), from);
+        const QByteArray body = "name=quota" + QByteArray::number(n) + "&password=secret1&password2=secret1";
+        connection.send("POST /community/register.html HTTP/1.0\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        return connection.untilClosed();
+    };
+    const QHostAddress busy(QStringLiteral("127.0.0.5"));
+    for (int n = 0; n < 10; ++n)
+        EXPECT_TRUE(attempt(busy, n).startsWith("HTTP/1.1 200")) << n;
+    const QByteArray refused = attempt(busy, 10);
+    EXPECT_TRUE(refused.startsWith("HTTP/1.1 429"));
+    EXPECT_TRUE(fromGbk(refused).contains(QStringLiteral("本地址注册次数过多")));
+    EXPECT_TRUE(
+        fromGbk(attempt(QHostAddress(QStringLiteral("127.0.0.6")), 11)).contains(QStringLiteral("注册成功")));
 }
 
 TEST_F(HostileClientsTest, OtherClientsAreAnsweredWhileOneSendsSlowOversizedOrMalformedRequests)
