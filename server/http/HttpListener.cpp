@@ -7,6 +7,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <variant>
 
 namespace morlix::server {
@@ -113,8 +114,9 @@ void HttpListener::pump(Connection& connection)
         if (connection.socket->bytesToWrite() > 0)
             return;
         const qint64 room = m_limits.maxHeadBytes + m_limits.maxBodyBytes - connection.buffer.size();
-        if (room > 0 && connection.socket->bytesAvailable() > 0)
-            connection.buffer += connection.socket->read(room);
+        // Only what has come: a read of the whole room would allocate it every time.
+        if (const qint64 available = std::min(room, connection.socket->bytesAvailable()); available > 0)
+            connection.buffer += connection.socket->read(available);
         if (!serveNext(connection))
             return;
     }
