@@ -67,6 +67,8 @@ protected:
     {
         m_listener = std::make_unique<HttpListener>(m_clock, limits, [this](const HttpRequest& request) {
             ++m_served;
+            if (request.url.path() == QStringLiteral("/big"))
+                return HttpResponse::plain(200, QByteArray(32 * 1024 * 1024, 'x'));
             return HttpResponse::plain(200, "ok " + request.url.path().toLatin1() + ' ' + request.body);
         });
         m_listener->setSweepIntervalMs(5);
@@ -157,6 +159,20 @@ TEST_F(HttpListenerTest, CutsOffSlowRequestsAndIdleConnectionsAtTheirDeadlines)
     EXPECT_TRUE(keptIdle.receives("ok /x"));
     EXPECT_TRUE(keptIdle.closedByServer(tick));
     EXPECT_EQ(m_served, 1);
+}
+
+TEST_F(HttpListenerTest, AClientThatStopsReadingItsReplyIsCutOff)
+{
+    start();
+    RawClient reader(m_port);
+    reader.socket().setReadBufferSize(1);
+    reader.send("GET /big HTTP/1.1\r\nHost: a\r\n\r\n");
+    waitUntil([this] { return m_served == 1; });
+    // While bytes still go out, the deadline moves on; once the client's buffers are full it passes.
+    EXPECT_TRUE(waitUntil([this] {
+        m_clock.advanceMs(1000);
+        return m_listener->connectionCount() == 0;
+    }));
 }
 
 TEST_F(HttpListenerTest, ConnectionsOverTheCapWaitUntilOneCloses)
