@@ -102,16 +102,9 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
             Qt::QueuedConnection);
     });
 
-    server->m_endpoints =
-        std::make_unique<ApplicationEndpoints>(db, *server->m_market, *clock, TokenKeyTable::fromKeys(*keys));
+    server->m_endpoints = std::make_unique<ApplicationEndpoints>(
+        db, *server->m_market, *clock, TokenKeyTable::fromKeys(*keys), options.signInLimits);
     DownloadEndpoints::Setup setup;
-    setup.fallbackHost =
-        options.listen.isEqual(QHostAddress::AnyIPv4) || options.listen.isEqual(QHostAddress::Any)
-            ? QStringLiteral("127.0.0.1")
-            : options.listen.toString();
-    if (options.listen.protocol() == QAbstractSocket::IPv6Protocol &&
-        setup.fallbackHost != QStringLiteral("127.0.0.1"))
-        setup.fallbackHost = u'[' + setup.fallbackHost + u']';
     setup.trackPort = server->m_trackPort;
     setup.trackingAccounts = [trackingServer](int siteId) {
         return trackingServer->signedInAccounts(siteId);
@@ -122,18 +115,23 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     server->m_downloads = std::make_unique<DownloadEndpoints>(db, *server->m_market, *clock, setup);
 
     DownloadEndpoints* downloads = server->m_downloads.get();
-    server->m_community = std::make_unique<CommunitySite>(
-        db, *server->m_market, *clock, *signKey,
-        [downloads](const QByteArray& host) { return downloads->baseUrl(host); });
+    server->m_community = std::make_unique<CommunitySite>(db, *server->m_market, *clock, *signKey,
+                                                          [downloads] { return downloads->baseUrl(); });
 
-    server->m_http = std::make_unique<ContestHttpServer>(db, *server->m_endpoints, *server->m_downloads,
-                                                         *server->m_market, *server->m_community);
+    server->m_http = std::make_unique<ContestHttpServer>(
+        db,
+        ContestHttpServer::Parts{*server->m_endpoints, *server->m_downloads, *server->m_market,
+                                 *server->m_community},
+        *clock, options.httpLimits);
     server->m_httpPort = server->m_http->listen(options.listen, options.httpPort);
     if (server->m_httpPort == 0)
         return Started::failure(QStringLiteral("Cannot listen on %1 port %2")
                                     .arg(options.listen.toString())
                                     .arg(options.httpPort));
-    server->m_downloads->setHttpPort(server->m_httpPort);
+    server->m_downloads->setPublicUrl(
+        options.publicUrl.isEmpty()
+            ? QStringLiteral("http://%1:%2/").arg(options.listenHostText()).arg(server->m_httpPort)
+            : options.publicUrl);
 
     Market* market = server->m_market.get();
     server->m_marketTimer.setInterval(marketStepMs);

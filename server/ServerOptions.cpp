@@ -1,6 +1,7 @@
 #include "ServerOptions.h"
 
 #include <QDir>
+#include <QUrl>
 
 namespace morlix::server {
 
@@ -16,7 +17,33 @@ Result<quint16> portOf(const QString& option, const QString& text)
     return static_cast<quint16>(value);
 }
 
+// "http(s)://host[:port][/path]" made to end in "/"; nothing else may be handed out as this
+// server's address.
+Result<QString> publicUrlOf(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    const bool web = url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https");
+    if (!url.isValid() || !web || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
+        url.hasFragment())
+        return Result<QString>::failure(
+            QStringLiteral("--public-url needs an address like http://contest.example:8960/, not \"%1\"")
+                .arg(text));
+    QString normalized = url.toString(QUrl::FullyEncoded);
+    if (!normalized.endsWith(u'/'))
+        normalized += u'/';
+    return normalized;
+}
+
 } // namespace
+
+QString ServerOptions::listenHostText() const
+{
+    if (listen.isEqual(QHostAddress::AnyIPv4) || listen.isEqual(QHostAddress::Any))
+        return QStringLiteral("127.0.0.1");
+    if (listen.protocol() == QAbstractSocket::IPv6Protocol)
+        return u'[' + listen.toString() + u']';
+    return listen.toString();
+}
 
 QString ServerOptions::defaultDataDir()
 {
@@ -37,6 +64,8 @@ QString ServerOptions::helpText()
         "  --listen ADDR     address to listen on (default 127.0.0.1)\n"
         "  --http-port N     HTTP port (default 8960; 0 picks a free port)\n"
         "  --track-port N    tracking port (default 8961; 0 picks a free port)\n"
+        "  --public-url URL  this server's address in config.ini and the pages (default\n"
+        "                    http://<listen address>:<HTTP port>/; set it with --listen 0.0.0.0)\n"
         "  --always-open     keep the market open around the clock\n"
         "  --expert-interval S  seconds between two orders of a scripted expert (default 60)\n"
         "  --help            show this text\n"
@@ -66,10 +95,10 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
             options.alwaysOpen = true;
             continue;
         }
-        const bool takesValue = option == QStringLiteral("--data") || option == QStringLiteral("--listen") ||
-                                option == QStringLiteral("--http-port") ||
-                                option == QStringLiteral("--track-port") ||
-                                option == QStringLiteral("--expert-interval");
+        const bool takesValue =
+            option == QStringLiteral("--data") || option == QStringLiteral("--listen") ||
+            option == QStringLiteral("--http-port") || option == QStringLiteral("--track-port") ||
+            option == QStringLiteral("--public-url") || option == QStringLiteral("--expert-interval");
         if (!takesValue)
             return Result<ServerOptions>::failure(
                 QStringLiteral("Unknown option \"%1\"; see --help").arg(option));
@@ -78,6 +107,11 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
         const QString value = arguments[++i];
         if (option == QStringLiteral("--data")) {
             options.dataDir = value;
+        } else if (option == QStringLiteral("--public-url")) {
+            Result<QString> url = publicUrlOf(value);
+            if (!url)
+                return Result<ServerOptions>::failure(url.error());
+            options.publicUrl = *url;
         } else if (option == QStringLiteral("--listen")) {
             if (!options.listen.setAddress(value))
                 return Result<ServerOptions>::failure(

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/Result.h"
+#include "http/HttpLimits.h"
+#include "http/SignInThrottle.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -14,9 +16,17 @@ struct ServerOptions
     QHostAddress listen = QHostAddress(QHostAddress::LocalHost);
     quint16 httpPort = 8960; // 0 picks a free port
     quint16 trackPort = 8961;
+    // The base of every address handed out (config.ini, the notice, the community site's links), as
+    // clients reach the server; empty: http://<listen address>:<HTTP port>/.
+    QString publicUrl;
     bool alwaysOpen = false;
     int expertIntervalSeconds = 60; // how often each scripted expert places or cancels an order
     bool showHelp = false;
+    HttpLimits httpLimits;
+    SignInLimits signInLimits;
+
+    // The listen address as the host of an address: 127.0.0.1 for "any", an IPv6 address in brackets.
+    QString listenHostText() const;
 
     static QString defaultDataDir();
     static QString helpText();

@@ -5,6 +5,22 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <sys/resource.h>
+
+namespace {
+
+// The connection cap and the tracking links need more descriptors than the usual soft limit of 1024.
+void raiseOpenFileLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     using namespace morlix::server;
@@ -37,6 +53,7 @@ int main(int argc, char* argv[])
         out << ServerOptions::helpText();
         return 0;
     }
+    raiseOpenFileLimit();
     morlix::Result<std::unique_ptr<ContestServer>> server = ContestServer::start(*options);
     if (!server) {
         err << server.error() << '\n';

@@ -61,7 +61,8 @@ WebReply page(const QString& title, const QString& body)
 CommunitySite::CommunitySite(QSqlDatabase db, Market& market, const Clock& clock, QByteArray signSecret,
                              BaseUrl baseUrl)
     : m_db(db), m_market(market), m_clock(clock), m_signSecret(std::move(signSecret)),
-      m_baseUrl(std::move(baseUrl)), m_accounts(db), m_community(db), m_queries(db)
+      m_baseUrl(std::move(baseUrl)), m_accounts(db),
+      m_registrations(clock, registrationsPerAddressHour, qint64{3600} * 1000), m_community(db), m_queries(db)
 {
     registerAdvertPictures();
 }
@@ -81,7 +82,7 @@ std::optional<WebReply> CommunitySite::communityPage(const WebRequest& request)
     if (path == QStringLiteral("news.html"))
         return newsPage();
     if (path == QStringLiteral("ad.txt"))
-        return advertList(request);
+        return advertList();
     if (request.path.size() == 2 && request.path[0] == QStringLiteral("ad"))
         return advertPicture(request.path[1]);
     if (std::optional<StaticPage> fixed = staticPage(path))
@@ -137,7 +138,7 @@ WebReply CommunitySite::loginBridge(const WebRequest& request)
     WebReply reply;
     if (target.isEmpty()) {
         reply = redirect(QByteArrayLiteral("/community/"));
-    } else if (isOwnAddress(target, request.host)) {
+    } else if (isOwnAddress(target)) {
         reply = redirect(target);
     } else {
         reply = messagePage(200, QStringLiteral("登录成功"),
@@ -148,7 +149,7 @@ WebReply CommunitySite::loginBridge(const WebRequest& request)
     return reply;
 }
 
-bool CommunitySite::isOwnAddress(const QByteArray& target, const QByteArray& host) const
+bool CommunitySite::isOwnAddress(const QByteArray& target) const
 {
     for (const char c : target) {
         if (static_cast<unsigned char>(c) <= 32 || c == '\\' || static_cast<unsigned char>(c) >= 127)
@@ -156,7 +157,7 @@ bool CommunitySite::isOwnAddress(const QByteArray& target, const QByteArray& hos
     }
     if (target.startsWith('/'))
         return !target.startsWith("//");
-    return target.startsWith(m_baseUrl(host).toLatin1());
+    return target.startsWith(m_baseUrl().toLatin1());
 }
 
 QByteArray CommunitySite::cookieValue(const WebRequest& request) const
@@ -215,6 +216,8 @@ WebReply CommunitySite::registerPage(const WebRequest& request)
     const QString title = QStringLiteral("免费注册");
     if (!request.post)
         return page(title, registerForm(QString()));
+    if (!m_registrations.take(request.peer))
+        return messagePage(429, title, QStringLiteral("本地址注册次数过多，请一小时后再试。"));
     const FormFields fields = FormFields::parse(request.body);
     const QString name = fromGbk(fields.value("name").value_or(QByteArray())).trimmed();
     const QByteArray password = fields.value("password").value_or(QByteArray());
@@ -280,11 +283,11 @@ WebReply CommunitySite::newsPage()
     return reply;
 }
 
-WebReply CommunitySite::advertList(const WebRequest& request)
+WebReply CommunitySite::advertList()
 {
     WebReply reply;
     reply.mimeType = QByteArrayLiteral("application/json");
-    reply.body = advertJson(m_baseUrl(request.host));
+    reply.body = advertJson(m_baseUrl());
     return reply;
 }
 

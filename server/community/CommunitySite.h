@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "community/AddressQuota.h"
 #include "community/WebExchange.h"
 #include "store/AccountStore.h"
 #include "store/CommunityQueries.h"
@@ -20,13 +21,15 @@ class Market;
 class CommunitySite
 {
 public:
-    // `baseUrl` gives this server's address as a client reached it, from the Host header.
-    using BaseUrl = std::function<QString(const QByteArray& host)>;
+    // `baseUrl` gives this server's public address ("http://host:port/").
+    using BaseUrl = std::function<QString()>;
 
     CommunitySite(QSqlDatabase db, Market& market, const Clock& clock, QByteArray signSecret,
                   BaseUrl baseUrl);
 
     static constexpr const char* cookieName = "morlix_site";
+    // Registration attempts one address may make in an hour; more get 429.
+    static constexpr int registrationsPerAddressHour = 10;
 
     // A page under the community root, or nothing when the path names none.
     std::optional<WebReply> communityPage(const WebRequest& request);
@@ -42,14 +45,14 @@ private:
     WebReply expertsPage();
     WebReply hotPage();
     WebReply newsPage();
-    WebReply advertList(const WebRequest& request);
+    WebReply advertList();
     std::optional<WebReply> advertPicture(const QString& name);
 
     // The account signed in through the bridge, from the request's cookie.
     std::optional<Account> viewer(const WebRequest& request) const;
     QByteArray cookieValue(const WebRequest& request) const;
-    // True for an address on this server as the browser reaches it, or a path of it.
-    bool isOwnAddress(const QByteArray& target, const QByteArray& host) const;
+    // True for an address under this server's public address, or a path of it.
+    bool isOwnAddress(const QByteArray& target) const;
     QString tradeDay() const;
 
     QSqlDatabase m_db;
@@ -58,6 +61,7 @@ private:
     QByteArray m_signSecret;
     BaseUrl m_baseUrl;
     AccountStore m_accounts;
+    AddressQuota m_registrations;
     CommunityStore m_community;
     CommunityQueries m_queries;
 };

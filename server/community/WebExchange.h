@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QStringList>
 
 namespace morlix::server {
@@ -13,8 +14,8 @@ struct WebRequest
     bool post = false;
     QStringList path;  // the parts after the site's root
     QByteArray query;  // as it came, still encoded, without "?"
-    QByteArray host;   // the Host header
     QByteArray cookie; // the Cookie header
+    QString peer;      // the address the request came from
     QByteArray body;
 };
 

@@ -37,8 +37,9 @@ QByteArray accountKey(const Account& account)
 }
 
 ApplicationEndpoints::ApplicationEndpoints(QSqlDatabase db, Market& market, const Clock& clock,
-                                           TokenKeyTable keys)
-    : m_accounts(db), m_sessions(db), m_sites(db), m_market(market), m_clock(clock), m_keys(std::move(keys))
+                                           TokenKeyTable keys, SignInLimits signInLimits)
+    : m_accounts(db), m_sessions(db), m_sites(db), m_market(market), m_clock(clock), m_keys(std::move(keys)),
+      m_throttle(clock, signInLimits)
 {
 }
 
@@ -55,7 +56,8 @@ bool ApplicationEndpoints::isEndpoint(const QByteArray& name)
 }
 
 QByteArray ApplicationEndpoints::handle(const SiteRef& site, const QByteArray& endpoint,
-                                        const QByteArray& body, const QByteArray& cookie)
+                                        const QByteArray& body, const QByteArray& cookie,
+                                        const QHostAddress& peer)
 {
     const FormFields fields = FormFields::parse(body);
     const std::optional<QByteArray> userId = fields.value("userid");
@@ -64,8 +66,8 @@ QByteArray ApplicationEndpoints::handle(const SiteRef& site, const QByteArray& e
     if (const QString refusal = checkToken(fields, cookie); !refusal.isEmpty())
         return refusalReply(refusal);
     if (endpoint == loginEndpoint)
-        return login(site, fields);
-    return accountRequest(site, endpoint, fields, *userId);
+        return login(site, fields, peer);
+    return accountRequest(site, endpoint, fields, *userId, peer);
 }
 
 QString ApplicationEndpoints::checkToken(const FormFields& fields, const QByteArray& cookie) const
@@ -82,7 +84,8 @@ QString ApplicationEndpoints::checkToken(const FormFields& fields, const QByteAr
     return {};
 }
 
-QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fields)
+QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fields,
+                                       const QHostAddress& peer)
 {
     const QByteArray userName = *fields.value("userid");
     const std::optional<QByteArray> pass = fields.value("pass");
@@ -104,13 +107,19 @@ QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fi
     Result<QByteArray> password = DecryptToken(m_keys, *pass);
     if (!password)
         return refusalReply(QStringLiteral("密码格式不正确。"));
+    const QString address = peer.toString();
+    if (const qint64 waitMs = m_throttle.waitMs(userName, address); waitMs > 0)
+        return refusalReply(QStringLiteral("密码错误次数过多，请%1秒后再试。").arg((waitMs + 999) / 1000));
     Result<Account> account = m_accounts.verify(fromGbk(userName), *password);
-    if (!account)
+    if (!account) {
+        m_throttle.failed(userName, address);
         return refusalReply(account.error());
+    }
+    m_throttle.succeeded(userName);
     if (account->vip != vipLogin)
         return refusalReply(vipLogin ? QStringLiteral("您尚未报名有奖比赛，请登录免费比赛。")
                                      : QStringLiteral("您参加的是有奖比赛，请点击“登录有奖比赛”。"));
-    if (Status s = m_sessions.recordSignIn(account->id, site.id, m_clock.now()); !s)
+    if (Status s = m_sessions.recordSignIn(account->id, site.id, m_clock.now(), address); !s)
         return refusalReply(QStringLiteral("登录失败，请稍后再试。"));
 
     const Contest& contest = contestOf(account->vip);
@@ -139,16 +148,20 @@ std::optional<Account> ApplicationEndpoints::accountOfKey(const QByteArray& key)
 }
 
 QByteArray ApplicationEndpoints::accountRequest(const SiteRef& site, const QByteArray& endpoint,
-                                                const FormFields& fields, const QByteArray& userId)
+                                                const FormFields& fields, const QByteArray& userId,
+                                                const QHostAddress& peer)
 {
     const std::optional<Account> account = accountOfKey(userId);
     if (!account)
         return refusalReply(QStringLiteral("账户不存在，请重新登录。"));
-    const std::optional<int> sessionSite = m_sessions.activeSite(account->id, m_clock.now());
-    if (!sessionSite)
+    const std::optional<Session> session = m_sessions.active(account->id, m_clock.now());
+    if (!session)
         return refusalReply(QStringLiteral("登录已过期，请重新登录。"));
+    // The account key is no secret: only the address that signed the account in may act for it.
+    if (session->address != peer.toString())
+        return refusalReply(QStringLiteral("您的帐号已在其它地方登录，请重新登录。"));
     // The prize site has an id of its own, so this also keeps each contest on its own site.
-    if (*sessionSite != site.id)
+    if (session->siteId != site.id)
         return refusalReply(QStringLiteral("请在登录时所选的服务器上操作。"));
 
     Result<QByteArray> payload = QByteArray();

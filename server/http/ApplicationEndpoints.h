@@ -1,12 +1,14 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "http/SignInThrottle.h"
 #include "service/TokenCipher.h"
 #include "store/AccountStore.h"
 #include "store/SessionStore.h"
 #include "store/SiteStore.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QSqlDatabase>
 
 #include <optional>
@@ -28,16 +30,18 @@ struct SiteRef
 class ApplicationEndpoints
 {
 public:
-    ApplicationEndpoints(QSqlDatabase db, Market& market, const Clock& clock, TokenKeyTable keys);
+    ApplicationEndpoints(QSqlDatabase db, Market& market, const Clock& clock, TokenKeyTable keys,
+                         SignInLimits signInLimits = {});
 
     static bool isEndpoint(const QByteArray& name);
+    // `peer` is the address the request came from.
     QByteArray handle(const SiteRef& site, const QByteArray& endpoint, const QByteArray& body,
-                      const QByteArray& cookie);
+                      const QByteArray& cookie, const QHostAddress& peer);
 
 private:
-    QByteArray login(const SiteRef& site, const FormFields& fields);
+    QByteArray login(const SiteRef& site, const FormFields& fields, const QHostAddress& peer);
     QByteArray accountRequest(const SiteRef& site, const QByteArray& endpoint, const FormFields& fields,
-                              const QByteArray& userId);
+                              const QByteArray& userId, const QHostAddress& peer);
     QByteArray userInfo(const Account& account);
     // Empty when the cookie is the token of the body's user id and time text; otherwise the refusal.
     QString checkToken(const FormFields& fields, const QByteArray& cookie) const;
@@ -49,6 +53,7 @@ private:
     Market& m_market;
     const Clock& m_clock;
     TokenKeyTable m_keys;
+    SignInThrottle m_throttle;
 };
 
 // "%dX%d" of the contest's game id and the account's digital id.

@@ -4,134 +4,94 @@
 #include "http/ApplicationEndpoints.h"
 #include "http/DownloadEndpoints.h"
 #include "http/Envelope.h"
+#include "http/FormFields.h"
 #include "market/Market.h"
 #include "site/ConfigIniWriter.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QTcpSocket>
 #include <QUrlQuery>
 
+#include <cstdio>
 #include <exception>
 
 namespace morlix::server {
 
 namespace {
 
+HttpResponse notFound()
+{
+    return HttpResponse::plain(404, QByteArrayLiteral("Not found"));
+}
+
+HttpResponse wrongMethod()
+{
+    return HttpResponse::plain(405, QByteArrayLiteral("Method not allowed"));
+}
+
 const QByteArray gbkText = QByteArrayLiteral("text/plain; charset=GBK");
 
 } // namespace
 
-struct ContestHttpServer::Reply
-{
-    QByteArray body;
-    QByteArray mimeType = gbkText;
-    QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok;
-    // The client posts each request with HTTP/1.0 on a connection of its own: end it after the reply
-    // instead of leaving it open until the client goes away.
-    bool closeConnection = false;
-    QList<QPair<QByteArray, QByteArray>> headers = {};
-
-    static Reply notFound()
-    {
-        return {QByteArrayLiteral("Not found"), gbkText, QHttpServerResponder::StatusCode::NotFound};
-    }
-    static Reply wrongMethod()
-    {
-        return {QByteArrayLiteral("Method not allowed"), gbkText,
-                QHttpServerResponder::StatusCode::MethodNotAllowed};
-    }
-};
-
-ContestHttpServer::ContestHttpServer(QSqlDatabase db, ApplicationEndpoints& endpoints,
-                                     DownloadEndpoints& downloads, Market& market, CommunitySite& community,
-                                     QObject* parent)
-    : QAbstractHttpServer(parent), m_sites(std::move(db)), m_endpoints(endpoints), m_downloads(downloads),
-      m_market(market), m_community(community)
+ContestHttpServer::ContestHttpServer(QSqlDatabase db, Parts parts, const Clock& clock,
+                                     const HttpLimits& limits)
+    : m_sites(std::move(db)), m_parts(parts), m_limits(limits),
+      m_listener(clock, limits, [this](const HttpRequest& request) { return handle(request); })
 {
 }
 
-bool ContestHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+HttpResponse ContestHttpServer::handle(const HttpRequest& request)
 {
-    Reply reply;
     try {
-        reply = route(request);
+        return route(request);
     } catch (const std::exception& error) {
-        reply = Reply{
-            refusalReply(QStringLiteral("服务器内部错误：%1").arg(QString::fromLocal8Bit(error.what())))};
+        // The details are for the maintainer; the client learns only that it failed.
+        std::fprintf(stderr, "Request %s failed: %s\n", request.url.path().toUtf8().constData(),
+                     error.what());
     } catch (...) {
-        reply = Reply{refusalReply(QStringLiteral("服务器内部错误。"))};
+        std::fprintf(stderr, "Request %s failed\n", request.url.path().toUtf8().constData());
     }
-    {
-        QHttpServerResponder responder = makeResponder(request, socket);
-        if (!reply.headers.isEmpty()) {
-            responder.writeStatusLine(reply.status);
-            responder.writeHeader("Content-Type", reply.mimeType);
-            responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-            for (const auto& [name, value] : reply.headers)
-                responder.writeHeader(name, value);
-            responder.writeBody(reply.body);
-        } else if (reply.closeConnection)
-            responder.write(reply.body, {{"Content-Type", reply.mimeType}, {"Connection", "close"}},
-                            reply.status);
-        else
-            responder.write(reply.body, reply.mimeType, reply.status);
-    }
-    if (reply.closeConnection)
-        socket->disconnectFromHost();
-    return true;
+    HttpResponse failed;
+    failed.body = refusalReply(QStringLiteral("服务器内部错误。"));
+    failed.closeConnection = true;
+    return failed;
 }
 
-void ContestHttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
+HttpResponse ContestHttpServer::route(const HttpRequest& request)
 {
-    const Reply reply = Reply::notFound();
-    makeResponder(request, socket).write(reply.body, reply.mimeType, reply.status);
-}
-
-ContestHttpServer::Reply ContestHttpServer::route(const QHttpServerRequest& request)
-{
-    const QStringList parts = request.url().path().split(u'/', Qt::SkipEmptyParts);
-    const bool get = request.method() == QHttpServerRequest::Method::Get;
+    const QStringList parts = request.url.path().split(u'/', Qt::SkipEmptyParts);
+    const bool get = request.isGet();
     if (parts.isEmpty())
-        return Reply::notFound();
+        return notFound();
+    if (!FormFields::withinLimit(request.url.query(QUrl::FullyEncoded).toLatin1(), m_limits.maxFormFields) ||
+        !FormFields::withinLimit(request.body, m_limits.maxFormFields)) {
+        if (parts.size() == 3 && parts[1] == QStringLiteral("dll"))
+            return {200, refusalReply(QStringLiteral("请求的参数过多。")), gbkText, {}, true};
+        return HttpResponse::plain(400, QByteArrayLiteral("Too many form fields"), true);
+    }
 
     if (parts.size() == 1 &&
         (parts[0] == QStringLiteral("config.ini") || parts[0] == QStringLiteral("ajax.xml"))) {
         if (!get)
-            return Reply::wrongMethod();
+            return wrongMethod();
         if (parts[0] == QStringLiteral("config.ini"))
-            return {m_downloads.configIni(request.value("Host"))};
-        return {m_downloads.codeList(), QByteArrayLiteral("text/xml; charset=utf-8")};
+            return {200, m_parts.downloads.configIni()};
+        return {200, m_parts.downloads.codeList(), QByteArrayLiteral("text/xml; charset=utf-8")};
     }
     if (parts == QStringList{ServedPaths::vipSite(), QStringLiteral("cq"), QStringLiteral("pmd.txt")}) {
         if (!get)
-            return Reply::wrongMethod();
-        Result<QByteArray> notice = m_downloads.notice(request.value("Host"));
-        return notice ? Reply{*notice} : Reply::notFound();
+            return wrongMethod();
+        Result<QByteArray> notice = m_parts.downloads.notice();
+        return notice ? HttpResponse{200, *notice} : notFound();
     }
     if (parts.size() == 2 && parts[1] == QStringLiteral("BinStock.dll")) {
         for (int n = 1; n <= ServedPaths::quoteSiteCount; ++n) {
-            if (parts[0] != ServedPaths::quoteSite(n))
-                continue;
-            if (!get)
-                return Reply::wrongMethod();
-            const QUrlQuery query(request.url());
-            const QByteArray stock =
-                query.queryItemValue(QStringLiteral("stock"), QUrl::FullyDecoded).toLatin1();
-            const QByteArray fields =
-                query.queryItemValue(QStringLiteral("field"), QUrl::FullyDecoded).toLatin1();
-            QList<QByteArray> codes;
-            for (const QByteArray& code : stock.split(',')) {
-                if (!code.isEmpty())
-                    codes.append(code);
-            }
-            return {m_market.quoteReply(codes, fields)};
+            if (parts[0] == ServedPaths::quoteSite(n))
+                return get ? quoteRequest(request) : wrongMethod();
         }
-        return Reply::notFound();
+        return notFound();
     }
     if (parts[0] == ServedPaths::community()) {
-        std::optional<Reply> page = communityRequest(request, parts.mid(1), true);
-        return page ? *page : Reply::notFound();
+        std::optional<HttpResponse> page = communityRequest(request, parts.mid(1), true);
+        return page ? *page : notFound();
     }
     // The bridge, the subscription page and the account-opening page answer at the host's root too, for
     // a client that puts them right behind the community site's host.
@@ -142,33 +102,46 @@ ContestHttpServer::Reply ContestHttpServer::route(const QHttpServerRequest& requ
     return siteRequest(request, parts[0], parts.mid(1));
 }
 
-std::optional<ContestHttpServer::Reply> ContestHttpServer::communityRequest(const QHttpServerRequest& request,
-                                                                            const QStringList& rest,
-                                                                            bool communityRoot)
+HttpResponse ContestHttpServer::quoteRequest(const HttpRequest& request)
 {
-    const bool post = request.method() == QHttpServerRequest::Method::Post;
-    if (!post && request.method() != QHttpServerRequest::Method::Get)
-        return Reply::wrongMethod();
+    const QUrlQuery query(request.url);
+    const QByteArray stock = query.queryItemValue(QStringLiteral("stock"), QUrl::FullyDecoded).toLatin1();
+    const QByteArray fields = query.queryItemValue(QStringLiteral("field"), QUrl::FullyDecoded).toLatin1();
+    QList<QByteArray> codes;
+    for (const QByteArray& code : stock.split(',')) {
+        if (code.isEmpty())
+            continue;
+        if (codes.size() == m_limits.maxQuoteCodes)
+            return HttpResponse::plain(400, QByteArrayLiteral("At most ") +
+                                                QByteArray::number(m_limits.maxQuoteCodes) +
+                                                QByteArrayLiteral(" codes in one quote request"));
+        codes.append(code);
+    }
+    return {200, m_parts.market.quoteReply(codes, fields)};
+}
+
+std::optional<HttpResponse> ContestHttpServer::communityRequest(const HttpRequest& request,
+                                                                const QStringList& rest, bool communityRoot)
+{
+    const bool post = request.isPost();
+    if (!post && !request.isGet())
+        return wrongMethod();
     WebRequest web;
     web.post = post;
     web.path = rest;
-    web.query = request.url().query(QUrl::FullyEncoded).toLatin1();
-    web.host = request.value("Host");
+    web.query = request.url.query(QUrl::FullyEncoded).toLatin1();
     web.cookie = request.value("Cookie");
-    web.body = request.body();
-    std::optional<WebReply> page = communityRoot ? m_community.communityPage(web) : m_community.sitePage(web);
+    web.peer = request.peer.toString();
+    web.body = request.body;
+    std::optional<WebReply> page =
+        communityRoot ? m_parts.community.communityPage(web) : m_parts.community.sitePage(web);
     if (!page)
         return std::nullopt;
-    Reply reply;
-    reply.body = page->body;
-    reply.mimeType = page->mimeType;
-    reply.status = static_cast<QHttpServerResponder::StatusCode>(page->status);
-    reply.headers = page->headers;
-    return reply;
+    return HttpResponse{page->status, page->body, page->mimeType, page->headers};
 }
 
-ContestHttpServer::Reply ContestHttpServer::siteRequest(const QHttpServerRequest& request,
-                                                        const QString& sitePath, const QStringList& rest)
+HttpResponse ContestHttpServer::siteRequest(const HttpRequest& request, const QString& sitePath,
+                                            const QStringList& rest)
 {
     SiteRef site;
     if (sitePath == SiteStore::vipSitePath()) {
@@ -176,27 +149,27 @@ ContestHttpServer::Reply ContestHttpServer::siteRequest(const QHttpServerRequest
     } else if (std::optional<Site> listed = m_sites.findByPath(sitePath)) {
         site = SiteRef{listed->id, false};
     } else {
-        return Reply::notFound();
+        return notFound();
     }
 
-    if (rest == QStringList{QStringLiteral("client"), QStringLiteral("online.asp")}) {
-        if (request.method() != QHttpServerRequest::Method::Get)
-            return Reply::wrongMethod();
-        return {m_downloads.onlineCount(site.id)};
-    }
-    if (std::optional<Reply> page = communityRequest(request, rest, false))
+    if (rest == QStringList{QStringLiteral("client"), QStringLiteral("online.asp")})
+        return request.isGet() ? HttpResponse{200, m_parts.downloads.onlineCount(site.id)} : wrongMethod();
+    if (std::optional<HttpResponse> page = communityRequest(request, rest, false))
         return *page;
     if (rest.size() != 2 || rest[0] != QStringLiteral("dll"))
-        return Reply::notFound();
+        return notFound();
     const QByteArray endpoint = rest[1].toLatin1();
     if (!ApplicationEndpoints::isEndpoint(endpoint))
-        return Reply::notFound();
-    Reply reply;
+        return notFound();
+    // The client posts each request with HTTP/1.0 on a connection of its own: end it after the reply
+    // instead of leaving it open until the client goes away.
+    HttpResponse reply;
     reply.closeConnection = true;
-    if (request.method() != QHttpServerRequest::Method::Post)
+    if (!request.isPost())
         reply.body = refusalReply(QStringLiteral("请使用POST方式提交请求。"));
     else
-        reply.body = m_endpoints.handle(site, endpoint, request.body(), request.value("Cookie"));
+        reply.body =
+            m_parts.endpoints.handle(site, endpoint, request.body, request.value("Cookie"), request.peer);
     return reply;
 }
 

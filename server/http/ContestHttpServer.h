@@ -1,8 +1,9 @@
 #pragma once
 
+#include "http/HttpLimits.h"
+#include "http/HttpListener.h"
 #include "store/SiteStore.h"
 
-#include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QSqlDatabase>
 
@@ -27,31 +28,37 @@ class Market;
 //   /community/...                                       the community site
 //   /<site>/user/home.html etc.                          community pages relative to a site
 // where <site> is a listed site's path or "vip", the prize contest's site.
-class ContestHttpServer final : public QAbstractHttpServer
+class ContestHttpServer
 {
-    Q_OBJECT
-    Q_DISABLE_COPY_MOVE(ContestHttpServer)
-
 public:
-    ContestHttpServer(QSqlDatabase db, ApplicationEndpoints& endpoints, DownloadEndpoints& downloads,
-                      Market& market, CommunitySite& community, QObject* parent = nullptr);
+    struct Parts
+    {
+        ApplicationEndpoints& endpoints;
+        DownloadEndpoints& downloads;
+        Market& market;
+        CommunitySite& community;
+    };
 
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    ContestHttpServer(QSqlDatabase db, Parts parts, const Clock& clock, const HttpLimits& limits);
+    ContestHttpServer(const ContestHttpServer&) = delete;
+    ContestHttpServer& operator=(const ContestHttpServer&) = delete;
+
+    // The port listened on, 0 on failure.
+    quint16 listen(const QHostAddress& address, quint16 port) { return m_listener.listen(address, port); }
+
+    HttpResponse handle(const HttpRequest& request);
 
 private:
-    struct Reply;
-    Reply route(const QHttpServerRequest& request);
-    Reply siteRequest(const QHttpServerRequest& request, const QString& sitePath, const QStringList& rest);
-    std::optional<Reply> communityRequest(const QHttpServerRequest& request, const QStringList& rest,
-                                          bool communityRoot);
+    HttpResponse route(const HttpRequest& request);
+    HttpResponse quoteRequest(const HttpRequest& request);
+    HttpResponse siteRequest(const HttpRequest& request, const QString& sitePath, const QStringList& rest);
+    std::optional<HttpResponse> communityRequest(const HttpRequest& request, const QStringList& rest,
+                                                 bool communityRoot);
 
     SiteStore m_sites;
-    ApplicationEndpoints& m_endpoints;
-    DownloadEndpoints& m_downloads;
-    Market& m_market;
-    CommunitySite& m_community;
+    Parts m_parts;
+    HttpLimits m_limits;
+    HttpListener m_listener;
 };
 
 } // namespace morlix::server

@@ -6,20 +6,11 @@
 #include "store/CommunityQueries.h"
 #include "store/SiteStore.h"
 
-#include <QRegularExpression>
+#include <QUrl>
 
 namespace morlix::server {
 
 namespace {
-
-// A name or IPv4 address, or a bracketed IPv6 address, with an optional port: nothing else may reach
-// the addresses that config.ini hands out.
-const QRegularExpression& hostPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(?:[A-Za-z0-9](?:[A-Za-z0-9.-]{0,252})|\\[[0-9A-Fa-f:.]{2,45}\\])(?::[0-9]{1,5})?$"));
-    return pattern;
-}
 
 constexpr int baseOnlineCount = 100;
 constexpr int onlineWindowMinutes = 30;
@@ -32,28 +23,11 @@ DownloadEndpoints::DownloadEndpoints(QSqlDatabase db, Market& market, const Cloc
 {
 }
 
-QString DownloadEndpoints::hostOf(const QByteArray& hostHeader) const
+QByteArray DownloadEndpoints::configIni() const
 {
-    const QString host = QString::fromLatin1(hostHeader.trimmed());
-    if (!host.isEmpty() && hostPattern().match(host).hasMatch())
-        return host;
-    return QStringLiteral("%1:%2").arg(m_setup.fallbackHost).arg(m_setup.httpPort);
-}
-
-QString DownloadEndpoints::baseUrl(const QByteArray& hostHeader) const
-{
-    return QStringLiteral("http://") + hostOf(hostHeader) + u'/';
-}
-
-QByteArray DownloadEndpoints::configIni(const QByteArray& hostHeader) const
-{
-    const QString host = hostOf(hostHeader);
-    QString trackHost = host;
-    if (const qsizetype colon = host.lastIndexOf(u':'); colon > host.lastIndexOf(u']'))
-        trackHost = host.left(colon);
     ConfigIniInput input;
-    input.baseUrl = baseUrl(hostHeader);
-    input.trackHost = trackHost;
+    input.baseUrl = m_setup.publicUrl;
+    input.trackHost = QUrl(m_setup.publicUrl).host();
     input.trackPort = m_setup.trackPort;
     input.sites = SiteStore(m_db).sites();
     input.tokenKeys = m_setup.tokenKeys;
@@ -67,9 +41,9 @@ QByteArray DownloadEndpoints::codeList() const
     return writeCodeList(m_market.securities());
 }
 
-Result<QByteArray> DownloadEndpoints::notice(const QByteArray& hostHeader) const
+Result<QByteArray> DownloadEndpoints::notice() const
 {
-    return m_notice.read(baseUrl(hostHeader) + ServedPaths::community() + u'/');
+    return m_notice.read(m_setup.publicUrl + ServedPaths::community() + u'/');
 }
 
 QByteArray DownloadEndpoints::onlineCount(int siteId) const

@@ -21,8 +21,9 @@ class DownloadEndpoints
 public:
     struct Setup
     {
-        QString fallbackHost; // used when a request names no usable Host
-        quint16 httpPort = 0;
+        // This server's address as clients reach it ("http://host:port/"), whatever Host a request
+        // names: addresses handed out never follow a request.
+        QString publicUrl;
         quint16 trackPort = 0;
         QString noticePath;
         std::array<QByteArray, 10> tokenKeys;
@@ -33,21 +34,18 @@ public:
 
     DownloadEndpoints(QSqlDatabase db, Market& market, const Clock& clock, Setup setup);
 
-    // The address of this server as the asking client reaches it, from its Host header.
-    QString baseUrl(const QByteArray& hostHeader) const;
+    QString baseUrl() const { return m_setup.publicUrl; }
 
-    QByteArray configIni(const QByteArray& hostHeader) const;
+    QByteArray configIni() const;
     QByteArray codeList() const;
-    Result<QByteArray> notice(const QByteArray& hostHeader) const;
+    Result<QByteArray> notice() const;
     // "MORLIX:" and a count above 0, without a line end: accounts that signed in lately or hold a
     // tracking link, without counting one twice.
     QByteArray onlineCount(int siteId) const;
 
-    void setHttpPort(quint16 port) { m_setup.httpPort = port; }
+    void setPublicUrl(const QString& url) { m_setup.publicUrl = url; }
 
 private:
-    QString hostOf(const QByteArray& hostHeader) const;
-
     QSqlDatabase m_db;
     Market& m_market;
     const Clock& m_clock;

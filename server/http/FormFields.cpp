@@ -51,6 +51,21 @@ FormFields FormFields::parse(const QByteArray& body)
     return fields;
 }
 
+bool FormFields::withinLimit(QByteArrayView body, qsizetype maxFields)
+{
+    qsizetype fields = 0;
+    qsizetype start = 0;
+    while (start <= body.size()) {
+        qsizetype end = body.indexOf('&', start);
+        if (end < 0)
+            end = body.size();
+        if (end > start && ++fields > maxFields)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::optional<QByteArray> FormFields::value(const QByteArray& name) const
 {
     for (const auto& [fieldName, fieldValue] : m_fields) {

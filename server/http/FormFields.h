@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 
@@ -14,6 +15,8 @@ class FormFields
 {
 public:
     static FormFields parse(const QByteArray& body);
+    // True when the form has at most `maxFields` fields (empty pieces between "&" do not count).
+    static bool withinLimit(QByteArrayView body, qsizetype maxFields);
 
     // The first value of `name`, or nothing when the field is absent.
     std::optional<QByteArray> value(const QByteArray& name) const;

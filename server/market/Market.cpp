@@ -273,7 +273,8 @@ Status Market::advanceDay()
 
 Status Market::rollDay(const QDate& newDay)
 {
-    if (Status written = writeRolledDay(newDay); !written) {
+    QList<qint64> expired;
+    if (Status written = writeRolledDay(newDay, expired); !written) {
         // The transaction has rolled back while the board may have rolled ahead: read both back as
         // one. A reload that fails leaves the market unloaded, so the next request tries again.
         m_state->loaded = false;
@@ -283,16 +284,21 @@ Status Market::rollDay(const QDate& newDay)
     }
     m_state->tradeDay = newDay;
     m_state->resting.clear();
+    // Orders that expired with the day end as cancelled ones do: their followers hear of it.
+    if (m_orderListener) {
+        for (const qint64 orderId : expired)
+            m_orderListener(orderId);
+    }
     return Status::success();
 }
 
-Status Market::writeRolledDay(const QDate& newDay)
+Status Market::writeRolledDay(const QDate& newDay, QList<qint64>& expired)
 {
     SqlTransaction transaction(m_db);
     if (Status begun = transaction.begun(); !begun)
         return begun;
-    if (Status expired = expireRestingOrders(); !expired)
-        return expired;
+    if (Status done = expireRestingOrders(expired); !done)
+        return done;
     if (!m_state->sql.run(QStringLiteral("UPDATE mk_holding SET sellable = quantity"), {}))
         return loggedDatabaseFailure();
     if (Status accounts = rollAccounts(m_state->tradeDay, newDay); !accounts)
@@ -309,7 +315,7 @@ Status Market::writeRolledDay(const QDate& newDay)
     return Status::success();
 }
 
-Status Market::expireRestingOrders()
+Status Market::expireRestingOrders(QList<qint64>& expired)
 {
     PreparedQueries& sql = m_state->sql;
     const Result<QSqlQuery*> q = sql.run(
@@ -343,6 +349,7 @@ Status Market::expireRestingOrders()
                       .ok();
         if (!ok || !sql.run(QStringLiteral("UPDATE mk_order SET status = 2 WHERE id = ?"), {order.id}))
             return loggedDatabaseFailure();
+        expired.append(order.id);
     }
     return Status::success();
 }

@@ -119,8 +119,9 @@ private:
     // Settles the day and moves to `newDay`; on any failure memory is read back from the database.
     [[nodiscard]] Status rollDay(const QDate& newDay);
     // The database side of rollDay in one transaction; the board rolls in memory on the way.
-    [[nodiscard]] Status writeRolledDay(const QDate& newDay);
-    [[nodiscard]] Status expireRestingOrders();
+    // `expired` gets the orders that expired with the day.
+    [[nodiscard]] Status writeRolledDay(const QDate& newDay, QList<qint64>& expired);
+    [[nodiscard]] Status expireRestingOrders(QList<qint64>& expired);
     [[nodiscard]] Status rollAccounts(const QDate& oldDay, const QDate& newDay);
     Result<QByteArray> cancelOrder(qint64 accountId, const QList<QByteArray>& fields);
     // Where an order would deal against the book now; 0 while matching is closed or out of reach.

@@ -121,6 +121,9 @@ Result<Account> AccountStore::verify(const QString& name, const QByteArray& pass
     QSqlQuery& query = **found;
     if (!query.next()) {
         query.finish();
+        // The same work as for a wrong password, so that the time taken does not tell which names exist.
+        static const PasswordHash decoy = PasswordHash::make(QByteArrayLiteral("decoy"));
+        static_cast<void>(decoy.matches(password));
         return Result<Account>::failure(refusal);
     }
     const PasswordHash stored{query.value(0).toByteArray(), query.value(1).toByteArray(),

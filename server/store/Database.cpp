@@ -143,6 +143,10 @@ CREATE TABLE web_sessions (
   created_ms INTEGER NOT NULL
 );
 )sql",
+    // The address each account signed in from: its requests and tracking logins must come from there.
+    R"sql(
+ALTER TABLE sessions ADD COLUMN address TEXT NOT NULL DEFAULT '';
+)sql",
 };
 
 static_assert(std::size(schemaSteps) == Database::currentSchemaVersion);

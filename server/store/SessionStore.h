@@ -5,13 +5,22 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QString>
 
 #include <optional>
 
 namespace morlix::server {
 
-// When each account last signed in, and on which site. Requests other than login are accepted only
-// for an account that signed in within `sessionLifetimeHours`.
+// One account's latest password sign-in: the site it chose and the address it came from.
+struct Session
+{
+    int siteId = 0;
+    QString address;
+};
+
+// When each account last signed in, on which site and from which address. Requests other than login
+// are accepted only for an account that signed in within `sessionLifetimeHours`, and only from that
+// address.
 class SessionStore
 {
 public:
@@ -19,9 +28,11 @@ public:
 
     static constexpr int sessionLifetimeHours = 12;
 
-    [[nodiscard]] Status recordSignIn(qint64 accountId, int siteId, const QDateTime& when);
-    // The site of a session still within its lifetime at `now`.
-    std::optional<int> activeSite(qint64 accountId, const QDateTime& now) const;
+    // `address` is the sign-in's peer address as QHostAddress::toString() writes it.
+    [[nodiscard]] Status recordSignIn(qint64 accountId, int siteId, const QDateTime& when,
+                                      const QString& address);
+    // The session still within its lifetime at `now`.
+    std::optional<Session> active(qint64 accountId, const QDateTime& now) const;
 
 private:
     mutable PreparedQueries m_sql;

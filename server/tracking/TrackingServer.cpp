@@ -2,6 +2,7 @@
 
 #include "common/GbkCodec.h"
 #include "http/ApplicationEndpoints.h"
+#include "http/PeerAddress.h"
 #include "store/AccountKeys.h"
 #include "tracking/TrackRecords.h"
 
@@ -18,7 +19,9 @@ constexpr int sweepIntervalMs = 5000;
 struct TrackingServer::Link
 {
     QTcpSocket* socket = nullptr;
-    TrackStreamDecoder decoder;
+    // Bytes of a client packet not yet complete: never more than one packet's worth after a read.
+    QByteArray pending;
+    QString address;
     qint64 accountId = 0;
     int serverId = 0;
     qint64 lastHeardMs = 0;
@@ -63,8 +66,11 @@ void TrackingServer::accept()
         }
         // Pushes are small and should leave at once.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // What a client may send before it is read is bounded, whatever it sends.
+        socket->setReadBufferSize(m_settings.maxUnparsedBytes);
         auto link = std::make_shared<Link>();
         link->socket = socket;
+        link->address = peerAddressOf(*socket).toString();
         link->lastHeardMs = m_clock.tickMs();
         m_links.insert(socket, link);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
@@ -87,27 +93,49 @@ void TrackingServer::read(Link& link)
         return;
     // Keep the link alive while the handlers run: a handler may drop it.
     const std::shared_ptr<Link> keep = m_links.value(link.socket);
-    const std::vector<TrackStreamItem> items = link.decoder.feed(bytes);
-    link.unparsedBytes = items.empty() ? link.unparsedBytes + bytes.size() : 0;
-    if (link.unparsedBytes > m_settings.maxUnparsedBytes) {
-        link.closing = true;
-        link.socket->abort();
-        return;
-    }
-    for (const TrackStreamItem& item : items) {
+    link.pending += bytes;
+    bool completed = false;
+    qsizetype offset = 0;
+    while (link.pending.size() - offset >= TrackHeaderSize) {
+        const QByteArrayView header = QByteArrayView(link.pending).sliced(offset, TrackHeaderSize);
+        if (!IsValidTrackHeader(header)) {
+            // Garbage is read past a header's width at a time, as the client does.
+            offset += TrackHeaderSize;
+            continue;
+        }
+        const TrackHeader parsed = TrackHeader::fromBytes(header);
+        // A client sends only its three packets, each with a request body; anything else is a broken
+        // or hostile peer, and its length is not trusted.
+        const bool clientPacket =
+            parsed.Type == ptLogin || parsed.Type == ptHeartbeat || parsed.Type == ptRequestOrders;
+        if (!clientPacket || parsed.Length != TrackRequestBodySize) {
+            drop(link);
+            return;
+        }
+        if (link.pending.size() - offset < TrackHeaderSize + TrackRequestBodySize)
+            break;
+        handle(link, parsed.Type,
+               QByteArrayView(link.pending).sliced(offset + TrackHeaderSize, TrackRequestBodySize));
+        offset += TrackHeaderSize + TrackRequestBodySize;
+        completed = true;
         if (link.closing)
             return;
-        if (const TrackPacket* packet = std::get_if<TrackPacket>(&item))
-            handle(link, *packet);
     }
+    link.pending.remove(0, offset);
+    link.unparsedBytes = completed ? 0 : link.unparsedBytes + bytes.size();
+    if (link.unparsedBytes > m_settings.maxUnparsedBytes)
+        drop(link);
 }
 
-void TrackingServer::handle(Link& link, const TrackPacket& packet)
+void TrackingServer::drop(Link& link)
 {
-    const quint8 type = packet.header.Type;
-    if (type != ptLogin && type != ptHeartbeat && type != ptRequestOrders)
-        return;
-    const Result<TrackRequestBody> request = decodeTrackRequestBody(packet.body);
+    link.closing = true;
+    link.socket->abort();
+}
+
+void TrackingServer::handle(Link& link, quint8 type, QByteArrayView body)
+{
+    const Result<TrackRequestBody> request = decodeTrackRequestBody(body);
     if (!request)
         return;
     link.lastHeardMs = m_clock.tickMs();
@@ -128,9 +156,10 @@ void TrackingServer::login(Link& link, const TrackRequestBody& request)
         refuse(link, ptNotSubscriber);
         return;
     }
-    // The key is no secret: only an account that signed in with its password may follow its experts
-    // (and push an older link of the same account out).
-    if (!m_sessions.activeSite(account->id, m_clock.now())) {
+    // The key is no secret: only an account that signed in with its password, from this link's address,
+    // may follow its experts (and push an older link of the same account out).
+    const std::optional<Session> session = m_sessions.active(account->id, m_clock.now());
+    if (!session || session->address != link.address) {
         link.closing = true;
         link.socket->disconnectFromHost();
         return;
@@ -243,8 +272,7 @@ void TrackingServer::send(Link& link, const QByteArray& bytes)
     if (link.closing)
         return;
     if (link.socket->bytesToWrite() + bytes.size() > m_settings.maxPendingBytes) {
-        link.closing = true;
-        link.socket->abort();
+        drop(link);
         return;
     }
     link.socket->write(bytes);

@@ -6,7 +6,7 @@
 #include "store/CommunityStore.h"
 #include "store/SessionStore.h"
 #include "store/SiteStore.h"
-#include "tracking/TrackStreamDecoder.h"
+#include "tracking/TrackProtocol.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -41,7 +41,7 @@ public:
         // Unsent bytes a link may hold before it is dropped: hundreds of pushes.
         qint64 maxPendingBytes = qint64{256} * 1024;
         // Bytes a link may send without completing a packet; client packets are 192 bytes, so more
-        // means a damaged length or garbage, which would otherwise be held in memory.
+        // means garbage.
         qint64 maxUnparsedBytes = qint64{64} * 1024;
         int maxLinks = 20'000;
         // The trading day whose orders a request resends.
@@ -64,7 +64,8 @@ private:
 
     void accept();
     void read(Link& link);
-    void handle(Link& link, const TrackPacket& packet);
+    void handle(Link& link, quint8 type, QByteArrayView body);
+    void drop(Link& link);
     void login(Link& link, const TrackRequestBody& request);
     void resend(Link& link);
     // Sends the bytes, or drops the link when its unsent bytes pass the limit.

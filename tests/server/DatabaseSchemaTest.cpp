@@ -36,6 +36,10 @@ protected:
     QTemporaryDir m_dir;
 };
 
+// The sign-in sessions as the first version made them.
+const QString firstSessions = QStringLiteral("CREATE TABLE sessions (account_id INTEGER PRIMARY KEY, site_id "
+                                             "INTEGER NOT NULL, signed_in_ms INTEGER NOT NULL)");
+
 TEST_F(DatabaseSchemaTest, AFolderOfTheFirstVersionGainsTheMarketTablesAndKeepsItsRows)
 {
     const QString accounts = QStringLiteral("CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT)");
@@ -44,9 +48,10 @@ TEST_F(DatabaseSchemaTest, AFolderOfTheFirstVersionGainsTheMarketTablesAndKeepsI
         const char* name;
         QStringList statements;
     } cases[] = {
-        {"without market tables", {accounts}},
+        {"without market tables", {accounts, firstSessions}},
         {"with the market tables the market made itself",
-         {accounts, QStringLiteral("CREATE TABLE mk_state (key TEXT PRIMARY KEY, value TEXT NOT NULL)"),
+         {accounts, firstSessions,
+          QStringLiteral("CREATE TABLE mk_state (key TEXT PRIMARY KEY, value TEXT NOT NULL)"),
           QStringLiteral("INSERT INTO mk_state VALUES ('trade_day', '2026-12-16')")}},
     };
     for (const auto& c : cases) {
@@ -70,7 +75,8 @@ TEST_F(DatabaseSchemaTest, AFolderOfTheFirstVersionGainsTheMarketTablesAndKeepsI
 
 TEST_F(DatabaseSchemaTest, AFolderOfTheSecondVersionGainsTheTrackingTablesAndKeepsItsRows)
 {
-    writeFolder({QStringLiteral("CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT)"),
+    writeFolder({QStringLiteral("CREATE TABLE accounts (id INTEGER PRIMARY KEY, name TEXT)"), firstSessions,
+                 QStringLiteral("INSERT INTO sessions VALUES (7, 1, 1000)"),
                  QStringLiteral("CREATE TABLE mk_order (id INTEGER PRIMARY KEY, account_id INTEGER)"),
                  QStringLiteral("INSERT INTO accounts VALUES (7, 'old')"),
                  QStringLiteral("INSERT INTO mk_order VALUES (3, 7)")},
@@ -88,6 +94,11 @@ TEST_F(DatabaseSchemaTest, AFolderOfTheSecondVersionGainsTheTrackingTablesAndKee
     EXPECT_TRUE(query.exec(QStringLiteral("INSERT INTO scripted_experts (account_id) VALUES (7)")));
     EXPECT_TRUE(query.exec(
         QStringLiteral("INSERT INTO web_sessions (token, account_id, created_ms) VALUES ('t', 7, 0)")));
+    // A session from before addresses were kept binds to none, so its account signs in again.
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT site_id, address FROM sessions WHERE account_id = 7")));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toInt(), 1);
+    EXPECT_EQ(query.value(1).toString(), QString());
 }
 
 TEST_F(DatabaseSchemaTest, AFolderOfANewerServerIsRefused)

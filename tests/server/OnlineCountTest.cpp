@@ -32,8 +32,9 @@ TEST(OnlineCountTest, CountsRecentSignInsAndTrackingLinksEachAccountOnce)
         const qint64 expert = AccountStore(db).findByName(QStringLiteral("expert"))->id;
         const qint64 vip = AccountStore(db).findByName(QStringLiteral("vipdemo"))->id;
         SessionStore sessions(db);
-        ASSERT_TRUE(sessions.recordSignIn(demo, 1, clock.now()).ok());
-        ASSERT_TRUE(sessions.recordSignIn(expert, 1, clock.now().addSecs(-3600)).ok());
+        ASSERT_TRUE(sessions.recordSignIn(demo, 1, clock.now(), QStringLiteral("127.0.0.1")).ok());
+        ASSERT_TRUE(
+            sessions.recordSignIn(expert, 1, clock.now().addSecs(-3600), QStringLiteral("127.0.0.1")).ok());
 
         QSet<qint64> tracked;
         DownloadEndpoints::Setup setup;

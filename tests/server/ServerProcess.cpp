@@ -11,7 +11,10 @@ constexpr int startTimeoutMs = 60000;
 
 } // namespace
 
-ServerProcess::ServerProcess() : m_dataDir(m_dir.filePath(QStringLiteral("data"))) {}
+ServerProcess::ServerProcess(QStringList extraArguments)
+    : m_dataDir(m_dir.filePath(QStringLiteral("data"))), m_extraArguments(std::move(extraArguments))
+{
+}
 
 ServerProcess::~ServerProcess()
 {
@@ -21,9 +24,10 @@ ServerProcess::~ServerProcess()
 bool ServerProcess::start()
 {
     m_process.setProgram(serverProgram);
-    m_process.setArguments({QStringLiteral("--data"), m_dataDir, QStringLiteral("--http-port"),
-                            QStringLiteral("0"), QStringLiteral("--track-port"), QStringLiteral("0"),
-                            QStringLiteral("--always-open")});
+    m_process.setArguments(QStringList{QStringLiteral("--data"), m_dataDir, QStringLiteral("--http-port"),
+                                       QStringLiteral("0"), QStringLiteral("--track-port"),
+                                       QStringLiteral("0"), QStringLiteral("--always-open")} +
+                           m_extraArguments);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(startTimeoutMs))

@@ -13,7 +13,8 @@ namespace morlix::test {
 class ServerProcess
 {
 public:
-    ServerProcess();
+    // `extraArguments` follow the data folder, port and market options at every start.
+    explicit ServerProcess(QStringList extraArguments = {});
     ~ServerProcess();
 
     // Starts the server and waits for the line that names its port; false on failure.
@@ -37,6 +38,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_dataDir;
+    QStringList m_extraArguments;
     QProcess m_process;
     quint16 m_port = 0;
     quint16 m_trackPort = 0;

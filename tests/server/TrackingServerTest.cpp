@@ -17,8 +17,10 @@ constexpr int waitMs = 10000;
 class TrackClient
 {
 public:
-    explicit TrackClient(quint16 port)
+    // `from` is the local address of the link: any 127.x.y.z reaches the server on 127.0.0.1.
+    explicit TrackClient(quint16 port, const QHostAddress& from = QHostAddress::LocalHost)
     {
+        m_socket.bind(from);
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
         m_socket.waitForConnected(waitMs);
@@ -176,6 +178,18 @@ TEST_F(TrackingServerTest, ASecondLoginPushesTheFirstLinkOut)
     EXPECT_EQ(second.packet(), buildTrackPacket(ptHeartbeat));
 }
 
+TEST_F(TrackingServerTest, ALoginFromAnotherAddressThanTheSignInIsClosedAndPushesNobodyOut)
+{
+    const QByteArray key = keyOf("tsub2");
+    TrackClient signedIn(server().trackPort());
+    ASSERT_EQ(TrackHeader::fromBytes(signedIn.login(key, 1)).Type, ptLoginOk);
+    TrackClient elsewhere(server().trackPort(), QHostAddress(QStringLiteral("127.0.0.2")));
+    EXPECT_TRUE(elsewhere.login(key, 1).isEmpty());
+    EXPECT_TRUE(elsewhere.closedByServer());
+    signedIn.send(BuildTrackRequest(ptHeartbeat, key, 1));
+    EXPECT_EQ(signedIn.packet(), buildTrackPacket(ptHeartbeat));
+}
+
 TEST_F(TrackingServerTest, PushesPlacedAndCancelledOrdersAndResendsTheDay)
 {
     const QByteArray key = keyOf("tsub3");
@@ -257,18 +271,34 @@ TEST_F(TrackingServerTest, GarbageAndSingleBytesDoNotDisturbTheLink)
     EXPECT_EQ(link.packet(), buildTrackPacket(ptHeartbeat));
 }
 
-TEST_F(TrackingServerTest, ALinkThatNeverCompletesAPacketIsDropped)
+TEST_F(TrackingServerTest, ALinkIsDroppedAtOnceForAPacketNoClientSendsOrAfter64KiBOfGarbage)
 {
-    TrackClient link(server().trackPort());
-    link.read(TrackHeaderSize);
-    QByteArray header = buildTrackPacket(ptHeartbeat);
-    header[8] = 0;
-    header[9] = 0;
-    header[10] = 0x10; // a body of 1 MiB
-    link.send(header);
-    for (int i = 0; i < 16 && link.socket().state() == QAbstractSocket::ConnectedState; ++i)
-        link.send(QByteArray(8 * 1024, '\0'));
-    EXPECT_TRUE(link.closedByServer());
+    const auto header = [](quint8 type, qint32 length) {
+        TrackHeader h = BuildTrackHeader(3);
+        h.Type = type;
+        h.Length = length;
+        return h.toBytes();
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"login announcing 2^31-1 bytes", header(ptLogin, 0x7fffffff)},
+        {"heartbeat announcing 1 MiB", header(ptHeartbeat, 1 << 20)},
+        {"heartbeat without a body", header(ptHeartbeat, 0)},
+        {"request of 161 bytes", header(ptRequestOrders, 161)},
+        {"order data, which only the server sends", header(ptMatchData, 160) + QByteArray(160, '\0')},
+        {"a login answer", header(ptLoginOk, 0)},
+        {"a type without use", header(3, 160) + QByteArray(160, '\0')},
+        {"garbage without end", QByteArray(80 * 1024, '\xA5')},
+    };
+    for (const auto& c : cases) {
+        TrackClient link(server().trackPort());
+        link.read(TrackHeaderSize);
+        link.send(c.bytes);
+        EXPECT_TRUE(link.closedByServer()) << c.name;
+    }
 }
 
 TEST_F(TrackingServerTest, AClientThatNeverReadsDoesNotHoldUpTheOthers)

@@ -121,8 +121,29 @@ TEST(ServerOptionsTest, ReadsOptionsAndRejectsMistakes)
     ASSERT_TRUE(fast.ok());
     EXPECT_EQ(fast->expertIntervalSeconds, 5);
 
+    const struct
+    {
+        const char* given;
+        const char* kept;
+    } publicUrls[] = {
+        {"http://contest.example:8000", "http://contest.example:8000/"},
+        {"https://contest.example/morlix", "https://contest.example/morlix/"},
+        {"http://192.168.1.5:8960/", "http://192.168.1.5:8960/"},
+    };
+    for (const auto& c : publicUrls) {
+        const auto withUrl =
+            server::ServerOptions::parse({QStringLiteral("--public-url"), QString::fromLatin1(c.given)});
+        ASSERT_TRUE(withUrl.ok()) << c.given << ": " << withUrl.error().toStdString();
+        EXPECT_EQ(withUrl->publicUrl, QString::fromLatin1(c.kept));
+    }
+    EXPECT_TRUE(defaults->publicUrl.isEmpty());
+
     for (const QStringList& wrong :
-         {QStringList{QStringLiteral("--http-port"), QStringLiteral("70000")},
+         {QStringList{QStringLiteral("--public-url"), QStringLiteral("contest.example")},
+          QStringList{QStringLiteral("--public-url"), QStringLiteral("ftp://contest.example/")},
+          QStringList{QStringLiteral("--public-url"), QStringLiteral("http://user@contest.example/")},
+          QStringList{QStringLiteral("--public-url"), QStringLiteral("http://contest.example/?a=1")},
+          QStringList{QStringLiteral("--http-port"), QStringLiteral("70000")},
           QStringList{QStringLiteral("--listen"), QStringLiteral("localhost:1")},
           QStringList{QStringLiteral("--data")}, QStringList{QStringLiteral("--bogus")},
           QStringList{QStringLiteral("--expert-interval"), QStringLiteral("0")},

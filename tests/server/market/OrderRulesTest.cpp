@@ -183,8 +183,14 @@ TEST_F(OrderRules, NothingIsLostAcrossARestart)
 
 TEST_F(OrderRules, NewDayExpiresRestingOrders)
 {
+    QList<qint64> changed;
+    m_market->setOrderListener([&changed](qint64 orderId) { changed.append(orderId); });
     placeOk(1, order("r", "600000", "9.5", "1000"));
+    const QList<qint64> placed = changed;
+    ASSERT_EQ(placed.size(), 1);
     ASSERT_TRUE(m_market->advanceDay());
+    EXPECT_EQ(changed, placed + placed) << "the expired order is reported as a cancel is";
+    m_market->setOrderListener({});
     EXPECT_EQ(money(1).value(0), "100000.00");
     EXPECT_EQ(m_market->entrustReply(1, "0").value(), noRecords);
 }
