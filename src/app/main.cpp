@@ -1,4 +1,5 @@
 #include "app/ClientCommandLine.h"
+#include "app/DesktopIdentity.h"
 #include "app/GuardedApplication.h"
 #include "app/OpenProgramFolders.h"
 #include "app/PanelCommands.h"
@@ -93,6 +94,7 @@ int main(int argc, char* argv[])
     // Before everything else, so that it overlaps the application's set-up.
     FontConfigWarmUp fonts;
     GuardedApplication app(argc, argv);
+    useDesktopIdentity();
     const ProgramFolders folders = openProgramFolders(thisProgramPath());
 
     GlobalShare share(folders.pictures);

@@ -398,10 +398,7 @@ void TMainForm::TimerTimer()
 void TMainForm::buildTrayIcon()
 {
     TrayIcon = new QSystemTrayIcon(this);
-    // The installed program's icon from the desktop theme; a portable copy has none.
-    const QIcon fallback =
-        windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon();
-    TrayIcon->setIcon(QIcon::fromTheme(QStringLiteral("morlix-client"), fallback));
+    TrayIcon->setIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon());
     TrayIcon->setToolTip(m_share.AppTitle);
     connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
