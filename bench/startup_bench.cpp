@@ -141,7 +141,7 @@ int clientLogin(int argc, char** argv, const QString& folder)
     WorkerThreads workers;
     fonts.wait();
     TFormLogin login(platform, service, share,
-                     {folder, configPath, QDir(folder).filePath(QStringLiteral("morlix-client.ini"))},
+                     portableProgramFolders(QDir(folder).filePath(QStringLiteral("morlix-client"))),
                      &workers);
     closeWhenIdle(login);
     login.show();

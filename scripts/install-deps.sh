@@ -9,6 +9,7 @@ packages=(
   libcurl4-openssl-dev nettle-dev libsqlite3-dev libxcb1-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick fonts-droid-fallback curl
+  desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #   asan  AddressSanitizer + UBSan over all tests (clang)
 #   tsan  ThreadSanitizer over the tests labelled "threaded", with and without windows (clang)
 #   fuzz  libFuzzer targets: replay the seed corpus, then a short fixed-time run of each target
+#   package  the two Debian packages, checked by desktop-file-validate, appstreamcli and lintian
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +16,7 @@ cd "$root"
 bash scripts/install-deps.sh
 
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(core full asan tsan fuzz)
+[ ${#stages[@]} -eq 0 ] && stages=(core full asan tsan fuzz package)
 jobs=$(nproc)
 fuzz_seconds=${MORLIX_FUZZ_SECONDS:-30}
 # Let compiler-cache entries made in one checkout serve another (CI builds a fresh clone).
@@ -91,6 +92,23 @@ stage_fuzz() {
       -artifact_prefix="$work/" "$work" "$corpus" 2>&1 | tail -n 3
     rm -rf "$work"
   done
+}
+
+stage_package() {
+  echo "== Debian packages"
+  # The compiler flags of the full stage, so that its compiler-cache entries serve this build too.
+  configure build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORLIX_WERROR=ON -DMORLIX_TESTS=OFF \
+    -DMORLIX_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr
+  rm -f build-package/*.deb
+  cmake --build build-package -j "$jobs" --target package
+  local tree=build-package/installed
+  rm -rf "$tree"
+  DESTDIR=$root/$tree cmake --install build-package >/dev/null
+  desktop-file-validate "$tree"/usr/share/applications/*.desktop
+  appstreamcli validate --no-net "$tree"/usr/share/metainfo/*.metainfo.xml
+  lintian --fail-on error build-package/*.deb
+  env -u DISPLAY -u WAYLAND_DISPLAY "$tree/usr/bin/morlix-client" --version
+  "$tree/usr/bin/morlix-contest-server" --help >/dev/null
 }
 
 for stage in "${stages[@]}"; do

@@ -1,4 +1,7 @@
+#include "app/ClientCommandLine.h"
+#include "app/DesktopIdentity.h"
 #include "app/GuardedApplication.h"
+#include "app/OpenProgramFolders.h"
 #include "app/PanelCommands.h"
 #include "common/ConfigRanges.h"
 #include "common/FileLockInstanceGuard.h"
@@ -30,12 +33,10 @@ using namespace morlix;
 namespace {
 
 // Runs the login window; true when the user signed in.
-bool signIn(const Platform& platform, ServiceClient& service, GlobalShare& share, const QString& executable,
-            WorkerThreads& workers)
+bool signIn(const Platform& platform, ServiceClient& service, GlobalShare& share,
+            const ProgramFolders& folders, WorkerThreads& workers)
 {
-    TFormLogin login(platform, service, share,
-                     {programFolder(executable), configIniPath(executable), userSettingsPath(executable)},
-                     &workers);
+    TFormLogin login(platform, service, share, folders, &workers);
     login.show();
     login.raise();
     login.activateWindow();
@@ -43,13 +44,12 @@ bool signIn(const Platform& platform, ServiceClient& service, GlobalShare& share
 }
 
 // The quote interval and the [HQ] quote servers of config.ini, which the trading panel polls.
-void loadQuoteServers(GlobalShare& share, const IniFile& config, const QString& executable)
+void loadQuoteServers(GlobalShare& share, const IniFile& config, const QString& configIni)
 {
     share.QuoteInterval = quoteIntervalMs(config);
     share.QuoteServer.setMarketAlwaysOpen(
         config.readBool(QStringLiteral("HQ"), QStringLiteral("AlwaysOpen"), false));
-    Result<std::unique_ptr<TMorlixServers>> servers =
-        TMorlixServers::Create(configIniPath(executable), QStringLiteral("HQ"));
+    Result<std::unique_ptr<TMorlixServers>> servers = TMorlixServers::Create(configIni, QStringLiteral("HQ"));
     if (!servers) {
         qWarning("No quote servers: %s", qUtf8Printable(servers.error()));
         return;
@@ -75,13 +75,12 @@ void connectTracking(TMainForm& window, TrackConnection& connection)
 
 // The order pages' adverts: the [URL] ad list, rotated every 10 s; a click opens the advert's link.
 void startAdverts(TFormMainFunc& panel, const Platform& platform, const GlobalShare& share,
-                  const IniFile& config, const QString& executable)
+                  const IniFile& config, const ProgramFolders& folders)
 {
-    const QString folder = programFolder(executable);
     const QString community = config.readString(QStringLiteral("URL"), QStringLiteral("community"), {});
     auto* rotation =
-        new AdvertRotation(UrlListValue(share.UrlList, QStringLiteral("ad")),
-                           folder + QStringLiteral("/temp/"), folder + QStringLiteral("/DefaultAd.jpg"),
+        new AdvertRotation(UrlListValue(share.UrlList, QStringLiteral("ad")), folders.temp + u'/',
+                           folders.pictures + QStringLiteral("/DefaultAd.jpg"),
                            CommunityPage(community, AccountOpeningPagePath), platform.urls, &panel);
     QObject::connect(rotation, &AdvertRotation::advertChanged, &panel,
                      [&panel](const QPixmap& picture, const QString&) { panel.SetAdvertPicture(picture); });
@@ -93,13 +92,16 @@ void startAdverts(TFormMainFunc& panel, const Platform& platform, const GlobalSh
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv))
+        return *answered;
     // Before everything else, so that it overlaps the application's set-up.
     FontConfigWarmUp fonts;
     GuardedApplication app(argc, argv);
-    const QString executable = thisProgramPath();
+    useDesktopIdentity();
+    const ProgramFolders folders = openProgramFolders(thisProgramPath());
 
-    GlobalShare share(programFolder(executable));
-    const Result<IniFile> config = IniFile::load(configIniPath(executable));
+    GlobalShare share(folders.pictures);
+    const Result<IniFile> config = IniFile::load(folders.configIni);
     initialiseModules(share, config);
 
     const QString title = readAppTitle(config ? config.value() : IniFile());
@@ -120,30 +122,30 @@ int main(int argc, char* argv[])
     // cancelled and joined before it goes.
     WorkerThreads workers;
     fonts.wait();
-    if (!signIn(platform, service, share, executable, workers))
+    if (!signIn(platform, service, share, folders, workers))
         return 0;
 
     share.AppTitle = title;
     // Read again: the code list job may have refreshed it since start-up.
-    const Result<IniFile> currentConfig = IniFile::load(configIniPath(executable));
+    const Result<IniFile> currentConfig = IniFile::load(folders.configIni);
     const IniFile& settingsFile = currentConfig ? currentConfig.value() : IniFile();
-    loadQuoteServers(share, settingsFile, executable);
+    loadQuoteServers(share, settingsFile, folders.configIni);
 
     // The main window adopts the panel; the panel starts the quote polls and the tracking connection.
-    auto* panel = new TFormMainFunc(platform, service, share, userSettingsPath(executable), settingsFile);
+    auto* panel = new TFormMainFunc(platform, service, share, folders.userSettings, settingsFile);
     PanelCommands commands(*panel);
     TMainForm mainWindow({platform,
                           share,
-                          configIniPath(executable),
-                          userSettingsPath(executable),
-                          programFolder(executable),
+                          folders.configIni,
+                          folders.userSettings,
+                          folders.pictures,
                           panel,
                           commands,
                           {},
                           {},
                           QSystemTrayIcon::isSystemTrayAvailable()});
     connectTracking(mainWindow, panel->trackConnection());
-    startAdverts(*panel, platform, share, settingsFile, executable);
+    startAdverts(*panel, platform, share, settingsFile, folders);
     mainWindow.show();
     return app.exec();
 }

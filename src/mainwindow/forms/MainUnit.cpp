@@ -21,6 +21,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QStackedWidget>
@@ -148,18 +149,8 @@ void TMainForm::FormCreate()
     QCoreApplication::setApplicationName(m_share.AppTitle);
     setWindowTitle(mainWindowCaption(m_share.AppTitle, m_share.UserProfile));
     // Only a desktop with a tray gets the icon.
-    if (m_trayAvailable) {
-        TrayIcon = new QSystemTrayIcon(this);
-        TrayIcon->setIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
-                                                : windowIcon());
-        TrayIcon->setToolTip(m_share.AppTitle);
-        connect(TrayIcon, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                        TrayIconClick();
-                });
-        TrayIcon->show();
-    }
+    if (m_trayAvailable)
+        buildTrayIcon();
 
     lbPMD->clear();
 
@@ -404,6 +395,27 @@ void TMainForm::TimerTimer()
 {
     if (m_notice.Tick(m_share.NoticeLines))
         lbPMD->setText(m_notice.Caption());
+}
+
+void TMainForm::buildTrayIcon()
+{
+    TrayIcon = new QSystemTrayIcon(this);
+    TrayIcon->setIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon());
+    TrayIcon->setToolTip(m_share.AppTitle);
+    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            TrayIconClick();
+    });
+    TrayMenu = new QMenu(this);
+    connect(TrayMenu->addAction(QStringLiteral("显示主窗口")), &QAction::triggered, this,
+            &TMainForm::TrayIconClick);
+    // The window may be hidden in the tray, where closing it alone would not end the program.
+    connect(TrayMenu->addAction(QStringLiteral("退出")), &QAction::triggered, this, [this] {
+        close();
+        QCoreApplication::quit();
+    });
+    TrayIcon->setContextMenu(TrayMenu);
+    TrayIcon->show();
 }
 
 void TMainForm::lbPMDClick()

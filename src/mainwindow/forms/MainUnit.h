@@ -15,6 +15,7 @@ class QAction;
 class QIcon;
 class QDialog;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QStatusBar;
 
@@ -87,6 +88,7 @@ public:
     QLabel* lbPMD;
     // Null where the desktop has no tray.
     QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* TrayMenu = nullptr;
     QTimer Timer;
 
     // The tab indexes of the ribbon.
@@ -107,6 +109,7 @@ private:
     void ReadMainConfig();
     void buildRibbon();
     void buildStatusBar();
+    void buildTrayIcon();
     void adoptQuoteWindow();
     QAction* makeAction(const char* name, const QString& caption, const QString& hint, const QIcon& icon,
                         void (TMainForm::*handler)());

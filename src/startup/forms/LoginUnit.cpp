@@ -106,8 +106,8 @@ Status replaceFile(const QString& source, const QString& target)
 
 } // namespace
 
-TFormLogin::TFormLogin(const Platform& platform, ServiceClient& service, GlobalShare& share, LoginPaths paths,
-                       WorkerThreads* workers, QWidget* parent)
+TFormLogin::TFormLogin(const Platform& platform, ServiceClient& service, GlobalShare& share,
+                       ProgramFolders paths, WorkerThreads* workers, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_platform(platform), m_service(service),
       m_share(share), m_paths(std::move(paths)), m_workers(workers),
       // Decoding the picture needs no window, so it runs on another core while the controls are built
@@ -197,10 +197,9 @@ void TFormLogin::FormCreate()
 Status TFormLogin::setUp()
 {
     // The temp folder only receives the updater's downloads; signing in does not need it.
-    const QDir folder(m_paths.programFolder);
-    if (!folder.mkpath(QStringLiteral("temp")))
+    if (!QDir().mkpath(m_paths.temp))
         qWarning("Cannot create the folder %s; the updater will have nowhere to download",
-                 qPrintable(folder.filePath(QStringLiteral("temp"))));
+                 qPrintable(m_paths.temp));
 
     QImage picture = m_picture.get();
     if (picture.isNull())
@@ -210,7 +209,7 @@ Status TFormLogin::setUp()
     lbVersion->adjustSize();
 
     Result<std::unique_ptr<TMorlixServers>> servers =
-        TMorlixServers::Create(m_paths.configPath, QStringLiteral("server"));
+        TMorlixServers::Create(m_paths.configIni, QStringLiteral("server"));
     if (!servers)
         return Status::failure(servers.error());
     m_share.ServerList = std::move(servers).value();
@@ -223,7 +222,7 @@ Status TFormLogin::setUp()
         cbbServer->setCurrentIndex(0);
 
     Result<std::unique_ptr<TMorlixServers>> flashHQ =
-        TMorlixServers::Create(m_paths.configPath, QStringLiteral("FlashHQ"));
+        TMorlixServers::Create(m_paths.configIni, QStringLiteral("FlashHQ"));
     if (!flashHQ)
         return Status::failure(flashHQ.error());
     m_flashHQServers = std::move(flashHQ).value();
@@ -238,15 +237,15 @@ Status TFormLogin::setUp()
 
 QString TFormLogin::picturePath() const
 {
-    return QDir(m_paths.programFolder).filePath(QStringLiteral("login.jpg"));
+    return QDir(m_paths.pictures).filePath(QStringLiteral("login.jpg"));
 }
 
 Status TFormLogin::LoadUserSettings()
 {
-    Result<IniFile> file = loadUserSettingsFile(m_paths.settingsPath);
+    Result<IniFile> file = loadUserSettingsFile(m_paths.userSettings);
     if (!file)
         return Status::failure(file.error());
-    const UserSettingsValues v = readUserSettings(file.value(), m_share.TokenKeys, m_paths.programFolder);
+    const UserSettingsValues v = readUserSettings(file.value(), m_share.TokenKeys, m_paths.pictures);
 
     cbbUserName->clear();
     cbbUserName->addItems(v.login.knownUserNames);
@@ -275,7 +274,7 @@ void TFormLogin::startOnlineCount(int position, const QString& serverIp)
 
 void TFormLogin::startCodeList()
 {
-    const QString cachePath = QDir(m_paths.programFolder).filePath(QStringLiteral("Code.xml"));
+    const QString cachePath = QDir(m_paths.data).filePath(QStringLiteral("Code.xml"));
     // Without a cache (the first start) the directory stays empty until the download completes.
     if (QFileInfo::exists(cachePath)) {
         if (const Status loaded = loadCodeListCache(cachePath, m_share.StockDirectory); !loaded)
@@ -284,7 +283,7 @@ void TFormLogin::startCodeList()
     if (!m_workers)
         return;
     TGetCodeThread::Paths paths = TGetCodeThread::AddressesFrom(m_share.UrlList);
-    paths.configPath = m_paths.configPath;
+    paths.configPath = m_paths.configIni;
     paths.cachePath = cachePath;
     auto job = std::make_unique<TGetCodeThread>(std::move(paths));
     // The list usually arrives after this window has closed: the job owner, which lives as long as
@@ -316,7 +315,7 @@ void TFormLogin::startNotice()
 
 Status TFormLogin::startExternalPrograms()
 {
-    const QDir folder(m_paths.programFolder);
+    const QDir folder(m_paths.data);
     const QString quoteProgram = folder.filePath(QStringLiteral("HQ.exe"));
     if (QFileInfo::exists(quoteProgram)) {
         const QStringList arguments =
@@ -325,7 +324,7 @@ Status TFormLogin::startExternalPrograms()
     }
 
     const QString updater = folder.filePath(QStringLiteral("update.exe"));
-    const QString newUpdater = folder.filePath(QStringLiteral("temp/update.exe"));
+    const QString newUpdater = QDir(m_paths.temp).filePath(QStringLiteral("update.exe"));
     if (QFileInfo::exists(newUpdater)) {
         if (Status replaced = replaceFile(newUpdater, updater); !replaced)
             return replaced;
@@ -435,7 +434,7 @@ void TFormLogin::OnProfileDone(const ServiceReply& reply)
 
 void TFormLogin::SaveUserSettings()
 {
-    Result<IniFile> file = loadUserSettingsFile(m_paths.settingsPath);
+    Result<IniFile> file = loadUserSettingsFile(m_paths.userSettings);
     if (!file) {
         showStandardError(file.error());
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Platform.h"
+#include "common/ProgramFolders.h"
 #include "settings/MorlixServers.h"
 #include "startup/LoginFlow.h"
 
@@ -25,14 +26,6 @@ class ServiceClient;
 class WorkerThreads;
 struct ServiceReply;
 
-// Where the login window finds its files.
-struct LoginPaths
-{
-    QString programFolder;
-    QString configPath;
-    QString settingsPath;
-};
-
 // The first window: chooses the server, signs in to the free or the prize contest and loads the
 // profile; closes with Accepted after a complete sign-in and Rejected when cancelled. While it opens
 // it starts the client's background work: online counts, the notice, the external quote program and
@@ -45,7 +38,7 @@ class TFormLogin final : public QDialog
 public:
     // `service` carries the sign-in requests; `workers` runs the background jobs, which outlive this
     // window (null starts none).
-    TFormLogin(const Platform& platform, ServiceClient& service, GlobalShare& share, LoginPaths paths,
+    TFormLogin(const Platform& platform, ServiceClient& service, GlobalShare& share, ProgramFolders paths,
                WorkerThreads* workers, QWidget* parent = nullptr);
     ~TFormLogin() override;
 
@@ -100,7 +93,7 @@ private:
     Platform m_platform;
     ServiceClient& m_service;
     GlobalShare& m_share;
-    LoginPaths m_paths;
+    ProgramFolders m_paths;
     WorkerThreads* m_workers;
     std::optional<TMorlixServerRec> m_selectedServer;
     std::unique_ptr<TMorlixServers> m_flashHQServers;

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -401,6 +402,32 @@ TEST_F(MainUnitTest, MinimisingHidesToTheTrayOnlyWhereOneExists)
         EXPECT_TRUE(window.isVisible()) << tray;
         EXPECT_FALSE(window.isMinimized()) << tray;
     }
+}
+
+TEST_F(MainUnitTest, TrayMenuShowsTheWindowAndEndsTheProgram)
+{
+    TMainForm& window = form(true);
+    ASSERT_NE(window.TrayIcon, nullptr);
+    ASSERT_EQ(window.TrayIcon->contextMenu(), window.TrayMenu);
+    const QList<QAction*> actions = window.TrayMenu->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("显示主窗口"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("退出"));
+
+    window.show();
+    window.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window.isVisible());
+    actions[0]->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.isMinimized());
+
+    // Ending from the tray closes the window as its close box does: the quote window is asked to go.
+    m_share.QuoteWindowHandle = 1u;
+    window.hide();
+    actions[1]->trigger();
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_EQ(m_platform.windows.closeRequests().size(), 1);
 }
 
 } // namespace

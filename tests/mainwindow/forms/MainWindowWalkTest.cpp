@@ -74,7 +74,7 @@ protected:
         initialiseModules(*m_share, m_configPath);
 
         TFormLogin login(m_fakes.platform(), m_service, *m_share,
-                         LoginPaths{m_dir.path(), m_configPath, settingsPath()}, nullptr);
+                         portableProgramFolders(m_dir.filePath(QStringLiteral("morlix-client"))), nullptr);
         ASSERT_TRUE(signInAs(login, QStringLiteral("demo"), QStringLiteral("demo123"), m_fakes.messages,
                              replyTimeoutMs));
         ASSERT_TRUE(loadPanelConfig(*m_share, m_configPath, m_config));

@@ -57,16 +57,18 @@ std::unique_ptr<TFormLogin> LoginFixture::makeLogin(WorkerThreads* workers)
 {
     m_share = std::make_unique<GlobalShare>(folder());
     initialiseModules(*m_share, configPath());
-    return std::make_unique<TFormLogin>(fakes.platform(), service, *m_share,
-                                        LoginPaths{folder(), configPath(), settingsPath()}, workers);
+    return std::make_unique<TFormLogin>(
+        fakes.platform(), service, *m_share,
+        portableProgramFolders(QDir(folder()).filePath(QStringLiteral("morlix-client"))), workers);
 }
 
 std::unique_ptr<TFormLogin> LoginFixture::makeOfflineLogin()
 {
     m_share = std::make_unique<GlobalShare>(folder());
     initialiseModules(*m_share, configPath());
-    return std::make_unique<TFormLogin>(fakes.platform(), fakeService, *m_share,
-                                        LoginPaths{folder(), configPath(), settingsPath()}, nullptr);
+    return std::make_unique<TFormLogin>(
+        fakes.platform(), fakeService, *m_share,
+        portableProgramFolders(QDir(folder()).filePath(QStringLiteral("morlix-client"))), nullptr);
 }
 
 } // namespace morlix::test

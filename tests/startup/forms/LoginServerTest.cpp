@@ -40,8 +40,7 @@ protected:
         initialiseModules(*m_share, configPath);
         m_login = std::make_unique<TFormLogin>(
             m_fakes.platform(), m_service, *m_share,
-            LoginPaths{m_dir.path(), configPath, m_dir.filePath(QStringLiteral("morlix-client.ini"))},
-            nullptr);
+            portableProgramFolders(m_dir.filePath(QStringLiteral("morlix-client"))), nullptr);
     }
 
     void signIn(const QString& user, bool prize)

@@ -53,7 +53,8 @@ protected:
         m_loginJobs = std::make_unique<WorkerThreads>();
 
         TFormLogin login(m_fakes.platform(), m_service, *m_share,
-                         LoginPaths{m_dir.path(), m_configPath, settingsPath()}, m_loginJobs.get());
+                         portableProgramFolders(m_dir.filePath(QStringLiteral("morlix-client"))),
+                         m_loginJobs.get());
         ASSERT_TRUE(
             signInAs(login, QStringLiteral("demo"), QStringLiteral("demo123"), m_fakes.messages, 15000));
         ASSERT_TRUE(loadPanelConfig(*m_share, m_configPath, m_config));
