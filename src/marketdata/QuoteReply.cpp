@@ -199,7 +199,9 @@ QuoteRow processRecord(QByteArrayView record, GbkDecoder& gbk, QuoteTextCache* t
     cell(QuoteColumn::Bid) = QString::fromLatin1(field(QuoteColumn::Bid));
     cell(QuoteColumn::Ask) = QString::fromLatin1(field(QuoteColumn::Ask));
     cell(QuoteColumn::VolumeLots) = lotsText(field(QuoteColumn::VolumeLots));
-    cell(QuoteColumn::Turnover) = formatAmount(numberOf(field(QuoteColumn::Turnover)) / 10000 + 0.005);
+    // The half cent rounds a turnover up to the shown cent; a stock that has not traded shows none.
+    const double turnover = numberOf(field(QuoteColumn::Turnover));
+    cell(QuoteColumn::Turnover) = formatAmount(turnover == 0 ? 0.0 : turnover / 10000 + 0.005);
     cell(QuoteColumn::Open) = day.open;
     cell(QuoteColumn::PrevClose) = day.prevClose;
     return row;
