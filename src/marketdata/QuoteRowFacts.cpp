@@ -13,12 +13,12 @@ constexpr int bookAsk1Row = bookSeparatorRow - 1;
 
 } // namespace
 
-int quoteRowOfCode(const StringGrid& quoteGrid, const QString& code)
+int rowOfCode(const StringGrid& grid, const QString& code)
 {
     if (code.isEmpty())
         return -1;
-    for (int row = 1; row < quoteGrid.rowCount(); ++row) {
-        if (quoteGrid.cell(col(QuoteColumn::Code), row) == code)
+    for (int row = 1; row < grid.rowCount(); ++row) {
+        if (grid.cell(0, row) == code)
             return row;
     }
     return -1;

@@ -20,8 +20,9 @@ struct QuoteRowFacts
     QString ask1VolumeText;
 };
 
-// The first data row of a quote grid whose code column holds `code`, or -1.
-int quoteRowOfCode(const StringGrid& quoteGrid, const QString& code);
+// The first data row (below the header row) whose column 0 holds `code`, or -1: the code column of
+// the quote grids and of the holdings and sellable lists.
+int rowOfCode(const StringGrid& grid, const QString& code);
 
 // The facts of a data row. The book comes from the row's own record, or from the linked book grid
 // while that shows this row.

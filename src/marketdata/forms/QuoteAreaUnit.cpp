@@ -213,7 +213,7 @@ void TQuoteArea::priceReleased(const PageParts& parts, bool book, const QPoint& 
 std::optional<QuoteRowFacts> TQuoteArea::QuoteOf(const QString& code) const
 {
     for (const StringGrid* grid : {&GridHold, &GridTemp, &GridSelect}) {
-        if (const int row = quoteRowOfCode(*grid, code); row > 0)
+        if (const int row = rowOfCode(*grid, code); row > 0)
             return quoteRowFacts(*grid, row);
     }
     return std::nullopt;
@@ -221,14 +221,14 @@ std::optional<QuoteRowFacts> TQuoteArea::QuoteOf(const QString& code) const
 
 std::optional<QuoteRowFacts> TQuoteArea::HeldQuoteOf(const QString& code) const
 {
-    if (const int row = quoteRowOfCode(GridHold, code); row > 0)
+    if (const int row = rowOfCode(GridHold, code); row > 0)
         return quoteRowFacts(GridHold, row);
     return std::nullopt;
 }
 
 bool TQuoteArea::ShowHeldStock(const QString& code)
 {
-    const int row = quoteRowOfCode(GridHold, code);
+    const int row = rowOfCode(GridHold, code);
     if (row <= 0)
         return false;
     pageHQ->setCurrentWidget(tabHold);

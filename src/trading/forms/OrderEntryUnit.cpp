@@ -8,6 +8,7 @@
 #include "marketdata/QuoteRowFacts.h"
 #include "marketdata/forms/QuoteAreaUnit.h"
 #include "startup/GlobalShare.h"
+#include "trading/Holdings.h"
 #include "trading/OrderMessage.h"
 #include "trading/OrderSender.h"
 #include "trading/forms/OrderPageUnit.h"
@@ -22,22 +23,7 @@ namespace {
 
 const QString pageBuy = QStringLiteral("Buy");
 const QString pageSale = QStringLiteral("Sale");
-constexpr int saleCodeColumn = 0;
-constexpr int saleNameColumn = 1;
-constexpr int saleNumberColumn = 2;
 constexpr int pickableEntryBytes = 17; // the lookup picks only entries longer than 16 bytes
-
-// The first data row whose column 0 holds `code`, or -1.
-int rowOfCode(const StringGrid& grid, const QString& code)
-{
-    if (code.isEmpty())
-        return -1;
-    for (int row = 1; row < grid.rowCount(); ++row) {
-        if (grid.cell(0, row) == code)
-            return row;
-    }
-    return -1;
-}
 
 // The name of a code as the code box's lookup would pick it; empty when the directory lacks it.
 QString directoryName(TStockSearch& directory, const QString& code)
@@ -130,10 +116,10 @@ void TOrderEntry::RebuildSaleLookup()
     const StringGrid& sale = m_context.GridSaleStocks;
     QList<QByteArray> entries;
     for (int row = 1; row < sale.rowCount(); ++row) {
-        const QString code = sale.cell(saleCodeColumn, row);
+        const QString code = sale.cell(col(SaleColumn::Code), row);
         if (code.isEmpty())
             continue;
-        QByteArray entry = toGbk(code).leftJustified(9, ' ') + toGbk(sale.cell(saleNameColumn, row));
+        QByteArray entry = toGbk(code).leftJustified(9, ' ') + toGbk(sale.cell(col(SaleColumn::Name), row));
         entries.append(entry.leftJustified(pickableEntryBytes, ' '));
     }
     SaleDirectory.setItems(entries);
@@ -153,10 +139,10 @@ void TOrderEntry::SaleStocksRefreshed(quint64 asked)
     m_pending.sharesRefreshed(asked);
     StringGrid& sale = m_context.GridSaleStocks;
     for (int row = 1; row < sale.rowCount(); ++row) {
-        const QString code = sale.cell(saleCodeColumn, row);
+        const QString code = sale.cell(col(SaleColumn::Code), row);
         if (const qint64 taken = m_pending.sharesTaken(code); taken != 0)
-            sale.setCell(saleNumberColumn, row,
-                         QString::number(readInt64(sale.cell(saleNumberColumn, row)) - taken));
+            sale.setCell(col(SaleColumn::Sellable), row,
+                         QString::number(readInt64(sale.cell(col(SaleColumn::Sellable), row)) - taken));
     }
     if (!pagesGone())
         m_salePage->SaleStocksChanged();
@@ -177,8 +163,8 @@ void TOrderEntry::addSellable(const QString& code, qint64 shares)
     StringGrid& sale = m_context.GridSaleStocks;
     const int row = rowOfCode(sale, code);
     if (row > 0)
-        sale.setCell(saleNumberColumn, row,
-                     QString::number(readInt64(sale.cell(saleNumberColumn, row)) + shares));
+        sale.setCell(col(SaleColumn::Sellable), row,
+                     QString::number(readInt64(sale.cell(col(SaleColumn::Sellable), row)) + shares));
     if (!pagesGone())
         m_salePage->SaleStocksChanged();
 }
@@ -267,8 +253,8 @@ void TOrderEntry::PrefillOrder(bool sell, const QString& code, const QString& pr
     if (sell) {
         ShowSalePage();
         const StringGrid& sale = m_context.GridSaleStocks;
-        m_salePage->Prefill(code, sale.cell(saleNameColumn, rowOfCode(sale, code)), readDouble(priceText),
-                            quantityText);
+        m_salePage->Prefill(code, sale.cell(col(SaleColumn::Name), rowOfCode(sale, code)),
+                            readDouble(priceText), quantityText);
         return;
     }
     ShowBuyPage();

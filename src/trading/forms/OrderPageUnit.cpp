@@ -7,10 +7,12 @@
 #include "common/forms/StringGridTableModel.h"
 #include "marketdata/HQThread.h"
 #include "marketdata/QuoteRequest.h"
+#include "marketdata/QuoteRowFacts.h"
 #include "marketdata/forms/QuoteAreaUnit.h"
 #include "marketdata/forms/StockSearchGroupUnit.h"
 #include "settings/UserSettings.h"
 #include "startup/GlobalShare.h"
+#include "trading/Holdings.h"
 #include "trading/OrderChecks.h"
 #include "trading/OrderFigures.h"
 #include "trading/OrderMessage.h"
@@ -38,9 +40,6 @@ namespace morlix {
 namespace {
 
 const QString caption = QStringLiteral("提示信息");
-constexpr int saleCodeColumn = 0;
-constexpr int saleNameColumn = 1;
-constexpr int saleNumberColumn = 2;
 // Six whole digits, as many as the service reads; the limits, not the box, bound the price.
 constexpr double highestPrice = 999999.999;
 
@@ -110,8 +109,7 @@ TOrderPage::TOrderPage(bool sell, OrderPageContext context, TStockSearch& direct
     m_lookup = new TStockSearchGroup(m_code, directory, m_codeList, this);
     connect(m_lookup, &TStockSearchGroup::OnSelect, this, &TOrderPage::onCodePicked);
     connect(m_price, &QDoubleSpinBox::valueChanged, this, &TOrderPage::TypePrice);
-    connect(m_quantity, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_ticket.setQuantityText(text); });
+    connect(m_quantity, &QLineEdit::textEdited, this, &TOrderPage::TypeQuantity);
     connect(m_refreshPrice, &QToolButton::clicked, this, &TOrderPage::RefreshPrice);
     connect(m_submit, &QPushButton::clicked, this, &TOrderPage::Submit);
     m_price->installEventFilter(this);
@@ -211,7 +209,9 @@ void TOrderPage::showTicket()
     m_name->setText(m_ticket.name());
     m_upperLimit->setText(m_ticket.limitTexts().upper);
     m_lowerLimit->setText(m_ticket.limitTexts().lower);
-    {
+    // A box that holds the ticket's price already is left alone: rewriting it while the user types
+    // would put the cursor after the decimals it fills in ("10." becomes "10.00").
+    if (m_price->decimals() != m_ticket.priceDecimals() || m_price->value() != m_ticket.price()) {
         const QSignalBlocker quiet(m_price);
         m_price->setDecimals(m_ticket.priceDecimals());
         m_price->setValue(m_ticket.price());
@@ -361,13 +361,7 @@ void TOrderPage::SetFunds(const QString& fundsText)
 
 int TOrderPage::saleRowOf(const QString& code) const
 {
-    if (!m_saleStocks || code.isEmpty())
-        return -1;
-    for (int row = 1; row < m_saleStocks->rowCount(); ++row) {
-        if (m_saleStocks->cell(saleCodeColumn, row) == code)
-            return row;
-    }
-    return -1;
+    return m_saleStocks ? rowOfCode(*m_saleStocks, code) : -1;
 }
 
 std::optional<qint64> TOrderPage::sellableOf(const QString& code) const
@@ -375,7 +369,7 @@ std::optional<qint64> TOrderPage::sellableOf(const QString& code) const
     const int row = saleRowOf(code);
     if (row <= 0)
         return std::nullopt;
-    return readInt64(m_saleStocks->cell(saleNumberColumn, row));
+    return readInt64(m_saleStocks->cell(col(SaleColumn::Sellable), row));
 }
 
 void TOrderPage::SaleStocksChanged()
@@ -400,10 +394,10 @@ void TOrderPage::ChooseSaleRow(int row)
 {
     if (!isSell() || row < 1 || row >= m_saleStocks->rowCount())
         return;
-    const QString code = m_saleStocks->cell(saleCodeColumn, row);
+    const QString code = m_saleStocks->cell(col(SaleColumn::Code), row);
     m_confirmOffer = false;
     setCodeText(code);
-    m_ticket.setStock(code, m_saleStocks->cell(saleNameColumn, row));
+    m_ticket.setStock(code, m_saleStocks->cell(col(SaleColumn::Name), row));
     m_ticket.setSellable(sellableOf(code));
     takeQuoteFromGrids();
     showTicket();

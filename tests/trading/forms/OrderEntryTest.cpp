@@ -417,6 +417,19 @@ TEST_F(OrderEntryTest, AFailedCheckShowsItsMessageAndMovesTheFocus)
     EXPECT_EQ(posts(), 0);
 }
 
+TEST_F(OrderEntryTest, APriceTypedKeyByKeyIsThePriceOfTheOrder)
+{
+    fillBuy(1, "10.00", "100");
+    auto* price = control<QDoubleSpinBox>(buy(), "EditBuyPrice");
+    price->setFocus();
+    price->selectAll();
+    QTest::keyClicks(price, s("10.55"));
+    EXPECT_DOUBLE_EQ(buy().Ticket().price(), 10.55) << price->text().toStdString();
+    buy().Submit();
+    ASSERT_EQ(posts(), 1) << lastMessage().toStdString();
+    EXPECT_EQ(service.field(0, s("msg")), s("r,600000,浦发银行,SH,A,10.55,100"));
+}
+
 TEST_F(OrderEntryTest, QuantitiesGoOutAsPlainDigitsAndPricesAbove1000AreKept)
 {
     fillBuy(1, "10.00", "+100");

@@ -8,6 +8,7 @@
 #include "common/TradingCalendar.h"
 #include "common/WorkerThreads.h"
 #include "marketdata/HQBuySale.h"
+#include "marketdata/QuoteRowFacts.h"
 #include "marketdata/forms/QuoteAreaUnit.h"
 #include "service/CurlServiceClient.h"
 #include "startup/GlobalShare.h"
@@ -172,16 +173,6 @@ TEST_F(PanelServerTest, RestingBuyIsListedAndCancelledFromItsButton)
     const int unlisted = rowOfContract(m_panel->GridUnlist, contract);
     EXPECT_TRUE(unlisted < 0 || !IsCancellable(m_panel->GridUnlist, unlisted))
         << "the cancelled order is no longer open";
-}
-
-// The row of `code` in a grid whose first column holds stock codes; -1 when it is not there.
-int rowOfCode(const StringGrid& grid, const QString& code)
-{
-    for (int row = 1; row < grid.rowCount(); ++row) {
-        if (grid.cell(0, row) == code)
-            return row;
-    }
-    return -1;
 }
 
 // The contract number that the server's acceptance text names ("委托已受理，合同号：N").
