@@ -15,7 +15,6 @@
 #include "common/forms/FontConfigWarmUp.h"
 #include "mainwindow/forms/MainUnit.h"
 #include "service/CurlServiceClient.h"
-#include "settings/MorlixServers.h"
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
 #include "startup/StartupSequence.h"
@@ -95,26 +94,26 @@ int clientMainWindow(int argc, char** argv, const QString& folder)
     const QString userSettingsPath = QDir(folder).filePath(QStringLiteral("morlix-client.ini"));
     GlobalShare share(folder);
     const Result<IniFile> config = IniFile::load(configPath);
-    initialiseModules(share, config);
+    initialiseModules(share.site(), share.session(), config);
     DesktopPlatform desktop;
     const Platform platform = desktop.platform();
     CurlServiceClient service;
 
-    share.UserId = QStringLiteral("1X100001");
-    share.UserProfile.UserName = QStringLiteral("demo");
-    share.ServiceUrl = QStringLiteral("http://127.0.0.1:9/");
-    Result<std::unique_ptr<TMorlixServers>> quoteServers =
-        TMorlixServers::Create(configPath, QStringLiteral("HQ"));
-    if (!quoteServers)
-        return 1;
-    share.QuoteServerList = std::move(quoteServers).value();
-
+    share.session().setUserId(QStringLiteral("1X100001"));
+    TUserInfo profile;
+    profile.UserName = QStringLiteral("demo");
+    share.session().setProfile(profile);
+    share.session().chooseServer(QStringLiteral("http://127.0.0.1:9/"));
     const IniFile& settingsFile = config ? config.value() : IniFile();
+    if (!share.quoteSources().load(settingsFile, configPath))
+        return 1;
+
     fonts.wait();
-    auto* panel = new TFormMainFunc(platform, service, share, userSettingsPath, settingsFile);
+    auto* panel =
+        new TFormMainFunc(platform, service, TradingShare::from(share), userSettingsPath, settingsFile);
     PanelCommands commands(*panel);
-    TMainForm window({platform, share, configPath, userSettingsPath, folder, panel, commands,
-                      [](const QString& name) { return QStandardPaths::findExecutable(name); },
+    TMainForm window({platform, MainWindowShare::from(share), configPath, userSettingsPath, folder, panel,
+                      commands, [](const QString& name) { return QStandardPaths::findExecutable(name); },
                       [](QDialog& dialog) { return dialog.exec(); }, false});
     quitWhenIdle(window);
     window.show();
@@ -129,7 +128,7 @@ int clientLogin(int argc, char** argv, const QString& folder)
     const QString configPath = QDir(folder).filePath(QStringLiteral("config.ini"));
     GlobalShare share(folder);
     const Result<IniFile> config = IniFile::load(configPath);
-    initialiseModules(share, config);
+    initialiseModules(share.site(), share.session(), config);
     QCoreApplication::setApplicationName(readAppTitle(config ? config.value() : IniFile()));
 
     DesktopPlatform desktop;
@@ -140,7 +139,7 @@ int clientLogin(int argc, char** argv, const QString& folder)
     CurlServiceClient service;
     WorkerThreads workers;
     fonts.wait();
-    TFormLogin login(platform, service, share,
+    TFormLogin login(platform, service, LoginShare::from(share),
                      portableProgramFolders(QDir(folder).filePath(QStringLiteral("morlix-client"))),
                      &workers);
     closeWhenIdle(login);

@@ -3,7 +3,6 @@
 #include "app/GuardedApplication.h"
 #include "app/OpenProgramFolders.h"
 #include "app/PanelCommands.h"
-#include "common/ConfigRanges.h"
 #include "common/FileLockInstanceGuard.h"
 #include "common/IniFile.h"
 #include "common/Platform.h"
@@ -14,7 +13,6 @@
 #include "mainwindow/WebLinks.h"
 #include "mainwindow/forms/MainUnit.h"
 #include "service/CurlServiceClient.h"
-#include "settings/MorlixServers.h"
 #include "startup/GlobalShare.h"
 #include "startup/ModuleInit.h"
 #include "startup/StartupSequence.h"
@@ -36,25 +34,11 @@ namespace {
 bool signIn(const Platform& platform, ServiceClient& service, GlobalShare& share,
             const ProgramFolders& folders, WorkerThreads& workers)
 {
-    TFormLogin login(platform, service, share, folders, &workers);
+    TFormLogin login(platform, service, LoginShare::from(share), folders, &workers);
     login.show();
     login.raise();
     login.activateWindow();
     return login.exec() == QDialog::Accepted;
-}
-
-// The quote interval and the [HQ] quote servers of config.ini, which the trading panel polls.
-void loadQuoteServers(GlobalShare& share, const IniFile& config, const QString& configIni)
-{
-    share.QuoteInterval = quoteIntervalMs(config);
-    share.QuoteServer.setMarketAlwaysOpen(
-        config.readBool(QStringLiteral("HQ"), QStringLiteral("AlwaysOpen"), false));
-    Result<std::unique_ptr<TMorlixServers>> servers = TMorlixServers::Create(configIni, QStringLiteral("HQ"));
-    if (!servers) {
-        qWarning("No quote servers: %s", qUtf8Printable(servers.error()));
-        return;
-    }
-    share.QuoteServerList = std::move(servers).value();
 }
 
 // The panel owns the tracking connection; the main window's tracking window and icon follow it.
@@ -74,12 +58,12 @@ void connectTracking(TMainForm& window, TrackConnection& connection)
 }
 
 // The order pages' adverts: the [URL] ad list, rotated every 10 s; a click opens the advert's link.
-void startAdverts(TFormMainFunc& panel, const Platform& platform, const GlobalShare& share,
+void startAdverts(TFormMainFunc& panel, const Platform& platform, const ContestSite& site,
                   const IniFile& config, const ProgramFolders& folders)
 {
     const QString community = config.readString(QStringLiteral("URL"), QStringLiteral("community"), {});
     auto* rotation =
-        new AdvertRotation(UrlListValue(share.UrlList, QStringLiteral("ad")), folders.temp + u'/',
+        new AdvertRotation(UrlListValue(site.urls(), QStringLiteral("ad")), folders.temp + u'/',
                            folders.pictures + QStringLiteral("/DefaultAd.jpg"),
                            CommunityPage(community, AccountOpeningPagePath), platform.urls, &panel);
     QObject::connect(rotation, &AdvertRotation::advertChanged, &panel,
@@ -102,7 +86,7 @@ int main(int argc, char* argv[])
 
     GlobalShare share(folders.pictures);
     const Result<IniFile> config = IniFile::load(folders.configIni);
-    initialiseModules(share, config);
+    initialiseModules(share.site(), share.session(), config);
 
     const QString title = readAppTitle(config ? config.value() : IniFile());
     QCoreApplication::setApplicationName(title);
@@ -125,17 +109,19 @@ int main(int argc, char* argv[])
     if (!signIn(platform, service, share, folders, workers))
         return 0;
 
-    share.AppTitle = title;
+    share.site().setTitle(title);
     // Read again: the code list job may have refreshed it since start-up.
     const Result<IniFile> currentConfig = IniFile::load(folders.configIni);
     const IniFile& settingsFile = currentConfig ? currentConfig.value() : IniFile();
-    loadQuoteServers(share, settingsFile, folders.configIni);
+    if (const Status quoteServers = share.quoteSources().load(settingsFile, folders.configIni); !quoteServers)
+        qWarning("No quote servers: %s", qUtf8Printable(quoteServers.error()));
 
     // The main window adopts the panel; the panel starts the quote polls and the tracking connection.
-    auto* panel = new TFormMainFunc(platform, service, share, folders.userSettings, settingsFile);
+    auto* panel =
+        new TFormMainFunc(platform, service, TradingShare::from(share), folders.userSettings, settingsFile);
     PanelCommands commands(*panel);
     TMainForm mainWindow({platform,
-                          share,
+                          MainWindowShare::from(share),
                           folders.configIni,
                           folders.userSettings,
                           folders.pictures,
@@ -145,7 +131,7 @@ int main(int argc, char* argv[])
                           {},
                           QSystemTrayIcon::isSystemTrayAvailable()});
     connectTracking(mainWindow, panel->trackConnection());
-    startAdverts(*panel, platform, share, settingsFile, folders);
+    startAdverts(*panel, platform, share.site(), settingsFile, folders);
     mainWindow.show();
     return app.exec();
 }

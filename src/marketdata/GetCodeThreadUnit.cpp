@@ -1,7 +1,6 @@
 #include "marketdata/GetCodeThreadUnit.h"
 
 #include "common/CancelToken.h"
-#include "common/QueuedHandover.h"
 #include "marketdata/CodeListFiles.h"
 #include "marketdata/FetchTextWithRetry.h"
 #include "marketdata/StockSearchUnit.h"
@@ -55,8 +54,7 @@ void TGetCodeThread::run(CancelToken& cancel)
         qWarning("The code list was not installed: %s", qUtf8Printable(installed.error()));
     if (staged.count() > 0) {
         const QList<QByteArray> entries = staged.Items();
-        passQueuedHandover();
-        Q_EMIT CodeListReady(entries);
+        deliver(&TGetCodeThread::CodeListReady, entries);
     }
 }
 

@@ -38,8 +38,7 @@ public:
     void run(CancelToken& cancel) override;
 
 Q_SIGNALS:
-    // Emitted on the job's thread; connect queued with the owner of the directory as context, which
-    // calls passQueuedHandover before it reads the entries.
+    // Connect with deliverTo, the owner of the directory as the receiver.
     void CodeListReady(const QList<QByteArray>& entries);
 
 private:

@@ -1,7 +1,6 @@
 #include "marketdata/HQThread.h"
 
 #include "common/CancelToken.h"
-#include "common/QueuedHandover.h"
 #include "common/StringGrid.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteRequest.h"
@@ -48,8 +47,7 @@ void THQThread::run(CancelToken& cancel)
     }
     if (!result.ok)
         m_servers.advanceFrom(server);
-    passQueuedHandover();
-    Q_EMIT QuotesFetched(result);
+    deliver(&THQThread::QuotesFetched, result);
 }
 
 THQThreadCtrl::THQThreadCtrl(int listId, StringGrid& grid, CodeSource codes, QuoteServerChoice& servers,
@@ -92,14 +90,13 @@ void THQThreadCtrl::StartPoll()
     const int selectedRow = link ? link->Tag : m_grid.currentRow();
     auto poll = std::make_unique<THQThread>(m_listId, std::move(codeText), selectedRow, m_servers,
                                             ++m_lastSerial, m_texts);
-    connect(poll.get(), &THQThread::QuotesFetched, this, &THQThreadCtrl::pollFinished, Qt::QueuedConnection);
+    BackgroundJob::deliverTo(poll.get(), &THQThread::QuotesFetched, this, &THQThreadCtrl::pollFinished);
     m_polls.start(std::move(poll));
     m_schedule.pollStarted();
 }
 
 void THQThreadCtrl::pollFinished(const QuotePollResult& result)
 {
-    passQueuedHandover();
     // A poll of codes the list no longer holds (the looked-up stock changed while it ran) would put
     // another stock's rows into the grid.
     if (result.ok && result.codeText == JoinQuoteCodes(m_codes())) {

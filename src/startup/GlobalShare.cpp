@@ -4,7 +4,7 @@ namespace morlix {
 
 GlobalShare::GlobalShare(const QString& programFolder)
 {
-    Options.soundFile = defaultSoundFile(programFolder);
+    m_options.soundFile = defaultSoundFile(programFolder);
 }
 
 } // namespace morlix

@@ -1,24 +1,25 @@
 #include "startup/ModuleInit.h"
 
 #include "common/IniFile.h"
-#include "startup/GlobalShare.h"
+#include "settings/ContestSite.h"
+#include "startup/SessionState.h"
 
 namespace morlix {
 
-void initialiseModules(GlobalShare& share, const QString& configIniPath)
+void initialiseModules(ContestSite& site, SessionState& session, const QString& configIniPath)
 {
-    initialiseModules(share, IniFile::load(configIniPath));
+    initialiseModules(site, session, IniFile::load(configIniPath));
 }
 
-void initialiseModules(GlobalShare& share, const Result<IniFile>& config)
+void initialiseModules(ContestSite& site, SessionState& session, const Result<IniFile>& config)
 {
     if (!config) {
-        share.UrlList.clear();
-        share.TokenKeys = TokenKeyTable::missing(QStringLiteral("令牌密钥表有误：") + config.error());
+        site.setUrls({});
+        session.setTokenKeys(TokenKeyTable::missing(QStringLiteral("令牌密钥表有误：") + config.error()));
         return;
     }
-    share.UrlList = config->sectionValues(QStringLiteral("URL"));
-    share.TokenKeys = TokenKeyTable::fromConfig(*config);
+    site.setUrls(config->sectionValues(QStringLiteral("URL")));
+    session.setTokenKeys(TokenKeyTable::fromConfig(*config));
 }
 
 } // namespace morlix

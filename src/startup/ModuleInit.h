@@ -6,15 +6,16 @@
 
 namespace morlix {
 
-class GlobalShare;
+class ContestSite;
 class IniFile;
+class SessionState;
 
-// The first phase of start-up, before any window exists: UrlList from config.ini [URL] (every
-// name=value line) and the token key table from [Token]. A missing or unreadable file, or a missing
-// section, leaves UrlList empty and is not reported here; the key table then carries its own error,
-// which every use of the cipher reports.
-void initialiseModules(GlobalShare& share, const QString& configIniPath);
+// The first phase of start-up, before any window exists: the site addresses from config.ini [URL]
+// (every name=value line) and the token key table from [Token]. A missing or unreadable file, or a
+// missing section, leaves the addresses empty and is not reported here; the key table then carries its own
+// error, which every use of the cipher reports.
+void initialiseModules(ContestSite& site, SessionState& session, const QString& configIniPath);
 // The same from config.ini as already read, for a caller that reads other keys of it too.
-void initialiseModules(GlobalShare& share, const Result<IniFile>& config);
+void initialiseModules(ContestSite& site, SessionState& session, const Result<IniFile>& config);
 
 } // namespace morlix

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
 namespace morlix {
@@ -31,12 +30,13 @@ struct TradeOffer
 // Only plain buys and sells suggest a trade; cancels and margin orders do not.
 std::optional<TradeOffer> tradeOfferOf(const TrackOrderRecord& record);
 
-// What the tracking window reads of the shared state, each time it needs it: the application
-// servers (the names and addresses of the servers experts trade on), the address chosen at login and
-// the [URL] list (the experts' pages), and the sound options, which the option dialog edits.
+// What the tracking window reads of the shared state: the application servers (the names and
+// addresses of the servers experts trade on; null without a list), and, each time it needs them, the
+// address chosen at login and the [URL] list (the experts' pages), and the sound options, which the
+// option dialog edits.
 struct TrackShare
 {
-    const std::unique_ptr<TMorlixServers>& servers;
+    const TMorlixServers* servers;
     const QString& serverUrl;
     const QStringList& urlList;
     const ProgramOptions& options;

@@ -46,7 +46,7 @@ void TAdThread::run(CancelToken& cancel)
             return;
         }
         if (stored.value())
-            Q_EMIT AdvertStored(TAdvertisementRec{entry.image, entry.link, file});
+            deliver(&TAdThread::AdvertStored, TAdvertisementRec{entry.image, entry.link, file});
     }
 }
 

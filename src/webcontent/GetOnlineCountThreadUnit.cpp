@@ -26,7 +26,7 @@ void TOnlineCountThread::run(CancelToken& cancel)
     const TzypHTTP::TextDownload got = downloader.DownloadToText(m_countUrl);
     const int onlineCount = got.ok ? ParseOnlineCount(got.text) : 0;
     if (onlineCount > 0 && !cancel.isCanceled())
-        Q_EMIT WM_ONLINE_COUNT(m_serverIndex, onlineCount);
+        deliver(&TOnlineCountThread::WM_ONLINE_COUNT, m_serverIndex, onlineCount);
 }
 
 } // namespace morlix

@@ -40,7 +40,7 @@ void TPMDThread::run(CancelToken& cancel)
         TzypHTTP downloader(1, &cancel);
         const TzypHTTP::TextDownload got = downloader.DownloadToText(m_noticeUrl);
         if (got.ok && !got.text.isEmpty()) {
-            Q_EMIT NoticeReady(NoticeLinesFromText(got.text));
+            deliver(&TPMDThread::NoticeReady, NoticeLinesFromText(got.text));
             return;
         }
     }

@@ -30,8 +30,7 @@ public:
     void run(CancelToken& cancel) override;
 
 Q_SIGNALS:
-    // Emitted on the job's thread; connect queued with the receiver as context, which then replaces
-    // the shared lines (GlobalShare::NoticeLines) as a whole on its own thread.
+    // Connect with deliverTo; the receiver replaces the shown notice lines as a whole.
     void NoticeReady(const QStringList& lines);
 
 private:

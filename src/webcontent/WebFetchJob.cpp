@@ -40,10 +40,10 @@ void WebFetchJob::run(CancelToken& cancel)
         const TzypHTTP::TextDownload got = downloader.DownloadToText(*url, m_maxSize);
         if (cancel.isCanceled())
             break;
-        Q_EMIT Fetched(*url, got.ok, got.ok ? got.text : QByteArray(),
-                       got.ok ? QString() : downloader.LastError());
+        deliver(&WebFetchJob::Fetched, *url, got.ok, got.ok ? got.text : QByteArray(),
+                got.ok ? QString() : downloader.LastError());
     }
-    Q_EMIT QueueDone();
+    deliver(&WebFetchJob::QueueDone);
 }
 
 } // namespace morlix

@@ -68,20 +68,17 @@ inline ::testing::AssertionResult signInAs(TFormLogin& login, const QString& use
     return ::testing::AssertionSuccess();
 }
 
-// What the program's entry reads after sign-in for the trading panel: the [HQ] quote servers into the
-// shared state and the whole config.ini into `config`.
+// What the program's entry reads after sign-in for the trading panel: the whole config.ini into
+// `config` and the [HQ] quote servers into the shared state.
 inline ::testing::AssertionResult loadPanelConfig(GlobalShare& share, const QString& configPath,
                                                   IniFile& config)
 {
-    Result<std::unique_ptr<TMorlixServers>> quoteServers =
-        TMorlixServers::Create(configPath, QStringLiteral("HQ"));
-    if (!quoteServers.ok())
-        return ::testing::AssertionFailure() << quoteServers.error().toStdString();
-    share.QuoteServerList = std::move(quoteServers).value();
     const Result<IniFile> loaded = IniFile::load(configPath);
     if (!loaded.ok())
         return ::testing::AssertionFailure() << "config.ini does not load";
     config = loaded.value();
+    if (const Status quoteServers = share.quoteSources().load(config, configPath); !quoteServers)
+        return ::testing::AssertionFailure() << quoteServers.error().toStdString();
     return ::testing::AssertionSuccess();
 }
 

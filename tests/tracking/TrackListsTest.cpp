@@ -2,7 +2,8 @@
 
 #include "common/GbkCodec.h"
 #include "common/IniFile.h"
-#include "startup/GlobalShare.h"
+#include "settings/MorlixServers.h"
+#include "settings/UserSettings.h"
 #include "support/FakeClock.h"
 #include "support/FakeSoundPlayer.h"
 #include "tracking/TrackLists.h"
@@ -24,27 +25,26 @@ constexpr char ServerSection[] = "[server]\r\n"
 class TrackListsTest : public ::testing::Test
 {
 protected:
-    TrackListsTest() : m_share(m_dir.path())
+    TrackListsTest()
     {
-        m_share.ServerList = std::make_unique<TMorlixServers>();
-        m_share.ServerList->LoadFrom(IniFile::fromBytes(toGbk(QString::fromUtf8(ServerSection))),
-                                     QStringLiteral("server"));
-        m_share.UrlList = {QStringLiteral("grzy=/home/grzy.asp"),
-                           QStringLiteral("LSCPJL = /home/history.asp")};
-        m_share.ServerUrl = QStringLiteral("http://site");
-        m_share.Options.soundFile = m_dir.filePath(QStringLiteral("msg.wav"));
-        QFile wav(m_share.Options.soundFile);
+        m_servers.LoadFrom(IniFile::fromBytes(toGbk(QString::fromUtf8(ServerSection))),
+                           QStringLiteral("server"));
+        m_options.soundFile = m_dir.filePath(QStringLiteral("msg.wav"));
+        QFile wav(m_options.soundFile);
         EXPECT_TRUE(wav.open(QIODevice::WriteOnly));
-        m_lists = std::make_unique<TrackLists>(
-            TrackShare{m_share.ServerList, m_share.ServerUrl, m_share.UrlList, m_share.Options}, m_sound,
-            m_clock);
+        m_lists = std::make_unique<TrackLists>(TrackShare{&m_servers, m_serverUrl, m_urls, m_options},
+                                               m_sound, m_clock);
     }
 
     QStringList masterRow(int row) const { return m_lists->GridMaster.rowTexts(row); }
     QString entrust(int column, int row) const { return m_lists->GridEntrust.cell(column, row); }
 
     QTemporaryDir m_dir;
-    GlobalShare m_share;
+    TMorlixServers m_servers;
+    const QString m_serverUrl = QStringLiteral("http://site");
+    const QStringList m_urls{QStringLiteral("grzy=/home/grzy.asp"),
+                             QStringLiteral("LSCPJL = /home/history.asp")};
+    ProgramOptions m_options;
     FakeSoundPlayer m_sound;
     FakeClock m_clock;
     std::unique_ptr<TrackLists> m_lists;
@@ -78,7 +78,7 @@ TEST_F(TrackListsTest, EachNewStatusAlertsOnce)
     const auto first = m_lists->HandleOrderRecord(sampleRecord("A1", 0, "expert1", 5));
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->at(4), QStringLiteral("买入 茅台(600519) 300股<BR>"));
-    EXPECT_EQ(m_sound.played(), QStringList{m_share.Options.soundFile});
+    EXPECT_EQ(m_sound.played(), QStringList{m_options.soundFile});
     EXPECT_EQ(m_lists->GridEntrust.rowCount(), 2);
     EXPECT_EQ(entrust(10, 1), QStringLiteral("<FONT color=\"clBlack\">已报</FONT>"));
     EXPECT_TRUE(entrust(2, 1).contains(QStringLiteral("href=\"http://five/home/grzy.asp?userid=expert1\"")));
@@ -130,10 +130,10 @@ TEST_F(TrackListsTest, BurstPlaysOneSound)
 
 TEST_F(TrackListsTest, NoSoundWhenUnwantedOrMissing)
 {
-    m_share.Options.needSound = false;
+    m_options.needSound = false;
     ASSERT_TRUE(m_lists->HandleOrderRecord(sampleRecord("A1", 0, "e", 5)).has_value());
-    m_share.Options.needSound = true;
-    m_share.Options.soundFile = m_dir.filePath(QStringLiteral("missing.wav"));
+    m_options.needSound = true;
+    m_options.soundFile = m_dir.filePath(QStringLiteral("missing.wav"));
     ASSERT_TRUE(m_lists->HandleOrderRecord(sampleRecord("A2", 0, "e", 5)).has_value());
     EXPECT_TRUE(m_sound.played().isEmpty());
 }

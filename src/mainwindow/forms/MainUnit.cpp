@@ -1,6 +1,5 @@
 #include "mainwindow/forms/MainUnit.h"
 
-#include "common/ConfigRanges.h"
 #include "common/IniFile.h"
 #include "common/WebAddress.h"
 #include "mainwindow/forms/DeferredStyleIcon.h"
@@ -105,6 +104,11 @@ const QStringList TMainForm::TextEditorPrograms = {QStringLiteral("gnome-text-ed
                                                    QStringLiteral("featherpad"),
                                                    QStringLiteral("leafpad")};
 
+MainWindowShare MainWindowShare::from(GlobalShare& share)
+{
+    return {share.site(), share.session(), share.options()};
+}
+
 TMainForm::TMainForm(MainFormContext context, QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_platform(m_context.platform),
       m_share(m_context.share), m_trayAvailable(m_context.trayAvailable)
@@ -146,8 +150,8 @@ void TMainForm::FormCreate()
     Ribbon->setTabVisible(TabService, m_serviceTab);
     Ribbon->setCurrentTab(TabMain);
 
-    QCoreApplication::setApplicationName(m_share.AppTitle);
-    setWindowTitle(mainWindowCaption(m_share.AppTitle, m_share.UserProfile));
+    QCoreApplication::setApplicationName(m_share.site.title());
+    setWindowTitle(mainWindowCaption(m_share.site.title(), m_share.session.profile()));
     // Only a desktop with a tray gets the icon.
     if (m_trayAvailable)
         buildTrayIcon();
@@ -155,8 +159,9 @@ void TMainForm::FormCreate()
     lbPMD->clear();
 
     FormFlashHQ = new TFormFlashHQ(Panels);
-    FormTrack = new TFormTrack({m_share.ServerList, m_share.ServerUrl, m_share.UrlList, m_share.Options},
-                               m_platform, Panels);
+    FormTrack = new TFormTrack(
+        {m_share.session.servers(), m_share.session.serverUrl(), m_share.site.urls(), m_share.options},
+        m_platform, Panels);
     FormMainFunc = m_context.tradingPanel;
     Panels->addWidget(FormFlashHQ);
     Panels->addWidget(FormTrack);
@@ -175,7 +180,7 @@ void TMainForm::FormCreate()
     qApp->installEventFilter(this);
 
     // It starts below the screen and shows itself once its page is in.
-    m_popup = new TFormPopup(m_context.configPath, UrlListValue(m_share.UrlList, QStringLiteral("news")),
+    m_popup = new TFormPopup(m_context.configPath, UrlListValue(m_share.site.urls(), QStringLiteral("news")),
                              m_platform.urls);
 }
 
@@ -183,20 +188,11 @@ void TMainForm::ReadMainConfig()
 {
     const Result<IniFile> loaded = IniFile::load(m_context.configPath);
     const IniFile config = loaded ? loaded.value() : IniFile();
-    m_share.AppTitle = readAppTitle(config);
+    m_share.site.setTitle(readAppTitle(config));
     m_serviceTab = config.readBool(QStringLiteral("App"), QStringLiteral("Service"), true);
     if (config.sectionExists(QStringLiteral("URL")))
-        m_share.UrlList = config.sectionValues(QStringLiteral("URL"));
-    // The program's start loads these before the trading panel polls; a window made without it
-    // reads them here.
-    if (!m_share.QuoteServerList) {
-        m_share.QuoteInterval = quoteIntervalMs(config);
-        Result<std::unique_ptr<TMorlixServers>> servers =
-            TMorlixServers::Create(m_context.configPath, QStringLiteral("HQ"));
-        if (servers)
-            m_share.QuoteServerList = std::move(servers).value();
-    }
-    m_communityUrl = UrlListValue(m_share.UrlList, QStringLiteral("community"));
+        m_share.site.setUrls(config.sectionValues(QStringLiteral("URL")));
+    m_communityUrl = UrlListValue(m_share.site.urls(), QStringLiteral("community"));
     m_signSecret = config.readBytes(QStringLiteral("community"), QStringLiteral("SignKey"), {});
 }
 
@@ -326,7 +322,7 @@ void TMainForm::buildStatusBar()
 void TMainForm::adoptQuoteWindow()
 {
     const std::optional<quintptr> found = m_platform.windows.findWindow(QuoteWindowClass, QuoteWindowCaption);
-    m_share.QuoteWindowHandle = found.value_or(0);
+    m_quoteWindow = found.value_or(0);
     if (found)
         FormFlashHQ->Adopt(*found);
 }
@@ -334,7 +330,7 @@ void TMainForm::adoptQuoteWindow()
 void TMainForm::UpdateHotKeyCaptions()
 {
     for (const HotKeyButton& button : HotKeyButtons) {
-        const ShortCut key = m_share.Options.hotKeys.*button.key;
+        const ShortCut key = m_share.options.hotKeys.*button.key;
         action(QString::fromLatin1(button.name))
             ->setText(key != 0 ? QString::fromUtf16(button.prefix) + shortCutToText(key) + u']'
                                : QString::fromUtf16(button.plain));
@@ -347,7 +343,7 @@ bool TMainForm::handleHotKey(int key)
         return false;
     const ShortCut pressed = shortcut::fKey(key - Qt::Key_F1 + 1);
     for (const HotKeyButton& button : HotKeyButtons) {
-        if (m_share.Options.hotKeys.*button.key == pressed) {
+        if (m_share.options.hotKeys.*button.key == pressed) {
             action(QString::fromLatin1(button.name))->trigger();
             return true;
         }
@@ -393,7 +389,7 @@ void TMainForm::QuotesDone(int listId)
 
 void TMainForm::TimerTimer()
 {
-    if (m_notice.Tick(m_share.NoticeLines))
+    if (m_notice.Tick(m_share.site.noticeLines()))
         lbPMD->setText(m_notice.Caption());
 }
 
@@ -401,7 +397,7 @@ void TMainForm::buildTrayIcon()
 {
     TrayIcon = new QSystemTrayIcon(this);
     TrayIcon->setIcon(windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon());
-    TrayIcon->setToolTip(m_share.AppTitle);
+    TrayIcon->setToolTip(m_share.site.title());
     connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             TrayIconClick();
@@ -440,7 +436,7 @@ void TMainForm::changeEvent(QEvent* event)
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (m_share.QuoteWindowHandle != 0)
+    if (m_quoteWindow != 0)
         m_platform.windows.postClose(QuoteWindowClass, QuoteWindowCaption);
     if (m_popup)
         m_popup->close();
@@ -461,10 +457,11 @@ void TMainForm::showTradingPanel()
 
 void TMainForm::openCommand(WebCommand command)
 {
-    const WebLinkContext context{m_share.UrlList,
-                                 m_share.ServerUrl,
-                                 m_share.UserProfile.TeamId,
-                                 {m_communityUrl, m_share.UserId, m_share.UserProfile.UserName, m_signSecret,
+    const SessionState& session = m_share.session;
+    const WebLinkContext context{m_share.site.urls(),
+                                 session.serverUrl(),
+                                 session.profile().TeamId,
+                                 {m_communityUrl, session.userId(), session.profile().UserName, m_signSecret,
                                   m_platform.clock.now().date()}};
     const QString address = CommandAddress(command, context);
     if (!address.isEmpty())
@@ -479,7 +476,7 @@ void TMainForm::offerTrade(bool sell, const QString& code, const QString& priceT
 
 void TMainForm::startExternal(bool tradeProgram)
 {
-    QString& path = tradeProgram ? m_share.Options.tradeProgramPath : m_share.Options.quoteProgramPath;
+    QString& path = tradeProgram ? m_share.options.tradeProgramPath : m_share.options.quoteProgramPath;
     if (path.isEmpty()) {
         const QString question = tradeProgram
                                      ? QStringLiteral("您还没有指定交易软件，是否现在进行手动选择？")
@@ -629,7 +626,7 @@ void TMainForm::AdvGlowButton14Click()
 
 void TMainForm::AdvGlowButton17Click()
 {
-    TFormOption dialog(m_platform.messages, m_platform.fileDialogs, m_share.Options,
+    TFormOption dialog(m_platform.messages, m_platform.fileDialogs, m_share.options,
                        m_context.userSettingsPath, this);
     if (m_context.runDialog(dialog) == QDialog::Accepted)
         UpdateHotKeyCaptions();
@@ -658,7 +655,7 @@ void TMainForm::dxbtnNotepadClick()
 
 void TMainForm::AdvGlowButton18Click()
 {
-    TFormAbout dialog(m_context.programFolder, m_share.AppTitle, this);
+    TFormAbout dialog(m_context.programFolder, m_share.site.title(), this);
     m_context.runDialog(dialog);
 }
 

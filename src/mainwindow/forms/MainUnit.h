@@ -21,17 +21,33 @@ class QStatusBar;
 
 namespace morlix {
 
+class ContestSite;
 class GlobalShare;
 class RibbonBar;
+class SessionState;
 class TFormFlashHQ;
 class TFormPopup;
 class TFormTrack;
 class TradingCommands;
+struct ProgramOptions;
+
+// The parts of the shared state the main window uses.
+struct MainWindowShare
+{
+    static MainWindowShare from(GlobalShare& share);
+
+    // The title and the [URL] addresses, read again from config.ini; the notice lines shown.
+    ContestSite& site;
+    // The chosen server, the account and its profile, for the caption and the site's links.
+    const SessionState& session;
+    // Hot keys and the external programs, which the option dialog edits.
+    ProgramOptions& options;
+};
 
 struct MainFormContext
 {
     Platform platform;
-    GlobalShare& share;
+    MainWindowShare share;
     QString configPath;       // config.ini, read when the window is created
     QString userSettingsPath; // [User] Exchange and HQExt are written here
     QString programFolder;
@@ -64,6 +80,8 @@ public:
     ~TMainForm() override;
 
     void UpdateHotKeyCaptions();
+    // The external quote program's window, found when the window was made; 0 when there is none.
+    quintptr QuoteWindowHandle() const { return m_quoteWindow; }
     void ShowTrackState(bool loggedIn);
     // WM_TRACK_STATE: 1 connected, 0 closed, anything else changes nothing.
     void TrackStateMessage(int wParam);
@@ -153,7 +171,9 @@ private:
 
     MainFormContext m_context;
     const Platform m_platform;
-    GlobalShare& m_share;
+    MainWindowShare m_share;
+    // The external quote program's top-level window; 0 when there is none.
+    quintptr m_quoteWindow = 0;
     const bool m_trayAvailable;
     bool m_serviceTab = true;
     QString m_communityUrl;

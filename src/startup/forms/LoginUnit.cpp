@@ -1,12 +1,13 @@
 #include "startup/forms/LoginUnit.h"
 
+#include "common/BackgroundJob.h"
 #include "common/GbkCodec.h"
 #include "common/Platform.h"
-#include "common/QueuedHandover.h"
 #include "common/WebAddress.h"
 #include "common/WorkerThreads.h"
 #include "marketdata/CodeListFiles.h"
 #include "marketdata/GetCodeThreadUnit.h"
+#include "marketdata/StockSearchUnit.h"
 #include "service/ServiceClient.h"
 #include "service/TokenCipher.h"
 #include "settings/UserSettings.h"
@@ -106,7 +107,12 @@ Status replaceFile(const QString& source, const QString& target)
 
 } // namespace
 
-TFormLogin::TFormLogin(const Platform& platform, ServiceClient& service, GlobalShare& share,
+LoginShare LoginShare::from(GlobalShare& share)
+{
+    return {share.session(), share.site(), share.options(), share.timing(), share.stockDirectory()};
+}
+
+TFormLogin::TFormLogin(const Platform& platform, ServiceClient& service, LoginShare share,
                        ProgramFolders paths, WorkerThreads* workers, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_platform(platform), m_service(service),
       m_share(share), m_paths(std::move(paths)), m_workers(workers),
@@ -212,8 +218,8 @@ Status TFormLogin::setUp()
         TMorlixServers::Create(m_paths.configIni, QStringLiteral("server"));
     if (!servers)
         return Status::failure(servers.error());
-    m_share.ServerList = std::move(servers).value();
-    const TMorlixServers& list = *m_share.ServerList;
+    m_share.session.setServers(std::move(servers).value());
+    const TMorlixServers& list = *m_share.session.servers();
     for (int i = 0; i < list.Count(); ++i) {
         cbbServer->addItem(list.GetServer(i)->Name);
         startOnlineCount(i, list.GetServer(i)->Ip);
@@ -245,7 +251,8 @@ Status TFormLogin::LoadUserSettings()
     Result<IniFile> file = loadUserSettingsFile(m_paths.userSettings);
     if (!file)
         return Status::failure(file.error());
-    const UserSettingsValues v = readUserSettings(file.value(), m_share.TokenKeys, m_paths.pictures);
+    const UserSettingsValues v =
+        readUserSettings(file.value(), m_share.session.tokenKeys(), m_paths.pictures);
 
     cbbUserName->clear();
     cbbUserName->addItems(v.login.knownUserNames);
@@ -256,8 +263,8 @@ Status TFormLogin::LoadUserSettings()
         cbbServer->setCurrentIndex(v.login.serverIndex);
     if (const TMorlixServerRec* flashHQ = m_flashHQServers->GetServer(v.login.flashHQIndex))
         m_flashHQAddress = flashHQ->Ip;
-    m_share.Options = v.options;
-    m_share.Timing = v.timing;
+    m_share.options = v.options;
+    m_share.timing = v.timing;
     return Status::success();
 }
 
@@ -267,8 +274,7 @@ void TFormLogin::startOnlineCount(int position, const QString& serverIp)
         return;
     auto job = std::make_unique<TOnlineCountThread>(serverIp, position);
     // The window as context: a count that arrives after it is gone is dropped.
-    connect(job.get(), &TOnlineCountThread::WM_ONLINE_COUNT, this, &TFormLogin::onlineCount,
-            Qt::QueuedConnection);
+    BackgroundJob::deliverTo(job.get(), &TOnlineCountThread::WM_ONLINE_COUNT, this, &TFormLogin::onlineCount);
     m_workers->start(std::move(job));
 }
 
@@ -277,25 +283,20 @@ void TFormLogin::startCodeList()
     const QString cachePath = QDir(m_paths.data).filePath(QStringLiteral("Code.xml"));
     // Without a cache (the first start) the directory stays empty until the download completes.
     if (QFileInfo::exists(cachePath)) {
-        if (const Status loaded = loadCodeListCache(cachePath, m_share.StockDirectory); !loaded)
+        if (const Status loaded = loadCodeListCache(cachePath, m_share.stockDirectory); !loaded)
             qWarning("The code list cache was not loaded: %s", qUtf8Printable(loaded.error()));
     }
     if (!m_workers)
         return;
-    TGetCodeThread::Paths paths = TGetCodeThread::AddressesFrom(m_share.UrlList);
+    TGetCodeThread::Paths paths = TGetCodeThread::AddressesFrom(m_share.site.urls());
     paths.configPath = m_paths.configIni;
     paths.cachePath = cachePath;
     auto job = std::make_unique<TGetCodeThread>(std::move(paths));
     // The list usually arrives after this window has closed: the job owner, which lives as long as
     // the shared state, is the context that swaps it in.
-    GlobalShare* share = &m_share;
-    connect(
-        job.get(), &TGetCodeThread::CodeListReady, m_workers,
-        [share](const QList<QByteArray>& entries) {
-            passQueuedHandover();
-            share->StockDirectory.setItems(entries);
-        },
-        Qt::QueuedConnection);
+    TStockSearch* directory = &m_share.stockDirectory;
+    BackgroundJob::deliverTo(job.get(), &TGetCodeThread::CodeListReady, m_workers,
+                             [directory](const QList<QByteArray>& entries) { directory->setItems(entries); });
     m_workers->start(std::move(job));
 }
 
@@ -303,13 +304,12 @@ void TFormLogin::startNotice()
 {
     if (!m_workers)
         return;
-    auto job = std::make_unique<TPMDThread>(TPMDThread::NoticeAddress(m_share.UrlList));
+    auto job = std::make_unique<TPMDThread>(TPMDThread::NoticeAddress(m_share.site.urls()));
     // The notice may come after this window has closed; the job owner lives as long as the shared
     // state, so it is the context that delivers the lines.
-    GlobalShare* share = &m_share;
-    connect(
-        job.get(), &TPMDThread::NoticeReady, m_workers,
-        [share](const QStringList& lines) { share->NoticeLines = lines; }, Qt::QueuedConnection);
+    ContestSite* site = &m_share.site;
+    BackgroundJob::deliverTo(job.get(), &TPMDThread::NoticeReady, m_workers,
+                             [site](const QStringList& lines) { site->setNoticeLines(lines); });
     m_workers->start(std::move(job));
 }
 
@@ -356,21 +356,21 @@ void TFormLogin::StartLogin(bool prize)
         return;
     }
 
-    m_selectedServer = *m_share.ServerList->GetServer(cbbServer->currentIndex());
-    m_share.ServerUrl = prize ? m_share.ServerList->Vip().Ip : m_selectedServer->Ip;
-    m_share.ServiceUrl = m_share.ServerUrl + QStringLiteral("dll/");
-    m_share.UserId = cbbUserName->currentText();
+    SessionState& session = m_share.session;
+    m_selectedServer = *session.servers()->GetServer(cbbServer->currentIndex());
+    session.chooseServer(prize ? session.servers()->Vip().Ip : m_selectedServer->Ip);
+    session.setUserId(cbbUserName->currentText());
 
-    Result<QByteArray> passToken = EncryptToken(m_share.TokenKeys, toGbk(EditPassword->text()));
+    Result<QByteArray> passToken = EncryptToken(session.tokenKeys(), toGbk(EditPassword->text()));
     if (!passToken) {
         m_platform.messages.show(passToken.error(), PromptCaption, MessageIcon::Error);
         return;
     }
-    const FormFields fields = loginRequestFields(m_share.UserId, QString::fromLatin1(passToken.value()),
+    const FormFields fields = loginRequestFields(session.userId(), QString::fromLatin1(passToken.value()),
                                                  m_selectedServer->Id, prize);
     setState(LoginState::LoggingIn);
-    m_service.PostServiceRequest({m_platform.clock, m_share.TokenKeys, m_share.UserId},
-                                 m_share.ServiceUrl + QStringLiteral("login.dll"), fields, this,
+    m_service.PostServiceRequest({m_platform.clock, session.tokenKeys(), session.userId()},
+                                 session.serviceUrl() + QStringLiteral("login.dll"), fields, this,
                                  [this](const ServiceReply& reply) { OnLoginDone(reply); });
 }
 
@@ -389,15 +389,15 @@ void TFormLogin::OnLoginDone(const ServiceReply& reply)
         return;
     }
     // Parsed into a copy, so a reply that cannot be read leaves the profile and the settings alone.
-    TUserInfo profile = m_share.UserProfile;
+    TUserInfo profile = m_share.session.profile();
     if (Status parsed = profile.ParseLoginReply(login.text); !parsed) {
         failTo(QStringLiteral("服务器返回的登录信息无法识别，请重新尝试本次操作!\r\n") + parsed.error(),
                true);
         return;
     }
     profile.ServerId = m_selectedServer->Id;
-    m_share.UserProfile = std::move(profile);
-    m_share.UserId = accountKey(m_share.UserProfile.CurrentGameId, m_share.UserProfile.DigitalId);
+    m_share.session.setUserId(accountKey(profile.CurrentGameId, profile.DigitalId));
+    m_share.session.setProfile(std::move(profile));
     SaveUserSettings();
     RequestProfile();
 }
@@ -405,9 +405,10 @@ void TFormLogin::OnLoginDone(const ServiceReply& reply)
 void TFormLogin::RequestProfile()
 {
     setState(LoginState::LoadingProfile);
-    m_service.PostServiceRequest({m_platform.clock, m_share.TokenKeys, m_share.UserId},
-                                 m_share.ServiceUrl + QStringLiteral("userinfo.dll"),
-                                 profileRequestFields(m_share.UserId), this,
+    const SessionState& session = m_share.session;
+    m_service.PostServiceRequest({m_platform.clock, session.tokenKeys(), session.userId()},
+                                 session.serviceUrl() + QStringLiteral("userinfo.dll"),
+                                 profileRequestFields(session.userId()), this,
                                  [this](const ServiceReply& reply) { OnProfileDone(reply); });
 }
 
@@ -419,9 +420,11 @@ void TFormLogin::OnProfileDone(const ServiceReply& reply)
     QString error = check.message;
     if (check.ok) {
         QString text = StreamToText(reply);
-        if (SplitReplyStatus(text))
-            m_share.UserProfile.ParseProfileReply(text);
-        else
+        if (SplitReplyStatus(text)) {
+            TUserInfo profile = m_share.session.profile();
+            profile.ParseProfileReply(text);
+            m_share.session.setProfile(std::move(profile));
+        } else
             error = text;
     }
     if (!error.isEmpty()) {
@@ -441,8 +444,8 @@ void TFormLogin::SaveUserSettings()
     }
     IniFile settings = std::move(file).value();
     const Status written =
-        writeLoginFields(settings, m_share.TokenKeys, cbbServer->currentIndex(), cbbUserName->currentText(),
-                         cbKeepPassword->isChecked(), EditPassword->text());
+        writeLoginFields(settings, m_share.session.tokenKeys(), cbbServer->currentIndex(),
+                         cbbUserName->currentText(), cbKeepPassword->isChecked(), EditPassword->text());
     const Status saved = saveUserSettingsFile(settings);
     if (!written)
         showStandardError(written.error());
@@ -470,7 +473,6 @@ void TFormLogin::btnCancelClick()
 {
     const std::optional<quintptr> quoteWindow =
         m_platform.windows.findWindow(QuoteWindowClass, QuoteWindowCaption);
-    m_share.QuoteWindowHandle = quoteWindow.value_or(0);
     if (quoteWindow)
         m_platform.windows.postClose(QuoteWindowClass, QuoteWindowCaption);
     setState(LoginState::Cancelled);
@@ -494,18 +496,18 @@ void TFormLogin::lbRegisterClick()
 
 void TFormLogin::openListedUrl(const QString& name)
 {
-    const QString address = listedValue(m_share.UrlList, name);
+    const QString address = listedValue(m_share.site.urls(), name);
     if (isWebAddress(address))
         m_platform.urls.openUrl(address);
 }
 
 void TFormLogin::onlineCount(int position, int count)
 {
-    if (count <= 0 || !m_share.ServerList || position < 0 || position >= m_share.ServerList->Count() ||
+    const TMorlixServers* servers = m_share.session.servers();
+    if (count <= 0 || !servers || position < 0 || position >= servers->Count() ||
         position >= cbbServer->count())
         return;
-    cbbServer->setItemText(position,
-                           onlineCountCaption(m_share.ServerList->GetServer(position)->Name, count));
+    cbbServer->setItemText(position, onlineCountCaption(servers->GetServer(position)->Name, count));
     // The box is narrow; its list opens wide enough to show each count whole.
     cbbServer->view()->setMinimumWidth(cbbServer->view()->sizeHintForColumn(0) +
                                        2 * cbbServer->view()->frameWidth());

@@ -3,6 +3,7 @@
 #include "common/Platform.h"
 #include "common/ProgramFolders.h"
 #include "settings/MorlixServers.h"
+#include "settings/UserSettings.h"
 #include "startup/LoginFlow.h"
 
 #include <QDialog>
@@ -21,10 +22,29 @@ class QPushButton;
 namespace morlix {
 
 class CircularProgress;
+class ContestSite;
 class GlobalShare;
 class ServiceClient;
+class SessionState;
+class TStockSearch;
 class WorkerThreads;
 struct ServiceReply;
+
+// The parts of the shared state that signing in fills.
+struct LoginShare
+{
+    static LoginShare from(GlobalShare& share);
+
+    // The server list, the chosen server, the account and its profile; the token keys are read.
+    SessionState& session;
+    // The [URL] addresses are read; the notice job's lines are written, also after the window closed.
+    ContestSite& site;
+    // From the user's settings file.
+    ProgramOptions& options;
+    TrackTiming& timing;
+    // Loaded from the cache file and replaced by the code list job.
+    TStockSearch& stockDirectory;
+};
 
 // The first window: chooses the server, signs in to the free or the prize contest and loads the
 // profile; closes with Accepted after a complete sign-in and Rejected when cancelled. While it opens
@@ -38,7 +58,7 @@ class TFormLogin final : public QDialog
 public:
     // `service` carries the sign-in requests; `workers` runs the background jobs, which outlive this
     // window (null starts none).
-    TFormLogin(const Platform& platform, ServiceClient& service, GlobalShare& share, ProgramFolders paths,
+    TFormLogin(const Platform& platform, ServiceClient& service, LoginShare share, ProgramFolders paths,
                WorkerThreads* workers, QWidget* parent = nullptr);
     ~TFormLogin() override;
 
@@ -92,7 +112,7 @@ private:
 
     Platform m_platform;
     ServiceClient& m_service;
-    GlobalShare& m_share;
+    LoginShare m_share;
     ProgramFolders m_paths;
     WorkerThreads* m_workers;
     std::optional<TMorlixServerRec> m_selectedServer;

@@ -77,16 +77,22 @@ ReplyBody readReply(const ServiceReply& reply)
 
 } // namespace
 
-TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, GlobalShare& share,
+TradingShare TradingShare::from(GlobalShare& share)
+{
+    return {share.session(), share.quoteSources(), share.options(), share.timing(), share.stockDirectory()};
+}
+
+TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, TradingShare share,
                              const QString& userSettingsPath, const IniFile& config, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint), m_platform(platform), m_service(service), m_share(share),
       m_userSettingsPath(userSettingsPath)
 {
     // The order state first: the one-second rule counts from the panel's creation.
-    GlobalShare* shared = &m_share;
-    m_sender = std::make_unique<OrderSender>(m_service, m_platform.clock, m_platform.messages, [shared] {
-        return OrderSender::Account{shared->ServiceUrl, shared->UserId, toGbk(shared->UserProfile.UserName),
-                                    shared->UserProfile.TeamId, &shared->TokenKeys};
+    const SessionState* session = &m_share.session;
+    m_sender = std::make_unique<OrderSender>(m_service, m_platform.clock, m_platform.messages, [session] {
+        return OrderSender::Account{session->serviceUrl(), session->userId(),
+                                    toGbk(session->profile().UserName), session->profile().TeamId,
+                                    &session->tokenKeys()};
     });
 
     m_body = new QSplitter(Qt::Vertical, this);
@@ -98,7 +104,8 @@ TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, G
     connect(quotes, &TQuoteArea::WM_QUOTES_DONE, this, &TFormMainFunc::QuotesDone);
 
     SetupMoneyGrid(GridMoney);
-    FillMoneyValues(GridMoney, m_share.UserProfile.InitialCapital, m_share.UserProfile.MoneyValues);
+    FillMoneyValues(GridMoney, m_share.session.profile().InitialCapital,
+                    m_share.session.profile().MoneyValues);
     StringGridTableModel* moneyModel = nullptr;
     viewMoney = addGridView(GridMoney, top, &moneyModel);
     viewMoney->setItemDelegate(new MoneyGridDelegate(GridMoney, *moneyModel, viewMoney));
@@ -108,7 +115,7 @@ TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, G
     viewMoney->horizontalHeader()->setStretchLastSection(true);
 
     SetupHoldingsGrid(GridStock);
-    m_share.HoldingCodes = FillHoldingsGrid(GridStock, m_share.UserProfile.Holdings);
+    m_holdingCodes = FillHoldingsGrid(GridStock, m_share.session.profile().Holdings);
     SetupSaleStocksGrid(GridSaleStocks);
     SetupOrderGrid(GridEntrust);
     SetupOrderGrid(GridUnlist);
@@ -122,8 +129,15 @@ TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, G
         fillOrderPage(page, GridEntrust, viewEntrust, entrustButtons, true);
     }));
     addListPage(QStringLiteral("TodayDeal"), [this](QWidget& page) { fillDealPage(page); });
-    m_orderEntry = new TOrderEntry(OrderEntryContext{m_platform, m_share, m_userSettingsPath, GridMoney,
-                                                     GridStock, GridSaleStocks, *quotes, *m_sender,
+    m_orderEntry = new TOrderEntry(OrderEntryContext{m_platform,
+                                                     {m_share.stockDirectory, m_share.session,
+                                                      m_share.options, m_share.quoteSources.choice()},
+                                                     m_userSettingsPath,
+                                                     GridMoney,
+                                                     GridStock,
+                                                     GridSaleStocks,
+                                                     *quotes,
+                                                     *m_sender,
                                                      [this](const QString& pageName) { ShowPage(pageName); },
                                                      [this] { return CurrentPage(); }},
                                    this);
@@ -295,7 +309,7 @@ void TFormMainFunc::fillDealPage(QWidget& page)
 
 void TFormMainFunc::startQuotePolling()
 {
-    const TMorlixServers* list = m_share.QuoteServerList.get();
+    const TMorlixServers* list = m_share.quoteSources.list();
     if (!list || list->Count() == 0)
         return;
     QStringList urls;
@@ -305,14 +319,14 @@ void TFormMainFunc::startQuotePolling()
         names.append(list->GetServer(i)->Name);
     }
     // Clients that start at different moments spread over the quote servers.
-    m_share.QuoteServer.reset(urls, static_cast<int>(m_platform.clock.tickMs() % list->Count()));
-    GlobalShare* shared = &m_share;
-    quotes->StartHoldPolling([shared] { return shared->HoldingCodes; }, m_share.QuoteServer, names,
-                             m_share.QuoteInterval);
+    QuoteServerChoice& servers = m_share.quoteSources.choice();
+    servers.reset(urls, static_cast<int>(m_platform.clock.tickMs() % list->Count()));
+    quotes->StartHoldPolling([this] { return m_holdingCodes; }, servers, names,
+                             m_share.quoteSources.intervalMs());
     // Only the stock the buy page looked up: a poll of any other would fill the grid its checks read.
     m_tempPolling = std::make_unique<THQThreadCtrl>(
-        2, quotes->GridTemp, [this] { return m_orderEntry->TemporaryQuoteCodes(); }, m_share.QuoteServer,
-        m_platform.clock, m_share.QuoteInterval);
+        2, quotes->GridTemp, [this] { return m_orderEntry->TemporaryQuoteCodes(); }, servers,
+        m_platform.clock, m_share.quoteSources.intervalMs());
     connect(m_tempPolling.get(), &THQThreadCtrl::WM_QUOTES_DONE, this, &TFormMainFunc::QuotesDone);
     m_tempPolling->Start();
 }
@@ -321,11 +335,12 @@ void TFormMainFunc::startTracking(const IniFile& config)
 {
     TrackConnection::Settings settings;
     settings.server = readTrackServerAddress(config);
-    settings.userId = toGbk(m_share.UserId);
-    settings.serverId = m_share.UserProfile.ServerId;
-    settings.userName = m_share.UserProfile.UserName;
-    settings.heartbeatIntervalMs = m_share.Timing.heartbeatIntervalMs;
-    settings.noHeartbeatTimeoutMs = m_share.Timing.noHeartbeatTimeoutMs;
+    const SessionState& session = m_share.session;
+    settings.userId = toGbk(session.userId());
+    settings.serverId = session.profile().ServerId;
+    settings.userName = session.profile().UserName;
+    settings.heartbeatIntervalMs = m_share.timing.heartbeatIntervalMs;
+    settings.noHeartbeatTimeoutMs = m_share.timing.noHeartbeatTimeoutMs;
     m_track = new TrackConnection(settings, m_platform.clock, m_platform.messages, this);
     // Started once the main window has connected the tracking window to it.
     QMetaObject::invokeMethod(m_track, &TrackConnection::Start, Qt::QueuedConnection);
@@ -360,7 +375,7 @@ QString TFormMainFunc::CurrentPage() const
 void TFormMainFunc::CommandUserInfo()
 {
     ShowPage(QStringLiteral("Stock"));
-    RequestUserInfo(m_share.UserId);
+    RequestUserInfo(m_share.session.userId());
 }
 
 void TFormMainFunc::CommandBuy()
@@ -409,8 +424,9 @@ void TFormMainFunc::SetAdvertPicture(const QPixmap& picture)
 
 void TFormMainFunc::post(const QString& endpoint, const FormFields& fields, ReplyBodyHandler handler)
 {
-    m_service.PostServiceRequest({m_platform.clock, m_share.TokenKeys, m_share.UserId},
-                                 m_share.ServiceUrl + endpoint, fields, this, std::move(handler));
+    const SessionState& session = m_share.session;
+    m_service.PostServiceRequest({m_platform.clock, session.tokenKeys(), session.userId()},
+                                 session.serviceUrl() + endpoint, fields, this, std::move(handler));
 }
 
 void TFormMainFunc::RequestUserInfo(const QString& userId)
@@ -421,10 +437,11 @@ void TFormMainFunc::RequestUserInfo(const QString& userId)
             m_platform.messages.show(body.text, caption, MessageIcon::Information);
             return;
         }
-        TUserInfo& profile = m_share.UserProfile;
+        TUserInfo profile = m_share.session.profile();
         profile.ParseProfileReply(body.text);
         FillMoneyValues(GridMoney, profile.InitialCapital, profile.MoneyValues);
-        m_share.HoldingCodes = FillHoldingsGrid(GridStock, profile.Holdings);
+        m_holdingCodes = FillHoldingsGrid(GridStock, profile.Holdings);
+        m_share.session.setProfile(std::move(profile));
         showStockCount();
         TakeQuoteNames(GridStock, quotes->GridHold, StockCount(GridStock));
         RecalcHoldings();
@@ -434,7 +451,7 @@ void TFormMainFunc::RequestUserInfo(const QString& userId)
 void TFormMainFunc::RequestMoney()
 {
     const quint64 asked = m_orderEntry->OrdersSent();
-    post(QStringLiteral("money.dll"), moneyRequestFields(m_share.UserId),
+    post(QStringLiteral("money.dll"), moneyRequestFields(m_share.session.userId()),
          [this, asked](const ServiceReply& reply) {
              const ReplyBody body = readReply(reply);
              if (!body.ok)
@@ -450,7 +467,7 @@ void TFormMainFunc::RequestMoney()
 void TFormMainFunc::RequestStocks()
 {
     const quint64 asked = m_orderEntry->OrdersSent();
-    post(QStringLiteral("stocks.dll"), stocksRequestFields(m_share.UserId),
+    post(QStringLiteral("stocks.dll"), stocksRequestFields(m_share.session.userId()),
          [this, asked](const ServiceReply& reply) {
              const ReplyBody body = readReply(reply);
              if (!body.ok)
@@ -459,7 +476,7 @@ void TFormMainFunc::RequestStocks()
                  ApplyStocksReply(body.text, GridStock, GridSaleStocks, quotes->GridHold);
              if (!result.applied)
                  return;
-             m_share.HoldingCodes = result.holdingCodes;
+             m_holdingCodes = result.holdingCodes;
              m_orderEntry->RebuildSaleLookup();
              m_orderEntry->SaleStocksRefreshed(asked);
          });
@@ -472,7 +489,7 @@ void TFormMainFunc::RequestEntrusts(const QString& type)
     ensureListPage(cancellable ? QStringLiteral("TodayUnlist") : QStringLiteral("TodayEntrust"));
     StringGrid& grid = cancellable ? GridUnlist : GridEntrust;
     OrderCancelButtons& buttons = cancellable ? *unlistButtons : *entrustButtons;
-    post(QStringLiteral("entrust.dll"), entrustRequestFields(m_share.UserId, type),
+    post(QStringLiteral("entrust.dll"), entrustRequestFields(m_share.session.userId(), type),
          [this, &grid, &buttons](const ServiceReply& reply) { onOrderListReply(grid, buttons, reply); });
 }
 
@@ -491,15 +508,16 @@ void TFormMainFunc::onOrderListReply(StringGrid& grid, OrderCancelButtons& butto
 
 void TFormMainFunc::RequestDeals()
 {
-    post(QStringLiteral("deal.dll"), dealRequestFields(m_share.UserId), [this](const ServiceReply& reply) {
-        ResetListGrid(GridDeal);
-        const ReplyBody body = readReply(reply);
-        if (!body.ok) {
-            m_platform.messages.show(body.text, caption, MessageIcon::Error);
-            return;
-        }
-        FillDealGrid(GridDeal, ParseListBody(body.text));
-    });
+    post(QStringLiteral("deal.dll"), dealRequestFields(m_share.session.userId()),
+         [this](const ServiceReply& reply) {
+             ResetListGrid(GridDeal);
+             const ReplyBody body = readReply(reply);
+             if (!body.ok) {
+                 m_platform.messages.show(body.text, caption, MessageIcon::Error);
+                 return;
+             }
+             FillDealGrid(GridDeal, ParseListBody(body.text));
+         });
 }
 
 void TFormMainFunc::RecalcHoldings()

@@ -23,13 +23,34 @@ class GlobalShare;
 class IniFile;
 class OrderCancelButtons;
 class OrderSender;
+class QuoteSources;
 class ServiceClient;
+class SessionState;
 class StringGridTableModel;
 class THQThreadCtrl;
 class TOrderEntry;
 class TQuoteArea;
+class TStockSearch;
 class TrackConnection;
+struct ProgramOptions;
 struct ServiceReply;
+struct TrackTiming;
+
+// The parts of the shared state the trading panel uses.
+struct TradingShare
+{
+    static TradingShare from(GlobalShare& share);
+
+    // The account the requests are for; its profile is refreshed by 用户信息.
+    SessionState& session;
+    // The servers the quote polls go to.
+    QuoteSources& quoteSources;
+    // Order confirmation, switched off from the confirmation dialog.
+    ProgramOptions& options;
+    const TrackTiming& timing;
+    // The directory the buy page's code box searches.
+    TStockSearch& stockDirectory;
+};
 
 // The trading panel: funds on the left, the working pages (holdings, orders, deals, buy, sell) on
 // the right, the quote area below. It asks the service for the account's figures and lists when a
@@ -43,7 +64,7 @@ class TFormMainFunc final : public QWidget
 public:
     // The platform's services, the service client, the shared state and `config` must outlive the
     // panel; the user settings file is where switching off order confirmation is saved.
-    TFormMainFunc(const Platform& platform, ServiceClient& service, GlobalShare& share,
+    TFormMainFunc(const Platform& platform, ServiceClient& service, TradingShare share,
                   const QString& userSettingsPath, const IniFile& config, QWidget* parent = nullptr);
     ~TFormMainFunc() override;
 
@@ -68,6 +89,8 @@ public:
 
     // Values the holdings at GridHold's quotes and shows the total.
     void RecalcHoldings();
+    // The codes the holdings quote poll asks for: the holdings grid's first column, header included.
+    const QStringList& HoldingCodes() const { return m_holdingCodes; }
     // A quote poll ended: list 0 revalues the holdings, list 2 finishes a buy lookup.
     void QuotesDone(int listId);
     // The "撤单" button of an order grid's row.
@@ -137,7 +160,9 @@ private:
 
     const Platform m_platform;
     ServiceClient& m_service;
-    GlobalShare& m_share;
+    TradingShare m_share;
+    // The holdings grid's codes, header included, which the holdings quote poll asks for.
+    QStringList m_holdingCodes;
     const QString m_userSettingsPath;
     std::unique_ptr<OrderSender> m_sender;
     TOrderEntry* m_orderEntry = nullptr;

@@ -6,8 +6,8 @@
 #include "common/ProgramPaths.h"
 #include "common/StringGrid.h"
 #include "marketdata/QuoteRowFacts.h"
+#include "marketdata/StockSearchUnit.h"
 #include "marketdata/forms/QuoteAreaUnit.h"
-#include "startup/GlobalShare.h"
 #include "trading/Holdings.h"
 #include "trading/OrderMessage.h"
 #include "trading/OrderSender.h"
@@ -49,7 +49,7 @@ TOrderEntry::TOrderEntry(OrderEntryContext context, QObject* parent)
         [this](OrderTicket& order, double funds, qint64 shares) { return send(order, funds, shares); }};
     // One picture for both pages, so the default advert is decoded once.
     const QPixmap advert(programFolderForThisProgram() + QStringLiteral("/DefaultAd.jpg"));
-    m_buyPage = new TOrderPage(false, pageContext, m_context.share.StockDirectory, nullptr, advert);
+    m_buyPage = new TOrderPage(false, pageContext, m_context.share.stockDirectory, nullptr, advert);
     m_salePage = new TOrderPage(true, pageContext, SaleDirectory, &m_context.GridSaleStocks, advert);
     for (TOrderPage* page : {m_buyPage.data(), m_salePage.data()})
         connect(page, &TOrderPage::advertClicked, this, &TOrderEntry::advertClicked);
@@ -258,7 +258,7 @@ void TOrderEntry::PrefillOrder(bool sell, const QString& code, const QString& pr
         return;
     }
     ShowBuyPage();
-    m_buyPage->Prefill(code, directoryName(m_context.share.StockDirectory, code), readDouble(priceText),
+    m_buyPage->Prefill(code, directoryName(m_context.share.stockDirectory, code), readDouble(priceText),
                        quantityText);
 }
 

@@ -2,6 +2,7 @@
 
 #include "marketdata/StockSearchUnit.h"
 #include "trading/PendingOrders.h"
+#include "trading/forms/OrderShare.h"
 
 #include <QObject>
 #include <QPixmap>
@@ -12,7 +13,6 @@
 
 namespace morlix {
 
-class GlobalShare;
 class OrderSender;
 class StringGrid;
 class TOrderPage;
@@ -25,8 +25,7 @@ struct QuoteRowFacts;
 struct OrderEntryContext
 {
     const Platform& platform;
-    // StockDirectory, UserProfile (PermittedKinds), Options.confirmOrders, QuoteServer.
-    GlobalShare& share;
+    OrderShare share;
     // [User] EntrustConfirm is written here when confirmation is switched off.
     QString userSettingsPath;
     // Cell (1,2) holds the available funds.

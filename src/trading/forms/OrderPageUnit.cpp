@@ -1,8 +1,8 @@
 #include "trading/forms/OrderPageUnit.h"
 
+#include "common/BackgroundJob.h"
 #include "common/Formats.h"
 #include "common/Platform.h"
-#include "common/QueuedHandover.h"
 #include "common/StringGrid.h"
 #include "common/forms/StringGridTableModel.h"
 #include "marketdata/HQThread.h"
@@ -10,8 +10,9 @@
 #include "marketdata/QuoteRowFacts.h"
 #include "marketdata/forms/QuoteAreaUnit.h"
 #include "marketdata/forms/StockSearchGroupUnit.h"
+#include "settings/QuoteServerChoice.h"
 #include "settings/UserSettings.h"
-#include "startup/GlobalShare.h"
+#include "startup/SessionState.h"
 #include "trading/Holdings.h"
 #include "trading/OrderChecks.h"
 #include "trading/OrderFigures.h"
@@ -300,16 +301,14 @@ void TOrderPage::onCodePicked()
 void TOrderPage::lookUpQuote()
 {
     auto poll = std::make_unique<THQThread>(LookupListId, JoinQuoteCodes(TemporaryQuoteCodes()), 1,
-                                            m_context.share.QuoteServer, m_ticket.generation());
-    connect(poll.get(), &THQThread::QuotesFetched, this, &TOrderPage::LookupQuoteFetched,
-            Qt::QueuedConnection);
+                                            m_context.share.quoteServer, m_ticket.generation());
+    BackgroundJob::deliverTo(poll.get(), &THQThread::QuotesFetched, this, &TOrderPage::LookupQuoteFetched);
     m_lookupPolls.start(std::move(poll));
     m_context.quotes.ShowTemporaryQuotes();
 }
 
 void TOrderPage::LookupQuoteFetched(const QuotePollResult& result)
 {
-    passQueuedHandover();
     // The poll carries the generation it was asked for: a reply for a stock chosen before is dropped
     // whole, so neither the temporary grid nor the ticket sees it.
     if (!result.ok || result.serial != m_ticket.generation())
@@ -472,7 +471,7 @@ void TOrderPage::SetAdvertPicture(const QPixmap& picture)
 
 bool TOrderPage::confirmOrder(double price, qint64 quantity)
 {
-    if (!m_confirmOffer && !m_context.share.Options.confirmOrders)
+    if (!m_confirmOffer && !m_context.share.options.confirmOrders)
         return true;
     const ConfirmationTexts texts =
         OrderConfirmationTexts(isSell(), m_ticket.code(), m_ticket.name(), price, quantity);
@@ -485,7 +484,7 @@ bool TOrderPage::confirmOrder(double price, qint64 quantity)
 
 void TOrderPage::switchConfirmationOff()
 {
-    m_context.share.Options.confirmOrders = false;
+    m_context.share.options.confirmOrders = false;
     QString error;
     if (Result<IniFile> file = loadUserSettingsFile(m_context.userSettingsPath); !file) {
         error = file.error();
@@ -510,7 +509,7 @@ BuyCheckInput TOrderPage::buyCheckInput() const
     in.quoteArrived = m_ticket.quoteArrived();
     in.limits = m_ticket.limits();
     in.price = m_ticket.price();
-    in.permittedKinds = m_context.share.UserProfile.PermittedKinds;
+    in.permittedKinds = m_context.share.session.profile().PermittedKinds;
     if (const std::optional<QuoteRowFacts> row = m_context.quotes.QuoteOf(m_ticket.code())) {
         in.bid1VolumeText = row->bid1VolumeText;
         in.ask1VolumeText = row->ask1VolumeText;

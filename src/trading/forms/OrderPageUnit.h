@@ -3,6 +3,7 @@
 #include "common/WorkerThreads.h"
 #include "trading/OrderChecks.h"
 #include "trading/OrderTicketModel.h"
+#include "trading/forms/OrderShare.h"
 
 #include <QPointer>
 #include <QString>
@@ -20,7 +21,6 @@ class QToolButton;
 
 namespace morlix {
 
-class GlobalShare;
 class StringGrid;
 class StringGridTableModel;
 class TQuoteArea;
@@ -34,8 +34,7 @@ struct QuotePollResult;
 struct OrderPageContext
 {
     const Platform& platform;
-    // StockDirectory, UserProfile (PermittedKinds), Options.confirmOrders, QuoteServer.
-    GlobalShare& share;
+    OrderShare share;
     // [User] EntrustConfirm is written here when confirmation is switched off.
     QString userSettingsPath;
     TQuoteArea& quotes;

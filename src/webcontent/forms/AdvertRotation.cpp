@@ -20,9 +20,8 @@ void AdvertRotation::start()
     if (!picture.isNull())
         Q_EMIT advertChanged(picture, m_link);
     auto job = std::make_unique<TAdThread>(m_listUrl, m_folder);
-    connect(
-        job.get(), &TAdThread::AdvertStored, this,
-        [this](const TAdvertisementRec& record) { m_adverts.Append(record); }, Qt::QueuedConnection);
+    BackgroundJob::deliverTo(job.get(), &TAdThread::AdvertStored, this,
+                             [this](const TAdvertisementRec& record) { m_adverts.Append(record); });
     m_jobs.start(std::move(job));
     Timer.start();
 }

@@ -136,7 +136,7 @@ void TFormPopup::FormCreate(const QString& configPath)
     m_targetTop = area.height() - height - 50;
     if (isWebAddress(m_newsUrl)) {
         auto job = std::make_unique<WebFetchJob>(m_newsUrl, TzypHTTP::MaxTextSize);
-        connect(job.get(), &WebFetchJob::Fetched, this, &TFormPopup::fetched, Qt::QueuedConnection);
+        BackgroundJob::deliverTo(job.get(), &WebFetchJob::Fetched, this, &TFormPopup::fetched);
         m_jobs.start(std::move(job));
     } else if (!m_newsUrl.isEmpty())
         qWarning("News page not loaded, not an http or https address: %s",
@@ -163,14 +163,11 @@ void TFormPopup::startPictureJobs()
     if (m_pictureJobs >= MaxPictureDownloads || m_picturesPending == 0)
         return;
     auto job = std::make_unique<WebFetchJob>(m_pictureQueue, TzypHTTP::MaxTextSize);
-    connect(job.get(), &WebFetchJob::Fetched, this, &TFormPopup::fetched, Qt::QueuedConnection);
-    connect(
-        job.get(), &WebFetchJob::QueueDone, this,
-        [this] {
-            --m_pictureJobs;
-            startPictureJobs();
-        },
-        Qt::QueuedConnection);
+    BackgroundJob::deliverTo(job.get(), &WebFetchJob::Fetched, this, &TFormPopup::fetched);
+    BackgroundJob::deliverTo(job.get(), &WebFetchJob::QueueDone, this, [this] {
+        --m_pictureJobs;
+        startPictureJobs();
+    });
     ++m_pictureJobs;
     m_jobs.start(std::move(job));
 }

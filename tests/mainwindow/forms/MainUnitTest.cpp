@@ -61,11 +61,13 @@ protected:
     MainUnitTest() : m_share(m_dir.path())
     {
         guiApplication();
-        m_share.UserId = QStringLiteral("101X100001");
-        m_share.ServerUrl = QStringLiteral("http://c:8/site1/");
-        m_share.UserProfile.UserName = QStringLiteral("张三");
-        m_share.UserProfile.ContestName = QStringLiteral("免费赛");
-        m_share.UserProfile.TeamId = 8;
+        m_share.session().setUserId(QStringLiteral("101X100001"));
+        m_share.session().chooseServer(QStringLiteral("http://c:8/site1/"));
+        TUserInfo profile;
+        profile.UserName = QStringLiteral("张三");
+        profile.ContestName = QStringLiteral("免费赛");
+        profile.TeamId = 8;
+        m_share.session().setProfile(profile);
         writeConfig(standardConfig);
     }
 
@@ -83,8 +85,8 @@ protected:
         if (!m_form) {
             m_panel = new QWidget;
             m_form = std::make_unique<TMainForm>(MainFormContext{
-                m_platform.platform(), m_share, configPath(), settingsPath(), m_dir.path(), m_panel,
-                m_commands,
+                m_platform.platform(), MainWindowShare::from(m_share), configPath(), settingsPath(),
+                m_dir.path(), m_panel, m_commands,
                 [this](const QString& name) {
                     return m_installed.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
                 },
@@ -92,7 +94,7 @@ protected:
                     m_dialogs.append(QString::fromLatin1(dialog.metaObject()->className()));
                     if (qobject_cast<TFormOption*>(&dialog) == nullptr || !m_optionEdit)
                         return int(QDialog::Rejected);
-                    m_optionEdit(m_share.Options.hotKeys);
+                    m_optionEdit(m_share.options().hotKeys);
                     return int(QDialog::Accepted);
                 },
                 trayAvailable});
@@ -126,7 +128,7 @@ protected:
 
 TEST_F(MainUnitTest, RibbonHoldsTheCommandsInOrderWithCaptionsAndHints)
 {
-    m_share.Options.hotKeys = HotKeys{0, 0, 0, 0, 0, 0};
+    m_share.options().hotKeys = HotKeys{0, 0, 0, 0, 0, 0};
     TMainForm& window = form();
     EXPECT_EQ(window.size(), QSize(1024, 755));
     EXPECT_EQ(window.Ribbon->currentTab(), TMainForm::TabMain);
@@ -172,10 +174,12 @@ TEST_F(MainUnitTest, ServiceOffHidesTheServiceTabOnly)
 
 TEST_F(MainUnitTest, CaptionCarriesTheNicknameWhenSet)
 {
-    m_share.UserProfile.NickName = QStringLiteral("x");
+    TUserInfo profile = m_share.session().profile();
+    profile.NickName = QStringLiteral("x");
+    m_share.session().setProfile(profile);
     TMainForm& window = form(true);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Morlix - 免费赛 - 张三(x)"));
-    EXPECT_EQ(m_share.AppTitle, QStringLiteral("Morlix"));
+    EXPECT_EQ(m_share.site().title(), QStringLiteral("Morlix"));
     ASSERT_NE(window.TrayIcon, nullptr);
     EXPECT_EQ(window.TrayIcon->toolTip(), QStringLiteral("Morlix"));
 }
@@ -231,7 +235,7 @@ TEST_F(MainUnitTest, HotKeysRunTheFirstMatchingCommandAndOtherKeysGoOn)
     for (const auto& c : cases) {
         m_form.reset();
         m_commands.calls.clear();
-        m_share.Options.hotKeys = c.keys;
+        m_share.options().hotKeys = c.keys;
         EXPECT_EQ(press(c.key, c.modifiers), !c.calls.isEmpty()) << c.what;
         EXPECT_EQ(m_commands.calls, c.calls) << c.what;
     }
@@ -282,7 +286,7 @@ TEST_F(MainUnitTest, ExternalProgramAsksOnceForItsPathAndRemembersIt)
     click("dxtbTradeSoft");
     click("dxtbTradeSoft"); // Yes, then the file dialog is cancelled
     EXPECT_TRUE(m_platform.programs.started().isEmpty());
-    EXPECT_TRUE(m_share.Options.tradeProgramPath.isEmpty());
+    EXPECT_TRUE(m_share.options().tradeProgramPath.isEmpty());
     ASSERT_EQ(m_platform.messages.shown().size(), 2);
     EXPECT_EQ(m_platform.messages.shown()[0].text,
               QStringLiteral("您还没有指定交易软件，是否现在进行手动选择？"));
@@ -327,8 +331,8 @@ TEST_F(MainUnitTest, NoticeLineRotatesAndOpensTheLinkShown)
 {
     TMainForm& window = form();
     EXPECT_TRUE(window.lbPMD->text().isEmpty());
-    m_share.NoticeLines = {QStringLiteral("第一条|http://n/1"), QStringLiteral("第二条"),
-                           QStringLiteral("第三条|javascript:alert(1)")};
+    m_share.site().setNoticeLines({QStringLiteral("第一条|http://n/1"), QStringLiteral("第二条"),
+                                   QStringLiteral("第三条|javascript:alert(1)")});
     const auto clickNotice = [&window] {
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
@@ -382,7 +386,7 @@ TEST_F(MainUnitTest, ExternalQuoteWindowIsFoundAndClosedWithTheWindow)
 {
     m_platform.windows.addWindow(QStringLiteral("TMorlixeFlashHQ"), QStringLiteral("MorlixeFlashHQ"));
     TMainForm& window = form();
-    EXPECT_NE(m_share.QuoteWindowHandle, 0u);
+    EXPECT_NE(window.QuoteWindowHandle(), 0u);
     window.show();
     window.close();
     ASSERT_EQ(m_platform.windows.closeRequests().size(), 1);
@@ -406,6 +410,7 @@ TEST_F(MainUnitTest, MinimisingHidesToTheTrayOnlyWhereOneExists)
 
 TEST_F(MainUnitTest, TrayMenuShowsTheWindowAndEndsTheProgram)
 {
+    m_platform.windows.addWindow(QStringLiteral("TMorlixeFlashHQ"), QStringLiteral("MorlixeFlashHQ"));
     TMainForm& window = form(true);
     ASSERT_NE(window.TrayIcon, nullptr);
     ASSERT_EQ(window.TrayIcon->contextMenu(), window.TrayMenu);
@@ -423,7 +428,6 @@ TEST_F(MainUnitTest, TrayMenuShowsTheWindowAndEndsTheProgram)
     EXPECT_FALSE(window.isMinimized());
 
     // Ending from the tray closes the window as its close box does: the quote window is asked to go.
-    m_share.QuoteWindowHandle = 1u;
     window.hide();
     actions[1]->trigger();
     EXPECT_FALSE(window.isVisible());

@@ -71,19 +71,20 @@ protected:
         m_configPath = m_dir.filePath(QStringLiteral("config.ini"));
         ASSERT_TRUE(layOutProgramFolder(*s_server, m_dir.path()));
         m_share = std::make_unique<GlobalShare>(m_dir.path());
-        initialiseModules(*m_share, m_configPath);
+        initialiseModules(m_share->site(), m_share->session(), m_configPath);
 
-        TFormLogin login(m_fakes.platform(), m_service, *m_share,
+        TFormLogin login(m_fakes.platform(), m_service, LoginShare::from(*m_share),
                          portableProgramFolders(m_dir.filePath(QStringLiteral("morlix-client"))), nullptr);
         ASSERT_TRUE(signInAs(login, QStringLiteral("demo"), QStringLiteral("demo123"), m_fakes.messages,
                              replyTimeoutMs));
         ASSERT_TRUE(loadPanelConfig(*m_share, m_configPath, m_config));
 
-        m_panel = new TFormMainFunc(m_fakes.platform(), m_service, *m_share, settingsPath(), m_config);
+        m_panel = new TFormMainFunc(m_fakes.platform(), m_service, TradingShare::from(*m_share),
+                                    settingsPath(), m_config);
         m_commands = std::make_unique<PanelCommands>(*m_panel);
         m_window = std::make_unique<TMainForm>(MainFormContext{
-            m_fakes.platform(), *m_share, m_configPath, settingsPath(), m_dir.path(), m_panel, *m_commands,
-            [](const QString& name) { return QStringLiteral("/usr/bin/") + name; },
+            m_fakes.platform(), MainWindowShare::from(*m_share), m_configPath, settingsPath(), m_dir.path(),
+            m_panel, *m_commands, [](const QString& name) { return QStringLiteral("/usr/bin/") + name; },
             [this](QDialog& dialog) {
                 m_dialogs.append(QString::fromLatin1(dialog.metaObject()->className()));
                 return int(QDialog::Rejected);
@@ -184,7 +185,7 @@ TEST_F(MainWindowWalkTest, EveryRibbonCommandWorksAgainstTheContestServer)
 
     // Web commands: each opens one address on the contest server that a browser can load; the
     // bridged ones sign the user in to the community site and forward to their page.
-    const QString community = UrlListValue(m_share->UrlList, QStringLiteral("community"));
+    const QString community = UrlListValue(m_share->site().urls(), QStringLiteral("community"));
     const QString bridge = community + QStringLiteral("api/loginCheck.php?");
     const struct
     {

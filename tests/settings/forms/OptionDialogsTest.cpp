@@ -57,10 +57,10 @@ protected:
 
 TEST_F(OptionDialogsTest, OptionDialogShowsTheSharedState)
 {
-    share.Options.tradeProgramPath = QStringLiteral("/opt/trade");
-    share.Options.confirmOrders = false;
-    share.Options.hotKeys.sale = 0;
-    TFormOption dialog(fakes.messages, fakes.fileDialogs, share.Options, settingsPath());
+    share.options().tradeProgramPath = QStringLiteral("/opt/trade");
+    share.options().confirmOrders = false;
+    share.options().hotKeys.sale = 0;
+    TFormOption dialog(fakes.messages, fakes.fileDialogs, share.options(), settingsPath());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("系统设置"));
     EXPECT_EQ(dialog.EditExchange->text(), QStringLiteral("/opt/trade"));
     EXPECT_FALSE(dialog.cbEntrustConfirm->isChecked());
@@ -72,7 +72,7 @@ TEST_F(OptionDialogsTest, OptionDialogShowsTheSharedState)
 
 TEST_F(OptionDialogsTest, HotKeysOtherThanF1ToF12AreRefused)
 {
-    TFormOption dialog(fakes.messages, fakes.fileDialogs, share.Options, settingsPath());
+    TFormOption dialog(fakes.messages, fakes.fileDialogs, share.options(), settingsPath());
     pressKey(dialog.hkBuy, Qt::Key_F2, Qt::ControlModifier);
     ASSERT_EQ(fakes.messages.shown().size(), 1);
     EXPECT_EQ(fakes.messages.lastText(), QStringLiteral("无效的快捷键，请重新输入！"));
@@ -94,7 +94,7 @@ TEST_F(OptionDialogsTest, HotKeysOtherThanF1ToF12AreRefused)
 
 TEST_F(OptionDialogsTest, OkSavesAndAppliesAtOnce)
 {
-    TFormOption dialog(fakes.messages, fakes.fileDialogs, share.Options, settingsPath());
+    TFormOption dialog(fakes.messages, fakes.fileDialogs, share.options(), settingsPath());
     fakes.fileDialogs.chooseNext(QStringLiteral("/opt/hq/run"));
     dialog.EditExchangeButtonClick(1);
     dialog.EditExchangeButtonClick(2);
@@ -112,11 +112,11 @@ TEST_F(OptionDialogsTest, OkSavesAndAppliesAtOnce)
     dialog.btnOK->click();
 
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(share.Options.quoteProgramPath, QStringLiteral("/opt/hq/run"));
-    EXPECT_EQ(share.Options.hotKeys.buy, 123);
-    EXPECT_EQ(share.Options.hotKeys.todayDeal, 0);
-    EXPECT_FALSE(share.Options.needSound);
-    EXPECT_FALSE(share.Options.confirmOrders);
+    EXPECT_EQ(share.options().quoteProgramPath, QStringLiteral("/opt/hq/run"));
+    EXPECT_EQ(share.options().hotKeys.buy, 123);
+    EXPECT_EQ(share.options().hotKeys.todayDeal, 0);
+    EXPECT_FALSE(share.options().needSound);
+    EXPECT_FALSE(share.options().confirmOrders);
     const IniFile saved = load(settingsPath());
     EXPECT_EQ(saved.readString(QStringLiteral("ShortCut"), QStringLiteral("Buy"), {}), QStringLiteral("F12"));
     EXPECT_TRUE(saved.valueExists(QStringLiteral("ShortCut"), QStringLiteral("TodayDeal")));
@@ -131,22 +131,22 @@ TEST_F(OptionDialogsTest, OkSavesAndAppliesAtOnce)
 TEST_F(OptionDialogsTest, CancelAndFailedSaveChangeNothing)
 {
     {
-        TFormOption dialog(fakes.messages, fakes.fileDialogs, share.Options, settingsPath());
+        TFormOption dialog(fakes.messages, fakes.fileDialogs, share.options(), settingsPath());
         dialog.cbEntrustConfirm->setChecked(false);
         pressKey(&dialog, Qt::Key_Escape);
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
-    EXPECT_TRUE(share.Options.confirmOrders);
+    EXPECT_TRUE(share.options().confirmOrders);
     EXPECT_FALSE(QFile::exists(settingsPath()));
 
-    TFormOption dialog(fakes.messages, fakes.fileDialogs, share.Options,
+    TFormOption dialog(fakes.messages, fakes.fileDialogs, share.options(),
                        dir.filePath(QStringLiteral("no/such/dir/x.ini")));
     dialog.cbEntrustConfirm->setChecked(false);
     dialog.btnOK->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(fakes.messages.shown().size(), 1);
     EXPECT_EQ(fakes.messages.shown()[0].icon, MessageIcon::Error);
-    EXPECT_TRUE(share.Options.confirmOrders);
+    EXPECT_TRUE(share.options().confirmOrders);
 }
 
 TEST_F(OptionDialogsTest, ServerDialogShowsStoredPositionsAndSavesTheChoice)

@@ -56,18 +56,18 @@ void LoginFixture::writeFile(const QString& relativePath, const QByteArray& byte
 std::unique_ptr<TFormLogin> LoginFixture::makeLogin(WorkerThreads* workers)
 {
     m_share = std::make_unique<GlobalShare>(folder());
-    initialiseModules(*m_share, configPath());
+    initialiseModules(m_share->site(), m_share->session(), configPath());
     return std::make_unique<TFormLogin>(
-        fakes.platform(), service, *m_share,
+        fakes.platform(), service, LoginShare::from(*m_share),
         portableProgramFolders(QDir(folder()).filePath(QStringLiteral("morlix-client"))), workers);
 }
 
 std::unique_ptr<TFormLogin> LoginFixture::makeOfflineLogin()
 {
     m_share = std::make_unique<GlobalShare>(folder());
-    initialiseModules(*m_share, configPath());
+    initialiseModules(m_share->site(), m_share->session(), configPath());
     return std::make_unique<TFormLogin>(
-        fakes.platform(), fakeService, *m_share,
+        fakes.platform(), fakeService, LoginShare::from(*m_share),
         portableProgramFolders(QDir(folder()).filePath(QStringLiteral("morlix-client"))), nullptr);
 }
 

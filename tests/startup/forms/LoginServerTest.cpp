@@ -37,9 +37,9 @@ protected:
         const QString configPath = m_dir.filePath(QStringLiteral("config.ini"));
         ASSERT_TRUE(layOutProgramFolder(*s_server, m_dir.path()));
         m_share = std::make_unique<GlobalShare>(m_dir.path());
-        initialiseModules(*m_share, configPath);
+        initialiseModules(m_share->site(), m_share->session(), configPath);
         m_login = std::make_unique<TFormLogin>(
-            m_fakes.platform(), m_service, *m_share,
+            m_fakes.platform(), m_service, LoginShare::from(*m_share),
             portableProgramFolders(m_dir.filePath(QStringLiteral("morlix-client"))), nullptr);
     }
 
@@ -68,15 +68,16 @@ TEST_F(LoginServerTest, FreeAndPrizeDemoAccountsSignIn)
 
     signIn(QStringLiteral("demo"), false);
     ASSERT_EQ(m_login->state(), LoginState::Done) << m_fakes.messages.lastText().toStdString();
-    EXPECT_TRUE(accountKey.match(m_share->UserId).hasMatch()) << m_share->UserId.toStdString();
-    EXPECT_FALSE(m_share->UserProfile.ContestName.isEmpty());
-    EXPECT_EQ(m_share->UserProfile.UserName, QStringLiteral("demo"));
+    EXPECT_TRUE(accountKey.match(m_share->session().userId()).hasMatch())
+        << m_share->session().userId().toStdString();
+    EXPECT_FALSE(m_share->session().profile().ContestName.isEmpty());
+    EXPECT_EQ(m_share->session().profile().UserName, QStringLiteral("demo"));
 
     SetUp();
     signIn(QStringLiteral("vipdemo"), true);
     ASSERT_EQ(m_login->state(), LoginState::Done) << m_fakes.messages.lastText().toStdString();
-    EXPECT_TRUE(m_share->ServerUrl.endsWith(QStringLiteral("/vip/")));
-    EXPECT_TRUE(accountKey.match(m_share->UserId).hasMatch());
+    EXPECT_TRUE(m_share->session().serverUrl().endsWith(QStringLiteral("/vip/")));
+    EXPECT_TRUE(accountKey.match(m_share->session().userId()).hasMatch());
 }
 
 TEST_F(LoginServerTest, WrongPasswordIsRefusedWithTheServerText)
@@ -114,7 +115,7 @@ TEST_F(LoginServerTest, ServedQuotesFillTheQuoteAreaAndTheCodeListFillsTheDirect
     EXPECT_EQ(area.GridHold.cell(1, 1), QStringLiteral("浦发银行"));
     EXPECT_FALSE(area.GridBuySaleHold.cell(1, 0).isEmpty());
 
-    TGetCodeThread::Paths paths = TGetCodeThread::AddressesFrom(m_share->UrlList);
+    TGetCodeThread::Paths paths = TGetCodeThread::AddressesFrom(m_share->site().urls());
     paths.configPath = configPath;
     paths.cachePath = m_dir.filePath(QStringLiteral("Code.xml"));
     WorkerThreads workers;
@@ -123,14 +124,14 @@ TEST_F(LoginServerTest, ServedQuotesFillTheQuoteAreaAndTheCodeListFillsTheDirect
         job.get(), &TGetCodeThread::CodeListReady, &workers,
         [this](const QList<QByteArray>& entries) {
             passQueuedHandover();
-            m_share->StockDirectory.setItems(entries);
+            m_share->stockDirectory().setItems(entries);
         },
         Qt::QueuedConnection);
     workers.start(std::move(job));
     ASSERT_TRUE(waitUntil([&] { return workers.count() == 0; }, 15000));
-    m_share->StockDirectory.Search("PFYH");
-    ASSERT_FALSE(m_share->StockDirectory.Results().isEmpty());
-    EXPECT_TRUE(m_share->StockDirectory.Results().first().startsWith("600000"));
+    m_share->stockDirectory().Search("PFYH");
+    ASSERT_FALSE(m_share->stockDirectory().Results().isEmpty());
+    EXPECT_TRUE(m_share->stockDirectory().Results().first().startsWith("600000"));
     EXPECT_TRUE(QFile::exists(paths.cachePath));
 }
 

@@ -198,11 +198,11 @@ TEST_F(LoginUnitTest, FreeSignInSetsTheAccountKeyLoadsTheProfileAndSavesTheUser)
 
     EXPECT_EQ(login->state(), LoginState::Done) << fakes.messages.lastText().toStdString();
     EXPECT_EQ(login->result(), QDialog::Accepted);
-    EXPECT_EQ(share().UserId, QStringLiteral("12X345"));
-    EXPECT_EQ(share().ServerUrl, server.url(QStringLiteral("/b/")));
-    EXPECT_EQ(share().UserProfile.ServerId, 8);
-    EXPECT_EQ(share().UserProfile.TeamId, 8);
-    EXPECT_EQ(share().UserProfile.Holdings.size(), 2);
+    EXPECT_EQ(share().session().userId(), QStringLiteral("12X345"));
+    EXPECT_EQ(share().session().serverUrl(), server.url(QStringLiteral("/b/")));
+    EXPECT_EQ(share().session().profile().ServerId, 8);
+    EXPECT_EQ(share().session().profile().TeamId, 8);
+    EXPECT_EQ(share().session().profile().Holdings.size(), 2);
 
     const QList<QByteArray> requests = server.requests();
     ASSERT_EQ(requests.size(), 2);
@@ -215,7 +215,7 @@ TEST_F(LoginUnitTest, FreeSignInSetsTheAccountKeyLoadsTheProfileAndSavesTheUser)
     EXPECT_TRUE(bodyOf(requests[1]).startsWith("userid=12X345&login=1&time="));
 
     const UserSettingsValues saved =
-        readUserSettings(settingsFile(settingsPath()), share().TokenKeys, folder());
+        readUserSettings(settingsFile(settingsPath()), share().session().tokenKeys(), folder());
     EXPECT_EQ(saved.login.userName, QStringLiteral("demo"));
     EXPECT_EQ(saved.login.serverIndex, 1);
     EXPECT_TRUE(saved.login.keepPassword);
@@ -283,7 +283,7 @@ TEST_F(LoginUnitTest, LoginReplyFailuresReturnToIdleWithTheirIcons)
         EXPECT_TRUE(fakes.messages.lastText().startsWith(c.text)) << fakes.messages.lastText().toStdString();
         EXPECT_EQ(fakes.messages.shown()[0].icon, c.icon) << c.reply.constData();
         EXPECT_EQ(fakes.messages.shown()[0].caption, QStringLiteral("提示信息"));
-        EXPECT_EQ(share().UserId, QStringLiteral("demo"));
+        EXPECT_EQ(share().session().userId(), QStringLiteral("demo"));
     }
     EXPECT_FALSE(QFile::exists(settingsPath()));
 }
@@ -296,7 +296,7 @@ TEST_F(LoginUnitTest, UnreadableLoginPayloadSavesNothing)
     ASSERT_EQ(fakes.messages.shown().size(), 1);
     EXPECT_EQ(fakes.messages.shown()[0].icon, MessageIcon::Error);
     EXPECT_FALSE(QFile::exists(settingsPath()));
-    EXPECT_EQ(share().UserProfile.CurrentGameId, 0);
+    EXPECT_EQ(share().session().profile().CurrentGameId, 0);
     EXPECT_EQ(fakeService.posts().size(), 1);
 }
 
@@ -313,7 +313,7 @@ TEST_F(LoginUnitTest, ProfileFailureKeepsTheSavedSettingsAndTheAccountKey)
     ASSERT_EQ(fakes.messages.shown().size(), 1);
     EXPECT_EQ(fakes.messages.lastText(), QStringLiteral("0:"));
     EXPECT_EQ(fakes.messages.shown()[0].icon, MessageIcon::Error);
-    EXPECT_EQ(share().UserId, QStringLiteral("12X345"));
+    EXPECT_EQ(share().session().userId(), QStringLiteral("12X345"));
     EXPECT_EQ(settingsFile(settingsPath()).readString(QStringLiteral("User"), QStringLiteral("UserId"), {}),
               QStringLiteral("demo"));
     EXPECT_FALSE(settingsFile(settingsPath()).valueExists(QStringLiteral("User"), QStringLiteral("Pass")));
@@ -326,7 +326,7 @@ TEST_F(LoginUnitTest, EmptyProfileReplyIsAccepted)
     ASSERT_EQ(fakeService.posts().size(), 2);
     fakeService.reply(1, "");
     EXPECT_EQ(login->state(), LoginState::Done) << fakes.messages.lastText().toStdString();
-    EXPECT_TRUE(share().UserProfile.Holdings.isEmpty());
+    EXPECT_TRUE(share().session().profile().Holdings.isEmpty());
 }
 
 TEST_F(LoginUnitTest, EnterStartsOneSignInOnly)
@@ -338,7 +338,7 @@ TEST_F(LoginUnitTest, EnterStartsOneSignInOnly)
     EXPECT_EQ(login->state(), LoginState::LoggingIn);
     login->cbbUserName->setEditText(QStringLiteral("other"));
     pressKey(login->EditPassword, Qt::Key_Return);
-    EXPECT_EQ(share().UserId, QStringLiteral("demo"));
+    EXPECT_EQ(share().session().userId(), QStringLiteral("demo"));
     ASSERT_EQ(fakeService.posts().size(), 1);
     login.reset();
     fakeService.reply(0, LoginOk);
@@ -369,7 +369,6 @@ TEST_F(LoginUnitTest, EscapeClosesTheQuoteWindowAndCancels)
     EXPECT_EQ(login->state(), LoginState::Cancelled);
     ASSERT_EQ(fakes.windows.closeRequests().size(), 1);
     EXPECT_EQ(fakes.windows.closeRequests()[0].first, QStringLiteral("TMorlixeFlashHQ"));
-    EXPECT_NE(share().QuoteWindowHandle, 0u);
     fakeService.reply(0, LoginOk);
     EXPECT_TRUE(fakes.messages.shown().isEmpty()) << "a reply to a closed window is dropped";
     EXPECT_EQ(fakeService.posts().size(), 1);
@@ -417,11 +416,11 @@ TEST_F(LoginUnitTest, CodeListComesFromTheCacheAtOnceAndFromTheServerLater)
     server.setRoute("/codes/ajax.xml", reply("{text:'600000   浦发银行PFYH',value:'600000'}"));
     WorkerThreads workers;
     auto login = makeLogin(&workers);
-    ASSERT_EQ(share().StockDirectory.count(), 1);
-    EXPECT_TRUE(share().StockDirectory.Items().first().startsWith("000001"));
+    ASSERT_EQ(share().stockDirectory().count(), 1);
+    EXPECT_TRUE(share().stockDirectory().Items().first().startsWith("000001"));
 
-    ASSERT_TRUE(waitUntil([&] { return share().StockDirectory.Items().value(0).startsWith("600000"); }));
-    EXPECT_EQ(share().StockDirectory.count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return share().stockDirectory().Items().value(0).startsWith("600000"); }));
+    EXPECT_EQ(share().stockDirectory().count(), 1);
 }
 
 TEST_F(LoginUnitTest, RememberedPasswordIsShownAgain)

@@ -2,7 +2,7 @@
 
 #include "GuiApplication.h"
 #include "common/GbkCodec.h"
-#include "startup/GlobalShare.h"
+#include "settings/UserSettings.h"
 #include "support/FakePlatform.h"
 #include "tracking/forms/MiniHtmlDelegate.h"
 #include "tracking/forms/TrackAlertWindow.h"
@@ -25,17 +25,14 @@ namespace {
 class TrackUnitTest : public ::testing::Test
 {
 protected:
-    TrackUnitTest() : m_share(m_dir.path())
+    TrackUnitTest()
     {
         guiApplication();
-        m_share.UrlList = {QStringLiteral("grzy=/grzy.asp"), QStringLiteral("lscpjl=/history.asp")};
-        m_share.ServerUrl = QStringLiteral("http://site");
-        m_share.Options.soundFile = m_dir.filePath(QStringLiteral("msg.wav"));
-        QFile wav(m_share.Options.soundFile);
+        m_options.soundFile = m_dir.filePath(QStringLiteral("msg.wav"));
+        QFile wav(m_options.soundFile);
         EXPECT_TRUE(wav.open(QIODevice::WriteOnly));
-        m_form = std::make_unique<TFormTrack>(
-            TrackShare{m_share.ServerList, m_share.ServerUrl, m_share.UrlList, m_share.Options},
-            m_platform.platform());
+        m_form = std::make_unique<TFormTrack>(TrackShare{nullptr, m_serverUrl, m_urls, m_options},
+                                              m_platform.platform());
     }
 
     void releaseRight(Qt::KeyboardModifiers keys)
@@ -46,7 +43,9 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    GlobalShare m_share;
+    const QString m_serverUrl = QStringLiteral("http://site");
+    const QStringList m_urls{QStringLiteral("grzy=/grzy.asp"), QStringLiteral("lscpjl=/history.asp")};
+    ProgramOptions m_options;
     FakePlatform m_platform;
     std::unique_ptr<TFormTrack> m_form;
 };

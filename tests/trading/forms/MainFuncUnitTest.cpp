@@ -46,17 +46,19 @@ protected:
     MainFuncUnitTest() : m_share(m_dir.path())
     {
         guiApplication();
-        m_share.ServiceUrl = s("http://app/");
-        m_share.UserId = s("U1");
-        m_share.UserProfile.InitialCapital = s("1000000");
-        m_share.UserProfile.MoneyValues = {s("900000"), s("1000000")};
-        m_share.UserProfile.Holdings = {s("600000,浦发银行,1000,1000,10.00,10.00"),
-                                        s("000001,平安银行,200,0,5,5")};
-        m_share.UserProfile.PermittedKinds = s("A");
+        m_share.session().chooseServer(s("http://app/"));
+        m_share.session().setUserId(s("U1"));
+        TUserInfo profile;
+        profile.InitialCapital = s("1000000");
+        profile.MoneyValues = {s("900000"), s("1000000")};
+        profile.Holdings = {s("600000,浦发银行,1000,1000,10.00,10.00"), s("000001,平安银行,200,0,5,5")};
+        profile.PermittedKinds = s("A");
+        m_share.session().setProfile(profile);
         // A Wednesday morning, well past the panel's first second.
         m_platform.clock.set(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
-        m_panel = std::make_unique<TFormMainFunc>(m_platform.platform(), m_service, m_share,
-                                                  m_dir.filePath(s("client.ini")), m_config);
+        m_panel =
+            std::make_unique<TFormMainFunc>(m_platform.platform(), m_service, TradingShare::from(m_share),
+                                            m_dir.filePath(s("client.ini")), m_config);
         m_platform.clock.advanceMs(5000);
     }
 
@@ -69,7 +71,7 @@ protected:
     qsizetype lastPost(const char* endpoint) const
     {
         for (qsizetype i = m_service.posts().size() - 1; i >= 0; --i) {
-            if (m_service.posts().at(i).url == m_share.ServiceUrl + s(endpoint))
+            if (m_service.posts().at(i).url == m_share.session().serviceUrl() + s(endpoint))
                 return i;
         }
         ADD_FAILURE() << "no post to " << endpoint;
@@ -80,7 +82,7 @@ protected:
     {
         QStringList endpoints;
         for (const FakeServiceClient::Post& post : m_service.posts())
-            endpoints.append(post.url.mid(m_share.ServiceUrl.size()));
+            endpoints.append(post.url.mid(m_share.session().serviceUrl().size()));
         return endpoints;
     }
 
@@ -97,7 +99,7 @@ TEST_F(MainFuncUnitTest, CreationFillsFundsAndHoldingsFromTheProfile)
     EXPECT_EQ(m_panel->CurrentPage(), s("Stock"));
     EXPECT_EQ(m_panel->GridMoney.cell(1, 2), s("900000"));
     EXPECT_EQ(m_panel->GridStock.rowCount(), 3);
-    EXPECT_EQ(m_share.HoldingCodes, (QStringList{s("股票代码"), s("600000"), s("000001")}));
+    EXPECT_EQ(m_panel->HoldingCodes(), (QStringList{s("股票代码"), s("600000"), s("000001")}));
     EXPECT_EQ(m_panel->lbStockCount->text(), s("股票个数：2"));
     EXPECT_EQ(m_panel->lbHint->text(), s("点击行情栏及买五卖五区的买卖价格可快速进行买卖"));
 
@@ -153,17 +155,17 @@ TEST_F(MainFuncUnitTest, FailedOrDamagedAccountRepliesKeepTheGrids)
     const QStringList money = m_panel->GridMoney.columnTexts(1);
     const QStringList stock = m_panel->GridStock.rowTexts(1);
 
-    m_panel->RequestUserInfo(m_share.UserId);
+    m_panel->RequestUserInfo(m_share.session().userId());
     m_service.failTransport(lastPost("userinfo.dll"), 7);
     ASSERT_EQ(m_platform.messages.shown().size(), 1);
     EXPECT_EQ(m_platform.messages.shown().at(0).caption, s("提示信息"));
     EXPECT_EQ(m_platform.messages.shown().at(0).icon, MessageIcon::Information);
-    m_panel->RequestUserInfo(m_share.UserId);
+    m_panel->RequestUserInfo(m_share.session().userId());
     m_service.reply(lastPost("userinfo.dll"), gbk("1:账户不存在"));
     EXPECT_EQ(m_platform.messages.lastText(), s("账户不存在"));
-    m_panel->RequestUserInfo(m_share.UserId);
+    m_panel->RequestUserInfo(m_share.session().userId());
     m_service.reply(lastPost("userinfo.dll"), gbk("0:1,免费赛,A,1000000|800000,10"));
-    EXPECT_EQ(m_share.UserProfile.MoneyValues.size(), 2) << "a cut profile is not read";
+    EXPECT_EQ(m_share.session().profile().MoneyValues.size(), 2) << "a cut profile is not read";
 
     for (const char* body : {"1:error", "0:abc", "0:"}) {
         m_panel->RequestMoney();
@@ -190,19 +192,19 @@ TEST_F(MainFuncUnitTest, AccountRepliesUpdateFundsHoldingsAndTotals)
     StringGrid& hold = m_panel->quotes->GridHold;
     hold.setRowCount(2);
     hold.setRowTexts(1, {s("000002"), s("万科A"), s("1.00"), s("8.00")});
-    m_panel->RequestUserInfo(m_share.UserId);
+    m_panel->RequestUserInfo(m_share.session().userId());
     m_service.reply(lastPost("userinfo.dll"),
                     gbk("0:1,免费赛,A,1000000|800000,1000000|000002,万科,100,100,7,7"));
     EXPECT_EQ(m_panel->GridMoney.cell(1, 2), s("800000"));
     EXPECT_EQ(m_panel->lbStockCount->text(), s("股票个数：1"));
     EXPECT_EQ(m_panel->GridStock.cell(1, 1), s("万科A")) << "the quote's name";
     EXPECT_EQ(m_panel->lbMarketValue->text(), s("市值合计：800.00元"));
-    EXPECT_EQ(m_share.HoldingCodes, (QStringList{s("股票代码"), s("000002")}));
+    EXPECT_EQ(m_panel->HoldingCodes(), (QStringList{s("股票代码"), s("000002")}));
 
     m_panel->RequestStocks();
     m_service.reply(lastPost("stocks.dll"), gbk("0:000002,万科,100,7.00|600000,浦发银行,300,9.8|"));
     EXPECT_EQ(m_panel->GridSaleStocks.rowCount(), 3);
-    EXPECT_EQ(m_share.HoldingCodes, (QStringList{s("股票代码"), s("000002"), s("600000")}));
+    EXPECT_EQ(m_panel->HoldingCodes(), (QStringList{s("股票代码"), s("000002"), s("600000")}));
 }
 
 TEST_F(MainFuncUnitTest, SellPageFollowsTheServersSellableList)

@@ -94,9 +94,11 @@ protected:
     {
         guiApplication();
         fake.clock.set(QDateTime(QDate(2026, 12, 16), QTime(10, 0))); // a Wednesday
-        share.UserProfile.PermittedKinds = s("AZ");
-        share.Options.confirmOrders = false;
-        share.StockDirectory.setItems(
+        TUserInfo profile;
+        profile.PermittedKinds = s("AZ");
+        share.session().setProfile(profile);
+        share.options().confirmOrders = false;
+        share.stockDirectory().setItems(
             {directoryEntry("600000", "浦发银行"), directoryEntry("000002", "万科A"),
              directoryEntry("600036", "招商银行"), directoryEntry("000001", "平安银行"),
              directoryEntry("580001", "某某权证"), directoryEntry("600519", "贵州茅台")});
@@ -127,9 +129,17 @@ protected:
             book->setCell(col(BookColumn::Volume), bookSeparatorRow + 1, s("800"));
         }
 
-        entry = std::make_unique<TOrderEntry>(
-            OrderEntryContext{platform, share, settingsPath, GridMoney, GridStock, GridSaleStocks, quotes,
-                              sender, [this](const QString& name) { page = name; }, [this] { return page; }});
+        entry = std::make_unique<TOrderEntry>(OrderEntryContext{
+            platform,
+            {share.stockDirectory(), share.session(), share.options(), share.quoteSources().choice()},
+            settingsPath,
+            GridMoney,
+            GridStock,
+            GridSaleStocks,
+            quotes,
+            sender,
+            [this](const QString& name) { page = name; },
+            [this] { return page; }});
         auto* layout = new QHBoxLayout(&window);
         layout->addWidget(entry->BuyPage());
         layout->addWidget(entry->SalePage());
@@ -470,7 +480,7 @@ TEST_F(OrderEntryTest, TheBuyableQuantityLeavesRoomForTheFee)
 
 TEST_F(OrderEntryTest, WarrantPriceKeepsThreeDecimalsOnTheWireAndInTheConfirmation)
 {
-    share.Options.confirmOrders = true;
+    share.options().confirmOrders = true;
     quotes.GridTemp.setRowTexts(1, quoteRow("580001", "某某权证", "0.122", "0.123", "0.120"));
     buy().FillFromQuote(quoteRowFacts(quotes.GridTemp, 1), 0.123);
     buy().TypeQuantity(s("1000"));
@@ -483,17 +493,17 @@ TEST_F(OrderEntryTest, WarrantPriceKeepsThreeDecimalsOnTheWireAndInTheConfirmati
     EXPECT_EQ(service.field(0, s("msg")), s("r,580001,某某权证,SH,Z,0.123,1000"));
     // 1000 × 0.123 × 1.0015 = 123.1845.
     EXPECT_EQ(GridMoney.cell(1, 2), s("99876.8155"));
-    EXPECT_TRUE(share.Options.confirmOrders);
+    EXPECT_TRUE(share.options().confirmOrders);
 }
 
 TEST_F(OrderEntryTest, TickedCancelSendsNothingButSwitchesConfirmationOff)
 {
-    share.Options.confirmOrders = true;
+    share.options().confirmOrders = true;
     fillSale(2, "100");
     answerConfirmation(false, true);
     sale().Submit();
     EXPECT_EQ(posts(), 0);
-    EXPECT_FALSE(share.Options.confirmOrders);
+    EXPECT_FALSE(share.options().confirmOrders);
     const Result<IniFile> settings = IniFile::load(settingsPath);
     ASSERT_TRUE(settings);
     EXPECT_FALSE(settings->readBool(s("User"), s("EntrustConfirm"), true));

@@ -49,18 +49,18 @@ protected:
         m_configPath = m_dir.filePath(QStringLiteral("config.ini"));
         ASSERT_TRUE(layOutProgramFolder(server, m_dir.path()));
         m_share = std::make_unique<GlobalShare>(m_dir.path());
-        initialiseModules(*m_share, m_configPath);
+        initialiseModules(m_share->site(), m_share->session(), m_configPath);
         // They fetch the stock directory that the code lookups search.
         m_loginJobs = std::make_unique<WorkerThreads>();
 
-        TFormLogin login(m_fakes.platform(), m_service, *m_share,
+        TFormLogin login(m_fakes.platform(), m_service, LoginShare::from(*m_share),
                          portableProgramFolders(m_dir.filePath(QStringLiteral("morlix-client"))),
                          m_loginJobs.get());
         ASSERT_TRUE(
             signInAs(login, QStringLiteral("demo"), QStringLiteral("demo123"), m_fakes.messages, 15000));
         ASSERT_TRUE(loadPanelConfig(*m_share, m_configPath, m_config));
-        m_panel = std::make_unique<TFormMainFunc>(m_fakes.platform(), m_service, *m_share, settingsPath(),
-                                                  m_config);
+        m_panel = std::make_unique<TFormMainFunc>(m_fakes.platform(), m_service, TradingShare::from(*m_share),
+                                                  settingsPath(), m_config);
     }
 
     QString settingsPath() const { return m_dir.filePath(QStringLiteral("morlix-client.ini")); }
@@ -213,11 +213,11 @@ TEST_F(PanelNextDayTest, BuyIsFilledAndHeldThenPartSoldOnTheNextTradingDay)
         }
     }
     ASSERT_FALSE(code.isEmpty()) << "demo already holds every candidate";
-    m_share->Options.confirmOrders = false;
+    m_share->options().confirmOrders = false;
 
     // 买入: the code box looks the stock up and fills the price with the best ask, which crosses the
     // book, so the server fills the order at once.
-    ASSERT_TRUE(waitUntil([&] { return m_share->StockDirectory.count() > 0; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return m_share->stockDirectory().count() > 0; }, 15000));
     TOrderPage& buy = *m_panel->orderEntry().BuyPage();
     auto* btnBuy = buy.findChild<QPushButton*>(QStringLiteral("btnBuy"));
     m_panel->CommandBuy();
@@ -263,7 +263,7 @@ TEST_F(PanelNextDayTest, BuyIsFilledAndHeldThenPartSoldOnTheNextTradingDay)
     signIn(m_server);
     if (HasFatalFailure())
         return;
-    m_share->Options.confirmOrders = false;
+    m_share->options().confirmOrders = false;
     TOrderPage& nextDay = *m_panel->orderEntry().SalePage();
     const auto sellable = [&nextDay] {
         return nextDay.findChild<QLabel*>(QStringLiteral("lbSaleNumber"))->text();
