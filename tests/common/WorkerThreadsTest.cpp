@@ -5,6 +5,7 @@
 #include "support/WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ public:
             cancel.clearWaker();
         }
         ++m_log.runsEnded;
-        Q_EMIT Ended(QThread::currentThread());
+        deliver(&WaitingJob::Ended, QThread::currentThread());
         m_running = false;
     }
 
@@ -68,6 +69,27 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_woken = false;
+};
+
+// Builds a list on its own thread and hands it over with the thread it ran on.
+class ListJob final : public BackgroundJob
+{
+    Q_OBJECT
+
+public:
+    ListJob() = default;
+    Q_DISABLE_COPY_MOVE(ListJob)
+
+    void run(CancelToken&) override
+    {
+        QStringList rows;
+        for (int i = 0; i < 100; ++i)
+            rows.append(QString::number(i));
+        deliver(&ListJob::Built, rows, QThread::currentThread());
+    }
+
+Q_SIGNALS:
+    void Built(const QStringList& rows, QThread* on);
 };
 
 class ThrowingJob final : public BackgroundJob
@@ -119,6 +141,38 @@ TEST(WorkerThreads, ResultsArriveQueuedOnTheReceiversThread)
     EXPECT_TRUE(waitUntil([&] { return workers.count() == 0 && !emittedOn.isEmpty(); }));
     ASSERT_EQ(emittedOn.size(), 1);
     EXPECT_NE(emittedOn[0], receiver.thread()) << "the job ran on a thread of its own";
+}
+
+TEST(WorkerThreads, DeliveredValuesArriveOnTheReceiversThreadAndNeverAfterItIsGone)
+{
+    WorkerThreads workers;
+    QObject receiver;
+    QStringList received;
+    QThread* builtOn = nullptr;
+    auto job = std::make_unique<ListJob>();
+    BackgroundJob::deliverTo(job.get(), &ListJob::Built, &receiver,
+                             [&](const QStringList& rows, QThread* on) {
+                                 EXPECT_EQ(QThread::currentThread(), receiver.thread());
+                                 received = rows;
+                                 builtOn = on;
+                             });
+    workers.start(std::move(job));
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }));
+    EXPECT_EQ(received.size(), 100);
+    EXPECT_EQ(received.last(), QStringLiteral("99"));
+    EXPECT_NE(builtOn, receiver.thread());
+
+    // The receiver goes before the value is handed over: nothing runs for it.
+    int lateCalls = 0;
+    auto gone = std::make_unique<QObject>();
+    auto late = std::make_unique<ListJob>();
+    BackgroundJob::deliverTo(late.get(), &ListJob::Built, gone.get(),
+                             [&](const QStringList&, QThread*) { ++lateCalls; });
+    workers.start(std::move(late));
+    gone.reset();
+    ASSERT_TRUE(waitUntil([&] { return workers.count() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lateCalls, 0);
 }
 
 TEST(WorkerThreads, AJobThatThrowsEndsAndIsReleased)
