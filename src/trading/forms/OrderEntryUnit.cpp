@@ -3,7 +3,6 @@
 #include "common/Formats.h"
 #include "common/GbkCodec.h"
 #include "common/Platform.h"
-#include "common/ProgramPaths.h"
 #include "common/StringGrid.h"
 #include "marketdata/QuoteRowFacts.h"
 #include "marketdata/StockSearchUnit.h"
@@ -47,10 +46,8 @@ TOrderEntry::TOrderEntry(OrderEntryContext context, QObject* parent)
     OrderPageContext pageContext{
         m_context.platform, m_context.share, m_context.userSettingsPath, m_context.quotes,
         [this](OrderTicket& order, double funds, qint64 shares) { return send(order, funds, shares); }};
-    // One picture for both pages, so the default advert is decoded once.
-    const QPixmap advert(programFolderForThisProgram() + QStringLiteral("/DefaultAd.jpg"));
-    m_buyPage = new TOrderPage(false, pageContext, m_context.share.stockDirectory, nullptr, advert);
-    m_salePage = new TOrderPage(true, pageContext, SaleDirectory, &m_context.GridSaleStocks, advert);
+    m_buyPage = new TOrderPage(false, pageContext, m_context.share.stockDirectory, nullptr);
+    m_salePage = new TOrderPage(true, pageContext, SaleDirectory, &m_context.GridSaleStocks);
     for (TOrderPage* page : {m_buyPage.data(), m_salePage.data()})
         connect(page, &TOrderPage::advertClicked, this, &TOrderEntry::advertClicked);
     connect(&m_context.sender, &OrderSender::orderDone, this, &TOrderEntry::orderDone);

@@ -5,11 +5,12 @@
 #include "trading/forms/OrderShare.h"
 
 #include <QObject>
-#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+
+class QPixmap;
 
 namespace morlix {
 

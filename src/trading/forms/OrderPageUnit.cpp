@@ -100,11 +100,11 @@ constexpr ControlNames saleNames{
 } // namespace
 
 TOrderPage::TOrderPage(bool sell, OrderPageContext context, TStockSearch& directory, StringGrid* saleStocks,
-                       const QPixmap& advert, QWidget* parent)
+                       QWidget* parent)
     : QWidget(parent), m_context(std::move(context)), m_saleStocks(saleStocks), m_ticket(sell)
 {
     setObjectName(sell ? QStringLiteral("Sale") : QStringLiteral("Buy"));
-    buildControls(advert);
+    buildControls();
     // Before the lookup connects its own: an edit first forgets the stock, then the lookup may pick.
     connect(m_code, &QLineEdit::textChanged, this, &TOrderPage::onCodeEdited);
     m_lookup = new TStockSearchGroup(m_code, directory, m_codeList, this);
@@ -124,7 +124,7 @@ TOrderPage::~TOrderPage()
     m_lookupPolls.cancelAll();
 }
 
-void TOrderPage::buildControls(const QPixmap& advert)
+void TOrderPage::buildControls()
 {
     const ControlNames& names = isSell() ? saleNames : buyNames;
     if (!isSell())
@@ -147,7 +147,6 @@ void TOrderPage::buildControls(const QPixmap& advert)
     m_advert = named(new QLabel(this), names.advert);
     m_advert->setCursor(Qt::PointingHandCursor);
     m_advert->setAlignment(Qt::AlignCenter);
-    m_advert->setPixmap(advert);
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(buildForm());

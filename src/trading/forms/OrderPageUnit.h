@@ -58,9 +58,9 @@ public:
 
     // `directory` is searched by the code box: the stock directory for a buy, the sellable stocks for
     // a sell. `saleStocks` is the sellable list "股票代码,股票名称,可卖数量,买入价" (sell page only).
-    // All must outlive the page.
+    // All must outlive the page. The advert is set by whoever rotates them.
     TOrderPage(bool sell, OrderPageContext context, TStockSearch& directory, StringGrid* saleStocks,
-               const QPixmap& advert, QWidget* parent = nullptr);
+               QWidget* parent = nullptr);
     ~TOrderPage() override;
 
     bool isSell() const { return m_ticket.isSell(); }
@@ -106,7 +106,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildControls(const QPixmap& advert);
+    void buildControls();
     QWidget* buildForm();
     void onCodeEdited(const QString& text);
     void onCodePicked();
