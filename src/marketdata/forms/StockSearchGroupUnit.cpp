@@ -8,6 +8,7 @@
 #include <QListWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace morlix {
 
@@ -46,6 +47,13 @@ TStockSearchGroup::~TStockSearchGroup()
 
 void TStockSearchGroup::onTextChanged(const QString& text)
 {
+    // "PFYH" typed key by key: after "PF" picked 浦发银行 the box shows 600000, and "Y" must go on
+    // with "PF" rather than make the code "600000Y".
+    const QString typedBeforePick = std::exchange(m_typedBeforePick, QString());
+    if (!typedBeforePick.isEmpty() && text.size() > m_code.size() && text.startsWith(m_code) && m_edit) {
+        m_edit->setText(typedBeforePick + text.mid(m_code.size()));
+        return;
+    }
     m_pickedFromList = false;
     m_directory.Search(toGbk(text));
     const QList<QByteArray>& results = m_directory.Results();
@@ -60,6 +68,8 @@ void TStockSearchGroup::onTextChanged(const QString& text)
     } else if (results.size() == 1) {
         hideList();
         pick(results.front());
+        if (!m_code.isEmpty() && text != m_code)
+            m_typedBeforePick = text;
         Q_EMIT OnSelect(m_edit);
     } else {
         const int rowHeight = std::max(m_list->sizeHintForRow(0), 1);

@@ -55,6 +55,9 @@ private:
     QString m_code;
     QString m_name;
     bool m_pickedFromList = false;
+    // A single match of a partial query picked by typing: the query typed, which the box's owner
+    // replaces by the code. Keys typed after the code continue that query.
+    QString m_typedBeforePick;
 };
 
 } // namespace morlix

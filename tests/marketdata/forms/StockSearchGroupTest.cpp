@@ -75,6 +75,27 @@ TEST_F(StockSearchGroup, SingleMatchIsPickedAtOnce)
     EXPECT_EQ(selected.front().front().value<QLineEdit*>(), m_edit);
 }
 
+TEST_F(StockSearchGroup, KeysAfterAPickByTypingGoOnWithTheTypedQuery)
+{
+    // The box's owner shows the picked code, as the order pages do.
+    QObject::connect(m_group.get(), &TStockSearchGroup::OnSelect, m_edit, [this] {
+        const QSignalBlocker quiet(m_edit);
+        if (!m_group->Name().isEmpty())
+            m_edit->setText(m_group->Code());
+    });
+    QTest::keyClicks(m_edit, QStringLiteral("zsy"));
+    EXPECT_EQ(m_edit->text(), u("600036"));
+    QTest::keyClicks(m_edit, QStringLiteral("h"));
+    EXPECT_EQ(m_edit->text(), u("600036"));
+    EXPECT_EQ(m_group->Name(), u("招商银行"));
+
+    // Any other edit of the shown code is a query of its own.
+    QTest::keyClick(m_edit, Qt::Key_Home);
+    QTest::keyClicks(m_edit, QStringLiteral("1"));
+    EXPECT_EQ(m_edit->text(), u("1600036"));
+    EXPECT_TRUE(m_group->Name().isEmpty());
+}
+
 TEST_F(StockSearchGroup, NoMatchTakesTheTypedTextAsCode)
 {
     QSignalSpy selected(m_group.get(), &TStockSearchGroup::OnSelect);

@@ -42,11 +42,11 @@ QString s(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
-QByteArray directoryEntry(const char* code, const char* name)
+QByteArray directoryEntry(const char* code, const char* name, const char* initials = "XX")
 {
     QByteArray gbkName = toGbk(s(name));
     gbkName.append(QByteArray(8 - gbkName.size(), ' '));
-    return QByteArray(code) + "   " + gbkName + "XX";
+    return QByteArray(code) + "   " + gbkName + initials;
 }
 
 // Quote row: code, name, change %, last, change, bid, ask, lots, turnover, open, previous close.
@@ -99,7 +99,7 @@ protected:
         share.session().setProfile(profile);
         share.options().confirmOrders = false;
         share.stockDirectory().setItems(
-            {directoryEntry("600000", "浦发银行"), directoryEntry("000002", "万科A"),
+            {directoryEntry("600000", "浦发银行", "PFYH"), directoryEntry("000002", "万科A"),
              directoryEntry("600036", "招商银行"), directoryEntry("000001", "平安银行"),
              directoryEntry("580001", "某某权证"), directoryEntry("600519", "贵州茅台")});
         GridMoney.setCell(1, 2, s("100000"));
@@ -289,11 +289,28 @@ TEST_F(OrderEntryTest, ACodeTypedOnTheSellPageThatIsNotHeldIsRefused)
     code->setFocus();
     QTest::keyClicks(code, s("601988"));
     EXPECT_EQ(window.focusWidget(), code);
-    EXPECT_TRUE(code->text().endsWith(s("01988"))) << code->text().toStdString();
+    EXPECT_EQ(code->text(), s("601988"));
     EXPECT_EQ(control<QDoubleSpinBox>(sale(), "EditSalePrice")->value(), 0.0);
     sale().Submit();
     EXPECT_EQ(lastMessage(), s("您没有该股票，不能卖出！"));
     EXPECT_EQ(posts(), 0);
+}
+
+TEST_F(OrderEntryTest, InitialsTypedKeyByKeyGoOnAfterTheirStockWasPicked)
+{
+    buy().FocusCode();
+    auto* code = control<QLineEdit>(buy(), "EditBuyCode");
+    // "PF" alone finds 浦发银行 and the box shows its code; "YH" goes on with the initials.
+    QTest::keyClicks(code, s("PFYH"));
+    EXPECT_EQ(code->text(), s("600000"));
+    EXPECT_EQ(buy().Ticket().code(), s("600000"));
+    EXPECT_EQ(text(buy(), "lbBuyName"), s("浦发银行"));
+    EXPECT_EQ(window.focusWidget(), code) << "a pick by typing leaves the focus where the keys go";
+
+    // A key that leads the initials nowhere shows them as typed, with no stock.
+    QTest::keyClicks(code, s("Z"));
+    EXPECT_EQ(code->text(), s("PFYHZ"));
+    EXPECT_TRUE(buy().Ticket().code() == s("PFYHZ") && text(buy(), "lbBuyName").isEmpty());
 }
 
 TEST_F(OrderEntryTest, ARefusalGivesBackWhatThatOrderStillTakesWhateverArrivedMeanwhile)
