@@ -7,6 +7,7 @@
 #include "marketdata/QuoteReply.h"
 #include "marketdata/forms/PriceCellCursor.h"
 #include "marketdata/forms/QuoteGridDelegate.h"
+#include "marketdata/forms/StockChartView.h"
 #include "settings/QuoteServerChoice.h"
 
 #include <QHBoxLayout>
@@ -149,12 +150,13 @@ void TQuoteArea::makePageViews(const PageParts& parts)
     // A click or a key that makes a quote row current shows that row's book.
     StringGrid* grid = &quotes;
     connect(quoteView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [grid, quoteModel](const QModelIndex& current) {
+            [this, page, grid, quoteModel](const QModelIndex& current) {
                 if (!current.isValid())
                     return;
                 const int row = quoteModel->gridRow(current.row());
                 grid->setCurrentRow(row);
                 selectQuoteRow(*grid, row);
+                showChart(page, *grid, row);
             });
 
     auto* layout = static_cast<QHBoxLayout*>(page->layout());
@@ -210,6 +212,32 @@ void TQuoteArea::priceReleased(const PageParts& parts, bool book, const QPoint& 
                         row > bookSeparatorRow);
 }
 
+StockChartView* TQuoteArea::chartOf(const QWidget* tab) const
+{
+    for (const auto& [page, chart] : m_charts) {
+        if (page == tab)
+            return chart;
+    }
+    return nullptr;
+}
+
+void TQuoteArea::showChart(QWidget* page, const StringGrid& quotes, int row)
+{
+    const QString code = row > 0 && row < quotes.rowCount() ? quotes.cell(0, row).trimmed() : QString();
+    if (code.isEmpty())
+        return;
+    StockChartView* chart = chartOf(page);
+    if (!chart) {
+        // Made on first use, so that the area shows as soon as before.
+        chart = new StockChartView(m_clock, m_servers, page);
+        static_cast<QHBoxLayout*>(page->layout())->addWidget(chart, 1);
+        chart->show();
+        m_charts.emplace_back(page, chart);
+        Q_EMIT chartMade(chart);
+    }
+    chart->showStock(code);
+}
+
 std::optional<QuoteRowFacts> TQuoteArea::QuoteOf(const QString& code) const
 {
     for (const StringGrid* grid : {&GridHold, &GridTemp, &GridSelect}) {
@@ -260,6 +288,15 @@ void TQuoteArea::StartHoldPolling(THQThreadCtrl::CodeSource codes, QuoteServerCh
         std::make_unique<THQThreadCtrl>(0, GridHold, std::move(codes), servers, m_clock, intervalMs);
     connect(m_holdPolling.get(), &THQThreadCtrl::PollEnded, this, &TQuoteArea::holdPollEnded);
     connect(m_holdPolling.get(), &THQThreadCtrl::WM_QUOTES_DONE, this, &TQuoteArea::WM_QUOTES_DONE);
+    // The charts fetch their minute bars on the quotes' schedule.
+    connect(m_holdPolling.get(), &THQThreadCtrl::WM_QUOTES_DONE, this, [this] {
+        for (const auto& [page, chart] : m_charts) {
+            if (chart->isVisible())
+                chart->refresh();
+        }
+    });
+    for (const auto& [page, chart] : m_charts)
+        chart->setServers(&servers);
     m_holdPolling->Start();
     m_staleTimer.start();
 }
