@@ -128,6 +128,21 @@ TEST_F(ChartBars, DaysTheMarketRanFollowTheHistoryAndSurviveARestart)
     EXPECT_EQ(after[3].values[3], "10.50");
 }
 
+TEST_F(ChartBars, RollingADayRecordsEveryAccountsClosingAssets)
+{
+    ASSERT_TRUE(m_market->advanceDay());
+    ASSERT_TRUE(m_market->advanceDay());
+    QSqlQuery query(m_database->handle());
+    ASSERT_TRUE(query.exec(
+        QStringLiteral("SELECT day, assets FROM mk_account_day WHERE account_id = 2 ORDER BY day")));
+    QStringList days;
+    while (query.next()) {
+        days.append(query.value(0).toString());
+        EXPECT_DOUBLE_EQ(query.value(1).toDouble(), 100000.0);
+    }
+    EXPECT_EQ(days, (QStringList{QStringLiteral("2026-12-16"), QStringLiteral("2026-12-17")}));
+}
+
 TEST_F(ChartBars, HistoryStaysInsideTheLimitsOfEveryKind)
 {
     for (const server::SecurityInfo& info : m_market->securities()) {
