@@ -30,7 +30,7 @@ QString equityCurveSvg(double capital, const QList<ClosingAssets>& days, double 
     values.append(now);
     double low = *std::min_element(values.cbegin(), values.cend());
     double high = *std::max_element(values.cbegin(), values.cend());
-    const double pad = std::max((high - low) * 0.08, std::max(capital, 1.0) * 0.002);
+    const double pad = std::max((high - low) * 0.1, std::max(capital, 1.0) * 0.0002);
     low -= pad;
     high += pad;
     const double plotWidth = width - left - right;
