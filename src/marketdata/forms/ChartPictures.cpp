@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ const QColor averageLineColour(230, 150, 0);
 const QColor crossColour(120, 120, 120);
 const std::array<QColor, 3> averageColours{QColor(60, 60, 60), QColor(230, 150, 0), QColor(170, 40, 200)};
 
-constexpr int priceLines = 4; // grid lines above and below the middle line
+constexpr int mostPriceLines = 4; // grid lines above and below the middle line
 constexpr int sessionMorning = 9 * 60 + 30;
 constexpr int sessionMorningEnd = 11 * 60 + 30;
 constexpr int sessionAfternoon = 13 * 60;
@@ -81,6 +82,13 @@ void drawCrossPrice(QPainter& painter, const ChartFrame& frame, int y, const QSt
     painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, text);
 }
 
+// Grid lines above and below the middle one: as many as leave room for their labels.
+int priceLinesOf(const ChartFrame& frame)
+{
+    const int labelHeight = QFontMetrics(frame.font).height() + 2;
+    return std::clamp(frame.price.height() / (2 * labelHeight), 1, mostPriceLines);
+}
+
 void drawPanes(QPainter& painter, const ChartFrame& frame)
 {
     painter.setPen(gridColour);
@@ -115,7 +123,9 @@ MinuteChartPicture::MinuteChartPicture(const MinuteChart& chart, const QRect& ar
 {
     m_sessionSlots = std::all_of(chart.bars.begin(), chart.bars.end(),
                                  [](const MinuteBar& bar) { return sessionSlot(bar.minute) >= 0; });
-    m_slots = m_sessionSlots ? 240 : std::max<int>(240, static_cast<int>(chart.bars.size()));
+    // Minutes one after the other fill whole hours, so that a line just begun is not lost at the left.
+    const int hours = (static_cast<int>(chart.bars.size()) + 59) / 60;
+    m_slots = m_sessionSlots ? 240 : std::max(1, hours) * 60;
     const double base = chart.prevClose;
     double reach = base * 0.005;
     double low = base;
@@ -191,6 +201,7 @@ void MinuteChartPicture::paint(QPainter& painter, std::optional<QPoint> cursor) 
     const double base = m_chart.prevClose;
     const QFontMetrics metrics(m_frame.font);
     // Grid and both scales: the middle line is the previous close.
+    const int priceLines = priceLinesOf(m_frame);
     for (int k = -priceLines; k <= priceLines; ++k) {
         const double price = (m_top + m_bottom) / 2 + k * (m_top - m_bottom) / (2.0 * priceLines + 0.2);
         const int y = yOfPrice(price);
@@ -209,18 +220,27 @@ void MinuteChartPicture::paint(QPainter& painter, std::optional<QPoint> cursor) 
     }
     // Hour marks: 10:30, 11:30/13:00 and 14:00 in a day of the exchange's hours.
     painter.setPen(gridColour);
-    for (int slot : {60, 120, 180}) {
+    for (int slot = 60; slot < m_slots; slot += 60) {
         const int x = static_cast<int>(pane.left() + slot * pane.width() / static_cast<double>(m_slots));
         painter.drawLine(x, pane.top(), x, m_frame.volume.bottom());
     }
     drawPanes(painter, m_frame);
+    painter.setPen(textColour);
+    const QRect under(pane.left(), m_frame.volume.top() - metrics.height(), pane.width(), metrics.height());
     if (m_sessionSlots) {
-        painter.setPen(textColour);
-        const int y = m_frame.volume.top() - metrics.height();
-        const QRect under(pane.left(), y, pane.width(), metrics.height());
         painter.drawText(under, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("09:30"));
         painter.drawText(under, Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("11:30/13:00"));
         painter.drawText(under, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("15:00"));
+    } else if (!m_chart.bars.empty()) {
+        // Minutes one after the other: the first and the latest are named.
+        painter.drawText(under, Qt::AlignLeft | Qt::AlignVCenter, minuteText(m_chart.bars.front().minute));
+        const QString latest = minuteText(m_chart.bars.back().minute);
+        const int x = static_cast<int>(xOfSlot(static_cast<int>(m_chart.bars.size()) - 1));
+        const int width = metrics.horizontalAdvance(latest);
+        if (x - width / 2 > pane.left() + width + 4)
+            painter.drawText(
+                QRect(std::min(x - width / 2, pane.right() - width), under.top(), width, under.height()),
+                Qt::AlignCenter, latest);
     }
 
     // Volumes, coloured by the move from the minute before.
@@ -236,27 +256,23 @@ void MinuteChartPicture::paint(QPainter& painter, std::optional<QPoint> cursor) 
         before = bar.price;
     }
 
-    // The lines, in one path each.
+    // The lines as polylines of one-pixel pens, which the painter draws without a stroker.
     if (!m_chart.bars.empty()) {
-        QPainterPath priceLine;
-        QPainterPath averageLine;
+        QPolygonF priceLine;
+        QPolygonF averageLine;
+        priceLine.reserve(static_cast<qsizetype>(m_chart.bars.size()));
+        averageLine.reserve(static_cast<qsizetype>(m_chart.bars.size()));
         for (size_t i = 0; i < m_chart.bars.size(); ++i) {
             const MinuteBar& bar = m_chart.bars[i];
-            const QPointF p(xOfSlot(slotOf(bar, i)), yOfPrice(bar.price));
-            const QPointF a(p.x(), yOfPrice(bar.average));
-            if (i == 0) {
-                priceLine.moveTo(p);
-                averageLine.moveTo(a);
-            } else {
-                priceLine.lineTo(p);
-                averageLine.lineTo(a);
-            }
+            const double x = xOfSlot(slotOf(bar, i));
+            priceLine.append(QPointF(x, yOfPrice(bar.price)));
+            averageLine.append(QPointF(x, yOfPrice(bar.average)));
         }
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(QPen(averageLineColour, 1));
-        painter.drawPath(averageLine);
-        painter.setPen(QPen(priceLineColour, 1.3));
-        painter.drawPath(priceLine);
+        painter.drawPolyline(averageLine);
+        painter.setPen(QPen(priceLineColour, 1));
+        painter.drawPolyline(priceLine);
         painter.setRenderHint(QPainter::Antialiasing, false);
     }
 
@@ -344,6 +360,7 @@ void DayChartPicture::paint(QPainter& painter, std::optional<QPoint> cursor) con
     painter.setFont(m_frame.font);
     const QRect& pane = m_frame.price;
     const QFontMetrics metrics(m_frame.font);
+    const int priceLines = priceLinesOf(m_frame);
     for (int k = 0; k <= 2 * priceLines; ++k) {
         const double price = m_bottom + k * (m_top - m_bottom) / (2 * priceLines);
         const int y = yOfPrice(price);

@@ -30,7 +30,7 @@ struct ChartFrame
 // 分时: the price line and the average line against the previous close, the price scale on the left,
 // the percent scale on the right, the minutes' volumes below. A day that keeps to the exchange's hours
 // fills 240 minutes from 09:30 to 15:00 without the midday break; minutes outside them (a market
-// open around the clock) are drawn one after the other.
+// open around the clock) are drawn one after the other on a scale of whole hours.
 class MinuteChartPicture
 {
 public:
