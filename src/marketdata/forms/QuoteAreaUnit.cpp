@@ -27,6 +27,11 @@ namespace {
 
 constexpr int staleCheckMs = 1000;
 
+QString codeOfRow(const StringGrid& quotes, int row)
+{
+    return row > 0 && row < quotes.rowCount() ? quotes.cell(0, row).trimmed() : QString();
+}
+
 void sizeQuoteView(QTableView& view)
 {
     view.verticalHeader()->hide();
@@ -214,16 +219,16 @@ void TQuoteArea::priceReleased(const PageParts& parts, bool book, const QPoint& 
 
 StockChartView* TQuoteArea::chartOf(const QWidget* tab) const
 {
-    for (const auto& [page, chart] : m_charts) {
-        if (page == tab)
-            return chart;
+    for (const ChartParts& parts : m_charts) {
+        if (parts.page == tab)
+            return parts.chart;
     }
     return nullptr;
 }
 
 void TQuoteArea::showChart(QWidget* page, const StringGrid& quotes, int row)
 {
-    const QString code = row > 0 && row < quotes.rowCount() ? quotes.cell(0, row).trimmed() : QString();
+    const QString code = codeOfRow(quotes, row);
     if (code.isEmpty())
         return;
     StockChartView* chart = chartOf(page);
@@ -232,10 +237,21 @@ void TQuoteArea::showChart(QWidget* page, const StringGrid& quotes, int row)
         chart = new StockChartView(m_clock, m_servers, page);
         static_cast<QHBoxLayout*>(page->layout())->addWidget(chart, 1);
         chart->show();
-        m_charts.emplace_back(page, chart);
+        m_charts.push_back({page, &quotes, chart});
         Q_EMIT chartMade(chart);
     }
     chart->showStock(code);
+}
+
+void TQuoteArea::followShownRow(const ChartParts& parts)
+{
+    // The chart shows the stock whose book is shown, which new rows may have moved to another stock.
+    const std::shared_ptr<QuoteGridLink> link = quoteGridLink(*parts.quotes);
+    const QString code = codeOfRow(*parts.quotes, link ? link->Tag : parts.quotes->currentRow());
+    if (!code.isEmpty() && code != parts.chart->feed().code())
+        parts.chart->showStock(code);
+    else
+        parts.chart->refresh();
 }
 
 std::optional<QuoteRowFacts> TQuoteArea::QuoteOf(const QString& code) const
@@ -276,6 +292,10 @@ void TQuoteArea::ShowLookedUpQuote(const QuotePollResult& result)
 {
     const std::shared_ptr<QuoteGridLink> link = quoteGridLink(GridTemp);
     applyQuoteRows(GridTemp, result.rows, result.SelectedRow, link ? link->BookGrid.data() : nullptr);
+    for (const ChartParts& parts : m_charts) {
+        if (parts.quotes == &GridTemp)
+            followShownRow(parts);
+    }
 }
 
 void TQuoteArea::StartHoldPolling(THQThreadCtrl::CodeSource codes, QuoteServerChoice& servers,
@@ -290,13 +310,13 @@ void TQuoteArea::StartHoldPolling(THQThreadCtrl::CodeSource codes, QuoteServerCh
     connect(m_holdPolling.get(), &THQThreadCtrl::WM_QUOTES_DONE, this, &TQuoteArea::WM_QUOTES_DONE);
     // The charts fetch their minute bars on the quotes' schedule.
     connect(m_holdPolling.get(), &THQThreadCtrl::WM_QUOTES_DONE, this, [this] {
-        for (const auto& [page, chart] : m_charts) {
-            if (chart->isVisible())
-                chart->refresh();
+        for (const ChartParts& parts : m_charts) {
+            if (parts.chart->isVisible())
+                followShownRow(parts);
         }
     });
-    for (const auto& [page, chart] : m_charts)
-        chart->setServers(&servers);
+    for (const ChartParts& parts : m_charts)
+        parts.chart->setServers(&servers);
     m_holdPolling->Start();
     m_staleTimer.start();
 }

@@ -114,7 +114,14 @@ private:
     void makePageViews(const PageParts& parts);
     void priceReleased(const PageParts& parts, bool book, const QPoint& position);
     void holdPollEnded(bool ok, int serverIndex, const QString& serverUrl);
+    struct ChartParts
+    {
+        QWidget* page;
+        const StringGrid* quotes;
+        StockChartView* chart;
+    };
     void showChart(QWidget* page, const StringGrid& quotes, int row);
+    void followShownRow(const ChartParts& parts);
     QString serverName(int index, const QString& url) const;
 
     const Clock& m_clock;
@@ -130,7 +137,7 @@ private:
     // Pages with views, for the price clicks.
     std::vector<PageParts> m_pagesWithViews;
     // Pages with their charts.
-    std::vector<std::pair<QWidget*, StockChartView*>> m_charts;
+    std::vector<ChartParts> m_charts;
 };
 
 } // namespace morlix

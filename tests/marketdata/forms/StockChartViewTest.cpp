@@ -5,6 +5,7 @@
 #include "TestHttpServer.h"
 #include "WaitUntil.h"
 #include "marketdata/HQBuySale.h"
+#include "marketdata/QuoteReply.h"
 #include "marketdata/forms/QuoteAreaUnit.h"
 #include "settings/QuoteServerChoice.h"
 
@@ -155,6 +156,29 @@ TEST_F(ChartAreaFixture, AServiceWithoutChartsKeepsTheQuotesAsBefore)
     EXPECT_EQ(area.GridHold.cell(0, 1), QStringLiteral("600000"));
     EXPECT_EQ(area.GridBuySaleHold.cell(col(BookColumn::Price), 0), QStringLiteral("11"));
     EXPECT_EQ(servers.current().index, 0);
+}
+
+TEST_F(ChartAreaFixture, TheTemporaryPagesChartFollowsTheLookedUpStock)
+{
+    server.setRoute("/hq/chart.dll", Route::ok(minuteReply));
+    startPolling();
+    const auto lookUp = [&](const char* code) {
+        QByteArray record = quoteRecord();
+        record.replace(0, 6, code);
+        QuotePollResult result;
+        result.ok = true;
+        result.rows = ProcessQuoteReply(record, QByteArray("1") + code).value();
+        area.ShowLookedUpQuote(result);
+    };
+    lookUp("600000");
+    area.ShowTemporaryQuotes();
+    const QRect row = area.viewTemp->visualRect(area.viewTemp->model()->index(0, 1));
+    QTest::mouseClick(area.viewTemp->viewport(), Qt::LeftButton, {}, row.center());
+    StockChartView* chart = area.chartOf(area.tabTemp);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->feed().code(), QStringLiteral("600000"));
+    lookUp("600036");
+    EXPECT_EQ(chart->feed().code(), QStringLiteral("600036"));
 }
 
 TEST(StockChartView, ArrowsAndWheelMoveAndZoomTheCandles)
