@@ -15,6 +15,13 @@ HttpResponse badRequest(const char* why)
     return HttpResponse::plain(400, QByteArray(why));
 }
 
+HttpResponse chartReply(Result<QByteArray> reply)
+{
+    if (!reply)
+        return HttpResponse::plain(500, QByteArrayLiteral("The chart could not be read"));
+    return {200, std::move(reply).value()};
+}
+
 } // namespace
 
 HttpResponse chartResponse(Market& market, const QUrl& url)
@@ -24,24 +31,18 @@ HttpResponse chartResponse(Market& market, const QUrl& url)
     const QString kind = query.queryItemValue(QStringLiteral("kind"), QUrl::FullyDecoded);
     if (stock.isEmpty())
         return badRequest("chart.dll needs a stock");
-    Result<QByteArray> reply = Result<QByteArray>::failure(QString());
-    if (kind == QStringLiteral("minute")) {
-        reply = market.minuteChartReply(stock);
-    } else if (kind == QStringLiteral("day")) {
-        int count = defaultChartDays;
-        if (query.hasQueryItem(QStringLiteral("count"))) {
-            bool ok = false;
-            count = query.queryItemValue(QStringLiteral("count")).toInt(&ok);
-            if (!ok || count < 1 || count > maxChartDays)
-                return badRequest("count must be a whole number from 1 to 500");
-        }
-        reply = market.dayChartReply(stock, count);
-    } else {
+    if (kind == QStringLiteral("minute"))
+        return chartReply(market.minuteChartReply(stock));
+    if (kind != QStringLiteral("day"))
         return badRequest("kind must be minute or day");
+    int count = defaultChartDays;
+    if (query.hasQueryItem(QStringLiteral("count"))) {
+        bool ok = false;
+        count = query.queryItemValue(QStringLiteral("count")).toInt(&ok);
+        if (!ok || count < 1 || count > maxChartDays)
+            return badRequest("count must be a whole number from 1 to 500");
     }
-    if (!reply)
-        return HttpResponse::plain(500, QByteArrayLiteral("The chart could not be read"));
-    return {200, std::move(reply).value()};
+    return chartReply(market.dayChartReply(stock, count));
 }
 
 } // namespace morlix::server
