@@ -1,6 +1,7 @@
 #include "community/CommunityPages.h"
 
 #include "Contests.h"
+#include "community/EquityCurve.h"
 #include "community/Html.h"
 #include "http/ApplicationEndpoints.h"
 #include "store/AccountKeys.h"
@@ -217,7 +218,8 @@ QByteArray homePage(const Account& account, const std::optional<ReportView>& fig
     return htmlPage(QStringLiteral("个人首页"), body);
 }
 
-QByteArray reportPage(const Account& account, const std::optional<ReportView>& figures)
+QByteArray reportPage(const Account& account, const std::optional<ReportView>& figures,
+                      const QList<ClosingAssets>& days)
 {
     QString body = QStringLiteral("<p>用户：<b>%1</b></p>").arg(htmlEscape(shownName(account)));
     body += accountLinks(account);
@@ -238,6 +240,10 @@ QByteArray reportPage(const Account& account, const std::optional<ReportView>& f
         for (const auto& [name, value] : items)
             body += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>").arg(name, value);
         body += QStringLiteral("</table>");
+        body += QStringLiteral("<h2>资产曲线</h2>");
+        body += equityCurveSvg(r.initial, days, r.available + r.frozen + r.marketValue);
+        body += QStringLiteral(
+            "<p class=\"note\">每个交易日收盘时的总资产，最后一点为现在；虚线为初始资金。</p>");
     }
     return htmlPage(QStringLiteral("业绩报告"), body);
 }
@@ -319,7 +325,7 @@ QByteArray newsPageBody(const QDateTime& now, const QList<HotStockView>& hot, co
     body += names.join(QStringLiteral("、")) + QStringLiteral("</p>");
     if (!orders.isEmpty())
         body += QStringLiteral("<p><b>高手最新委托</b></p>") + orderRows(namesOf(experts), orders);
-    return htmlPage(QStringLiteral("禾岚网快讯"), body);
+    return popupPage(QStringLiteral("禾岚网快讯"), body);
 }
 
 QStringList advertPictureNames()

@@ -2,6 +2,7 @@
 
 #include "community/WebExchange.h"
 #include "store/AccountStore.h"
+#include "store/AssetHistory.h"
 #include "store/CommunityQueries.h"
 
 #include <QDateTime>
@@ -31,7 +32,9 @@ QString registerForm(const QString& error);
 QString trackPageBody(const Account& me, const QList<Account>& experts, const QList<qint64>& followed,
                       const QString& formToken, const QString& notice);
 QByteArray homePage(const Account& account, const std::optional<ReportView>& figures);
-QByteArray reportPage(const Account& account, const std::optional<ReportView>& figures);
+// The figures and the asset curve over `days`, the account's closing assets.
+QByteArray reportPage(const Account& account, const std::optional<ReportView>& figures,
+                      const QList<ClosingAssets>& days);
 QByteArray historyPage(const Account& account, const QList<DealView>& deals);
 QByteArray rankingPage(int group, const QList<RankView>& rows);
 QByteArray expertOrdersPage(const QList<Account>& experts, const QList<OrderView>& orders);

@@ -87,7 +87,9 @@ std::optional<WebReply> CommunitySite::communityPage(const WebRequest& request)
         return advertPicture(request.path[1]);
     if (std::optional<StaticPage> fixed = staticPage(path))
         return page(fixed->title, fixed->body);
-    return std::nullopt;
+    // The pages of the sites' folders answer under the community root too, where the site's
+    // navigation points.
+    return sitePage(request);
 }
 
 std::optional<WebReply> CommunitySite::sitePage(const WebRequest& request)
@@ -247,7 +249,8 @@ WebReply CommunitySite::accountPage(const WebRequest& request, const QString& pa
     if (page == QStringLiteral("user/history.html"))
         reply.body = historyPage(*shown, m_queries.deals(shown->id, 200));
     else if (page == QStringLiteral("user/report.html"))
-        reply.body = reportPage(*shown, figures);
+        reply.body =
+            reportPage(*shown, figures, closingAssetsOf(m_db, shown->id).value_or(QList<ClosingAssets>()));
     else
         reply.body = homePage(*shown, figures);
     return reply;

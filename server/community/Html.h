@@ -10,8 +10,11 @@ QString htmlEscape(const QString& text);
 // GBK bytes from the database (stock names) made safe for HTML.
 QString htmlEscapeGbk(const QByteArray& gbk);
 
-// A whole page in GBK: no scripts, a plain style sheet, a title and a link back to the home page.
+// A whole page of the site in GBK, no scripts: the site's frame (a header with the contest's name and
+// the navigation, a footer) and its one style sheet around the title and `body`.
 QByteArray htmlPage(const QString& title, const QString& body);
+// The same without the frame, for the client's news pop-up, which shows the page in a small window.
+QByteArray popupPage(const QString& title, const QString& body);
 
 // Two decimals without separators, as the pages show money and prices.
 QString moneyText(double amount);

@@ -2,6 +2,7 @@
 
 #include "community/CommunitySite.h"
 #include "http/ApplicationEndpoints.h"
+#include "http/ChartEndpoint.h"
 #include "http/DownloadEndpoints.h"
 #include "http/Envelope.h"
 #include "http/FormFields.h"
@@ -82,10 +83,15 @@ HttpResponse ContestHttpServer::route(const HttpRequest& request)
         Result<QByteArray> notice = m_parts.downloads.notice();
         return notice ? HttpResponse{200, *notice} : notFound();
     }
-    if (parts.size() == 2 && parts[1] == QStringLiteral("BinStock.dll")) {
+    if (parts.size() == 2 &&
+        (parts[1] == QStringLiteral("BinStock.dll") || parts[1] == QStringLiteral("chart.dll"))) {
         for (int n = 1; n <= ServedPaths::quoteSiteCount; ++n) {
-            if (parts[0] == ServedPaths::quoteSite(n))
-                return get ? quoteRequest(request) : wrongMethod();
+            if (parts[0] != ServedPaths::quoteSite(n))
+                continue;
+            if (!get)
+                return wrongMethod();
+            return parts[1] == QStringLiteral("chart.dll") ? chartResponse(m_parts.market, request.url)
+                                                           : quoteRequest(request);
         }
         return notFound();
     }

@@ -44,6 +44,8 @@ Status Market::seedIfEmpty()
         if (!sql.run(QStringLiteral("INSERT OR REPLACE INTO mk_state (key, value) VALUES ('trade_day', ?)"),
                      {dayText(firstDay)}))
             return loggedDatabaseFailure();
+        if (Status first = recordFirstDay(firstDay); !first)
+            return first;
         if (Status committed = transaction.commit(); !committed)
             return committed;
     }
@@ -57,11 +59,14 @@ Status Market::load()
         sql.run(QStringLiteral("SELECT value FROM mk_state WHERE key = 'trade_day'"), {});
     if (!day)
         return loggedDatabaseFailure();
-    m_state->tradeDay =
+    const QDate loadedDay =
         (*day)->next() ? QDate::fromString((*day)->value(0).toString(), Qt::ISODate) : QDate();
     (*day)->finish();
-    if (!m_state->tradeDay.isValid())
-        m_state->tradeDay = m_clock.now().date();
+    if (loadedDay != m_state->tradeDay || !loadedDay.isValid())
+        m_state->minuteLines.clear();
+    m_state->tradeDay = loadedDay.isValid() ? loadedDay : m_clock.now().date();
+    if (Status first = loadFirstDay(); !first)
+        return first;
 
     const Result<QSqlQuery*> rows = sql.run(
         QStringLiteral("SELECT code, name, pinyin, prev_close, open, last, high, low, volume, turnover,"
@@ -226,6 +231,7 @@ void Market::step()
     }
     for (const OrderRow& order : filled)
         m_state->forgetResting(order);
+    m_state->minuteLines.sample(m_state->board, m_clock.now().time());
     if (m_orderListener) {
         for (const OrderRow& order : filled)
             m_orderListener(order.id);
@@ -284,6 +290,7 @@ Status Market::rollDay(const QDate& newDay)
     }
     m_state->tradeDay = newDay;
     m_state->resting.clear();
+    m_state->minuteLines.clear();
     // Orders that expired with the day end as cancelled ones do: their followers hear of it.
     if (m_orderListener) {
         for (const qint64 orderId : expired)
@@ -303,6 +310,10 @@ Status Market::writeRolledDay(const QDate& newDay, QList<qint64>& expired)
         return loggedDatabaseFailure();
     if (Status accounts = rollAccounts(m_state->tradeDay, newDay); !accounts)
         return accounts;
+    if (Status bars = writeDayBars(m_state->tradeDay); !bars)
+        return bars;
+    if (Status first = recordFirstDay(m_state->tradeDay); !first)
+        return first;
     m_state->board.rollDay();
     if (Status persisted = persistQuotes(); !persisted)
         return persisted;
@@ -403,6 +414,10 @@ Status Market::rollAccounts(const QDate& oldDay, const QDate& newDay)
                          " WHERE account_id = ?"),
                      {dayGain, close, r.weekGain, r.weekStart, r.monthGain, r.monthStart, r.level,
                       rankOf(*assets, r.id), r.id}))
+            return loggedDatabaseFailure();
+        if (!sql.run(QStringLiteral("INSERT INTO mk_account_day (account_id, day, assets) VALUES (?, ?, ?)"
+                                    " ON CONFLICT (account_id, day) DO UPDATE SET assets = excluded.assets"),
+                     {r.id, dayText(oldDay), close}))
             return loggedDatabaseFailure();
     }
     return Status::success();

@@ -81,6 +81,12 @@ public:
     // "BinStock.dll": one record per requested code in request order.
     QByteArray quoteReply(const QList<QByteArray>& codes, const QByteArray& fields);
 
+    // "chart.dll" of a quote code (seven characters) or a six-digit code; an empty reply for an unknown
+    // code. Minute bars of the trading day, or the last `count` daily bars: the synthetic history before
+    // the data folder's first day, the days the market has run, and today's while the security trades.
+    Result<QByteArray> minuteChartReply(QByteArrayView stock);
+    Result<QByteArray> dayChartReply(QByteArrayView stock, int count);
+
     // Moves prices and matches resting orders while the market is open; the server calls it on a
     // timer. Every operation first settles the day when the clock has passed 16:30 of the trading
     // day (or a later date): resting orders expire, shares bought become sellable, figures roll.
@@ -122,6 +128,13 @@ private:
     // `expired` gets the orders that expired with the day.
     [[nodiscard]] Status writeRolledDay(const QDate& newDay, QList<qint64>& expired);
     [[nodiscard]] Status expireRestingOrders(QList<qint64>& expired);
+    // The closing bars of the day that ends, written in the transaction that rolls it.
+    [[nodiscard]] Status writeDayBars(const QDate& day);
+    // Reads the folder's first trading day; until one is recorded, the current trading day is the first.
+    [[nodiscard]] Status loadFirstDay();
+    // Records the folder's first trading day unless it has one: at the first start, and for a folder
+    // from before the charts when its first day rolls.
+    [[nodiscard]] Status recordFirstDay(const QDate& day);
     [[nodiscard]] Status rollAccounts(const QDate& oldDay, const QDate& newDay);
     Result<QByteArray> cancelOrder(qint64 accountId, const QList<QByteArray>& fields);
     // Where an order would deal against the book now; 0 while matching is closed or out of reach.

@@ -2,6 +2,7 @@
 
 // Shared by the parts of the market: its in-memory state, the rows it reads, and small helpers.
 
+#include "ChartBars.h"
 #include "Market.h"
 #include "QuoteBoard.h"
 #include "SecurityRules.h"
@@ -97,6 +98,10 @@ struct Market::State
     // Orders waiting for their price, by code, in the order they came; the same as the rows of
     // status "reported" in the database once a transaction has committed.
     QHash<QByteArray, QList<OrderRow>> resting;
+    // The trading day's minute bars; they begin again with each day.
+    MinuteLines minuteLines;
+    // The first trading day of this data folder: the synthetic history of the daily bars ends the day before.
+    QDate firstDay;
 
     void forgetResting(const OrderRow& order)
     {

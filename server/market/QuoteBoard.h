@@ -81,8 +81,10 @@ public:
     // digit first), in request order, an empty record for an unknown code; records joined by ";".
     QByteArray reply(const QList<QByteArray>& codes, const QByteArray& fields);
 
-private:
+    // By a requested code: six digits, or seven with the market digit first.
     SecurityQuote* findRequested(QByteArrayView requested);
+
+private:
     static QByteArray renderRecord(const SecurityQuote& quote, const QList<QByteArray>& fieldNames);
     void move(SecurityQuote& quote, std::mt19937_64& random);
 

@@ -147,6 +147,26 @@ CREATE TABLE web_sessions (
     R"sql(
 ALTER TABLE sessions ADD COLUMN address TEXT NOT NULL DEFAULT '';
 )sql",
+    // The daily bars of every day the market has run, for the charts, and every account's assets at
+    // each day's close, for its curve on the community site.
+    R"sql(
+CREATE TABLE mk_day_bar (
+  code   TEXT NOT NULL,
+  day    TEXT NOT NULL,
+  open   INTEGER NOT NULL,
+  high   INTEGER NOT NULL,
+  low    INTEGER NOT NULL,
+  close  INTEGER NOT NULL,
+  volume INTEGER NOT NULL,
+  PRIMARY KEY (code, day)
+);
+CREATE TABLE mk_account_day (
+  account_id INTEGER NOT NULL,
+  day        TEXT NOT NULL,
+  assets     REAL NOT NULL,
+  PRIMARY KEY (account_id, day)
+);
+)sql",
 };
 
 static_assert(std::size(schemaSteps) == Database::currentSchemaVersion);

@@ -25,7 +25,7 @@ public:
     QSqlDatabase handle() const { return m_db; }
     int schemaVersion() const;
 
-    static constexpr int currentSchemaVersion = 4;
+    static constexpr int currentSchemaVersion = 5;
 
 private:
     explicit Database(QSqlDatabase db) : m_db(std::move(db)) {}

@@ -233,6 +233,40 @@ TEST_F(CommunitySiteTest, EveryLinkOfTheConfigurationOpensAPage)
               403);
 }
 
+TEST_F(CommunitySiteTest, PagesShareTheFrameWhoseLinksAllOpen)
+{
+    const QByteArray cookie = browserCookie("demo");
+    const QRegularExpression link(QStringLiteral("href=\"(/[^\"]*)\""));
+    for (const char* path : {"community/", "community/help.html", "site1/rank.html?group=0", "site2/hot.html",
+                             "community/experts.html", "site1/user/report.html"}) {
+        const QString page = fromGbk(client().get(QString::fromLatin1(path), cookie).body);
+        ASSERT_TRUE(page.contains(QStringLiteral("<header class=\"site-head\">"))) << path;
+        EXPECT_TRUE(page.contains(QStringLiteral("禾岚网模拟炒股大赛"))) << path;
+        EXPECT_TRUE(page.contains(QStringLiteral("<footer class=\"site-foot\">"))) << path;
+        EXPECT_FALSE(page.contains(QStringLiteral("<script"))) << path;
+        const QString header = page.section(QStringLiteral("</header>"), 0, 0);
+        for (auto it = link.globalMatch(header); it.hasNext();) {
+            const QString target = it.next().captured(1).mid(1);
+            EXPECT_EQ(client().get(target, cookie).status, 200) << path << " -> " << target.toStdString();
+        }
+    }
+    // The news pop-up stays a bare page for the client's small window.
+    EXPECT_FALSE(client().get(QStringLiteral("community/news.html")).body.contains("site-head"));
+}
+
+TEST_F(CommunitySiteTest, ReportPageDrawsTheAssetCurveWithoutScript)
+{
+    const QByteArray cookie = browserCookie("demo");
+    const HttpReply reply = client().get(QStringLiteral("site1/user/report.html"), cookie);
+    ASSERT_EQ(reply.status, 200);
+    const QString page = fromGbk(reply.body);
+    EXPECT_TRUE(page.contains(QStringLiteral("<svg class=\"curve\"")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<polyline class=\"assets\"")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<line class=\"capital\"")));
+    EXPECT_FALSE(page.contains(QStringLiteral("<script")));
+    EXPECT_FALSE(page.contains(QStringLiteral("onload")));
+}
+
 TEST_F(CommunitySiteTest, AdvertListNamesJpegPicturesThatDecode)
 {
     const HttpReply list = client().get(local(m_adList));

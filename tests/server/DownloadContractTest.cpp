@@ -150,5 +150,42 @@ TEST_F(DownloadContractTest, CodeListEntriesHaveTheDirectoryLayout)
     EXPECT_TRUE(found->startsWith("600000"));
 }
 
+TEST_F(DownloadContractTest, ChartsAnswerOnEveryQuoteServer)
+{
+    const IniFile ini = config();
+    const int quoteServers = ini.readInteger(QStringLiteral("HQ"), QStringLiteral("count"), 0);
+    ASSERT_GE(quoteServers, 2);
+    for (int n = 1; n <= quoteServers; ++n) {
+        const QString chart =
+            localPath(ini.readString(QStringLiteral("HQ"), QStringLiteral("ip%1").arg(n), {})) +
+            QStringLiteral("chart.dll?stock=1600000");
+        const HttpReply minute = client().get(chart + QStringLiteral("&kind=minute"));
+        EXPECT_EQ(minute.status, 200);
+        EXPECT_TRUE(minute.body.startsWith("600000,")) << minute.body.toStdString();
+        const HttpReply days = client().get(chart + QStringLiteral("&kind=day&count=500"));
+        EXPECT_EQ(days.status, 200);
+        EXPECT_GE(days.body.count(';'), 120);
+    }
+
+    const struct
+    {
+        const char* path;
+        long status;
+    } cases[] = {
+        {"hq1/chart.dll?stock=1600000&kind=day&count=501", 400},
+        {"hq1/chart.dll?stock=1600000&kind=day&count=0", 400},
+        {"hq1/chart.dll?stock=1600000&kind=day&count=x", 400},
+        {"hq1/chart.dll?stock=1600000&kind=week", 400},
+        {"hq1/chart.dll?kind=minute", 400},
+        {"hq1/chart.dll?stock=1999999&kind=minute", 200},
+        {"vip/chart.dll?stock=1600000&kind=minute", 404},
+    };
+    for (const auto& c : cases) {
+        const HttpReply reply = client().get(QString::fromLatin1(c.path));
+        EXPECT_EQ(reply.status, c.status) << c.path;
+    }
+    EXPECT_EQ(client().get(QStringLiteral("hq1/chart.dll?stock=1999999&kind=day")).body, QByteArray());
+}
+
 } // namespace
 } // namespace morlix::test

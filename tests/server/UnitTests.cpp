@@ -1,6 +1,7 @@
 #include "ServerOptions.h"
 #include "common/GbkCodec.h"
 #include "common/IniFile.h"
+#include "community/EquityCurve.h"
 #include "http/FormFields.h"
 #include "site/CodeListWriter.h"
 #include "site/ConfigIniWriter.h"
@@ -149,6 +150,30 @@ TEST(ServerOptionsTest, ReadsOptionsAndRejectsMistakes)
           QStringList{QStringLiteral("--expert-interval"), QStringLiteral("0")},
           QStringList{QStringLiteral("--expert-interval"), QStringLiteral("soon")}})
         EXPECT_FALSE(server::ServerOptions::parse(wrong).ok()) << wrong.join(u' ').toStdString();
+}
+
+TEST(EquityCurveTest, OnePointForTheStartEachCloseAndNowAboutTheCapitalLine)
+{
+    const QString svg = server::equityCurveSvg(
+        1000000.0, {{QDate(2026, 12, 14), 1010000.0}, {QDate(2026, 12, 15), 990000.0}}, 1005000.0);
+    EXPECT_TRUE(svg.startsWith(QStringLiteral("<svg ")));
+    EXPECT_TRUE(svg.endsWith(QStringLiteral("</svg>")));
+    const QString points = svg.section(QStringLiteral("points=\""), 1).section(u'"', 0, 0);
+    const QStringList pairs = points.split(u' ');
+    ASSERT_EQ(pairs.size(), 4);
+    const auto yOf = [&](int i) { return pairs[i].section(u',', 1).toDouble(); };
+    const double capitalY = svg.section(QStringLiteral("y1=\""), 1).section(u'"', 0, 0).toDouble();
+    EXPECT_DOUBLE_EQ(yOf(0), capitalY); // starts at the capital
+    EXPECT_LT(yOf(1), capitalY);        // above it after a gain
+    EXPECT_GT(yOf(2), capitalY);        // below it after a loss
+    EXPECT_LT(yOf(3), capitalY);
+    EXPECT_LT(pairs[0].section(u',', 0, 0).toDouble(), pairs[3].section(u',', 0, 0).toDouble());
+    EXPECT_TRUE(svg.contains(QStringLiteral("2026-12-14")));
+    EXPECT_TRUE(svg.contains(QStringLiteral("#c62828"))); // ahead of the capital: red, as gains are
+
+    // A new account: the capital and now.
+    const QString fresh = server::equityCurveSvg(500000.0, {}, 500000.0);
+    EXPECT_EQ(fresh.section(QStringLiteral("points=\""), 1).section(u'"', 0, 0).split(u' ').size(), 2);
 }
 
 } // namespace

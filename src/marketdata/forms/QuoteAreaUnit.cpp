@@ -7,6 +7,7 @@
 #include "marketdata/QuoteReply.h"
 #include "marketdata/forms/PriceCellCursor.h"
 #include "marketdata/forms/QuoteGridDelegate.h"
+#include "marketdata/forms/StockChartView.h"
 #include "settings/QuoteServerChoice.h"
 
 #include <QHBoxLayout>
@@ -25,6 +26,11 @@ namespace morlix {
 namespace {
 
 constexpr int staleCheckMs = 1000;
+
+QString codeOfRow(const StringGrid& quotes, int row)
+{
+    return row > 0 && row < quotes.rowCount() ? quotes.cell(0, row).trimmed() : QString();
+}
 
 void sizeQuoteView(QTableView& view)
 {
@@ -149,12 +155,13 @@ void TQuoteArea::makePageViews(const PageParts& parts)
     // A click or a key that makes a quote row current shows that row's book.
     StringGrid* grid = &quotes;
     connect(quoteView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [grid, quoteModel](const QModelIndex& current) {
+            [this, page, grid, quoteModel](const QModelIndex& current) {
                 if (!current.isValid())
                     return;
                 const int row = quoteModel->gridRow(current.row());
                 grid->setCurrentRow(row);
                 selectQuoteRow(*grid, row);
+                showChart(page, *grid, row);
             });
 
     auto* layout = static_cast<QHBoxLayout*>(page->layout());
@@ -210,6 +217,43 @@ void TQuoteArea::priceReleased(const PageParts& parts, bool book, const QPoint& 
                         row > bookSeparatorRow);
 }
 
+StockChartView* TQuoteArea::chartOf(const QWidget* tab) const
+{
+    for (const ChartParts& parts : m_charts) {
+        if (parts.page == tab)
+            return parts.chart;
+    }
+    return nullptr;
+}
+
+void TQuoteArea::showChart(QWidget* page, const StringGrid& quotes, int row)
+{
+    const QString code = codeOfRow(quotes, row);
+    if (code.isEmpty())
+        return;
+    StockChartView* chart = chartOf(page);
+    if (!chart) {
+        // Made on first use, so that the area shows as soon as before.
+        chart = new StockChartView(m_clock, m_servers, page);
+        static_cast<QHBoxLayout*>(page->layout())->addWidget(chart, 1);
+        chart->show();
+        m_charts.push_back({page, &quotes, chart});
+        Q_EMIT chartMade(chart);
+    }
+    chart->showStock(code);
+}
+
+void TQuoteArea::followShownRow(const ChartParts& parts)
+{
+    // The chart shows the stock whose book is shown, which new rows may have moved to another stock.
+    const std::shared_ptr<QuoteGridLink> link = quoteGridLink(*parts.quotes);
+    const QString code = codeOfRow(*parts.quotes, link ? link->Tag : parts.quotes->currentRow());
+    if (!code.isEmpty() && code != parts.chart->feed().code())
+        parts.chart->showStock(code);
+    else
+        parts.chart->refresh();
+}
+
 std::optional<QuoteRowFacts> TQuoteArea::QuoteOf(const QString& code) const
 {
     for (const StringGrid* grid : {&GridHold, &GridTemp, &GridSelect}) {
@@ -248,6 +292,10 @@ void TQuoteArea::ShowLookedUpQuote(const QuotePollResult& result)
 {
     const std::shared_ptr<QuoteGridLink> link = quoteGridLink(GridTemp);
     applyQuoteRows(GridTemp, result.rows, result.SelectedRow, link ? link->BookGrid.data() : nullptr);
+    for (const ChartParts& parts : m_charts) {
+        if (parts.quotes == &GridTemp)
+            followShownRow(parts);
+    }
 }
 
 void TQuoteArea::StartHoldPolling(THQThreadCtrl::CodeSource codes, QuoteServerChoice& servers,
@@ -260,6 +308,15 @@ void TQuoteArea::StartHoldPolling(THQThreadCtrl::CodeSource codes, QuoteServerCh
         std::make_unique<THQThreadCtrl>(0, GridHold, std::move(codes), servers, m_clock, intervalMs);
     connect(m_holdPolling.get(), &THQThreadCtrl::PollEnded, this, &TQuoteArea::holdPollEnded);
     connect(m_holdPolling.get(), &THQThreadCtrl::WM_QUOTES_DONE, this, &TQuoteArea::WM_QUOTES_DONE);
+    // The charts fetch their minute bars on the quotes' schedule.
+    connect(m_holdPolling.get(), &THQThreadCtrl::WM_QUOTES_DONE, this, [this] {
+        for (const ChartParts& parts : m_charts) {
+            if (parts.chart->isVisible())
+                followShownRow(parts);
+        }
+    });
+    for (const ChartParts& parts : m_charts)
+        parts.chart->setServers(&servers);
     m_holdPolling->Start();
     m_staleTimer.start();
 }

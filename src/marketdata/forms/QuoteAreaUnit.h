@@ -22,6 +22,7 @@ namespace morlix {
 class Clock;
 class QuoteGridDelegate;
 class QuoteServerChoice;
+class StockChartView;
 
 // The quote area: the pager pageHQ with three pages, each a quote grid and its five-level book to
 // the right (the tabSelect page is kept but its tab hidden), and a status line that tells when the
@@ -69,6 +70,8 @@ public:
 
     // Gives `tab`'s page its views if it has none yet; a page becoming current does this itself.
     void ensurePageViews(QWidget* tab);
+    // The chart beside `tab`'s book: made when a row of the page is first selected, null until then.
+    StockChartView* chartOf(const QWidget* tab) const;
 
     // What the order pages ask of the quotes.
     // The quote row of `code`: from the held stocks' grid first, then the temporary and the chosen
@@ -88,6 +91,8 @@ Q_SIGNALS:
     void WM_QUOTES_DONE(int listId);
     // A page got its quote view and its book view.
     void pageViewsMade(QTableView* quoteView, QTableView* bookView);
+    // A page got its chart.
+    void chartMade(morlix::StockChartView* chart);
     // The mouse was released over a clickable price: the quote row of its stock, the price and
     // whether it is a bid (the quote's 买入价 or one of the book's bid levels).
     void PriceClicked(const morlix::QuoteRowFacts& stock, const QString& priceText, bool bid);
@@ -109,6 +114,14 @@ private:
     void makePageViews(const PageParts& parts);
     void priceReleased(const PageParts& parts, bool book, const QPoint& position);
     void holdPollEnded(bool ok, int serverIndex, const QString& serverUrl);
+    struct ChartParts
+    {
+        QWidget* page;
+        const StringGrid* quotes;
+        StockChartView* chart;
+    };
+    void showChart(QWidget* page, const StringGrid& quotes, int row);
+    void followShownRow(const ChartParts& parts);
     QString serverName(int index, const QString& url) const;
 
     const Clock& m_clock;
@@ -123,6 +136,8 @@ private:
     std::vector<PageParts> m_pagesWithoutViews;
     // Pages with views, for the price clicks.
     std::vector<PageParts> m_pagesWithViews;
+    // Pages with their charts.
+    std::vector<ChartParts> m_charts;
 };
 
 } // namespace morlix

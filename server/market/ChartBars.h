@@ -1,0 +1,70 @@
+#pragma once
+
+#include "QuoteBoard.h"
+#include "SecurityRules.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QTime>
+
+#include <vector>
+
+namespace morlix::server {
+
+// One minute of a security's day: the last price of the minute, the day's average price up to it and
+// the shares traded within it.
+struct MinuteBar
+{
+    int minute = 0; // minutes since midnight
+    Mils price = 0;
+    Mils average = 0;
+    qint64 volume = 0;
+};
+
+struct DayBar
+{
+    QDate day;
+    Mils open = 0;
+    Mils high = 0;
+    Mils low = 0;
+    Mils close = 0;
+    qint64 volume = 0; // shares
+};
+
+// The day's minute line of every security, sampled from the board: each sample adds a bar for a new
+// minute or updates the minute's bar. Kept in memory only; a restart begins the lines again.
+class MinuteLines
+{
+public:
+    void clear() { m_lines.clear(); }
+    void sample(const QuoteBoard& board, const QTime& now);
+    // The bars of `code` (six digits), oldest first; empty before its first trade of the day.
+    const std::vector<MinuteBar>& bars(const QByteArray& code) const;
+
+private:
+    struct Line
+    {
+        std::vector<MinuteBar> bars;
+        qint64 sampledVolume = 0;
+    };
+    QHash<QByteArray, Line> m_lines;
+};
+
+// The `days` trading days before `firstDay` of a security that closed at `lastClose` the day before
+// `firstDay`, oldest first. The same inputs always give the same bars, and every day stays inside the
+// security's daily limits.
+QList<DayBar> syntheticHistory(const SecurityInfo& info, Mils lastClose, const QDate& firstDay, int days);
+
+// The price a security closed at on the day before the market's first day: its listed price.
+Mils listedPrevClose(const QByteArray& code);
+
+// "chart.dll?kind=minute": the header "code,yyyyMMdd,previous close", then one record per minute
+// "HHmm,price,average,volume"; records joined by ";".
+QByteArray minuteChartText(const SecurityQuote& quote, const QDate& day, const std::vector<MinuteBar>& bars);
+// "chart.dll?kind=day": the header "code,count", then one record per day, oldest first,
+// "yyyyMMdd,open,high,low,close,volume"; records joined by ";".
+QByteArray dayChartText(const SecurityQuote& quote, const QList<DayBar>& bars);
+
+} // namespace morlix::server
