@@ -2,8 +2,11 @@
 // stocks, each beside a trivial request of the same kind to the same server in the same run, so the
 // ratio says what the work itself costs. Orders and their trivial partner are HTTP/1.0 POSTs with a
 // new connection each, as the client sends them; quotes and theirs are GETs on a kept connection.
+// Each also reports the server's own CPU time per request (server_us), which the load of other
+// programs on the machine moves far less than the rates.
 
 #include "ContestClient.h"
+#include "ProcessCpu.h"
 #include "ServerProcess.h"
 
 #include "common/GbkCodec.h"
@@ -93,10 +96,35 @@ void requireReady(benchmark::State& state, const BenchServer& server)
         state.SkipWithError("the server did not start or was not seeded");
 }
 
+// Reports the server's CPU time per iteration of the benchmark it lives in.
+class ServerCpu
+{
+public:
+    ServerCpu(benchmark::State& state, const BenchServer& server)
+        : m_state(state), m_pid(static_cast<pid_t>(server.process.pid())),
+          m_start(morlix::bench::processCpuMicros(m_pid))
+    {
+    }
+    ServerCpu(const ServerCpu&) = delete;
+    ServerCpu& operator=(const ServerCpu&) = delete;
+    ~ServerCpu()
+    {
+        const double used = morlix::bench::processCpuMicros(m_pid) - m_start;
+        if (m_state.iterations() > 0)
+            m_state.counters["server_us"] = used / static_cast<double>(m_state.iterations());
+    }
+
+private:
+    benchmark::State& m_state;
+    pid_t m_pid;
+    double m_start;
+};
+
 void BM_TrivialPost(benchmark::State& state)
 {
     BenchServer& server = benchServer();
     requireReady(state, server);
+    const ServerCpu cpu(state, server);
     for (auto _ : state) {
         // Routed and refused at once: no user id.
         const HttpReply reply = server.client->post(QStringLiteral("site1/dll/money.dll"), "time=1200", {});
@@ -120,6 +148,7 @@ void BM_OrderThroughWt(benchmark::State& state)
 {
     BenchServer& server = benchServer();
     requireReady(state, server);
+    const ServerCpu cpu(state, server);
     // Each account buys and then cancels that buy, so its funds never run out and every order stays
     // valid however long the run is.
     QList<QByteArray> openContracts(server.accountKeys.size());
@@ -151,6 +180,7 @@ void BM_TrivialGet(benchmark::State& state)
 {
     BenchServer& server = benchServer();
     requireReady(state, server);
+    const ServerCpu cpu(state, server);
     for (auto _ : state) {
         const HttpReply reply = server.client->get(QStringLiteral("site1/client/online.asp"));
         if (!reply.body.startsWith("MORLIX:"))
@@ -163,6 +193,7 @@ void BM_Quote100Stocks(benchmark::State& state)
 {
     BenchServer& server = benchServer();
     requireReady(state, server);
+    const ServerCpu cpu(state, server);
     for (auto _ : state) {
         const HttpReply reply = server.client->get(server.quotePath);
         if (reply.body.count(';') < 99)
