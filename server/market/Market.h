@@ -79,7 +79,7 @@ public:
     // "deal.dll".
     Result<QByteArray> dealReply(qint64 accountId);
     // "BinStock.dll": one record per requested code in request order.
-    QByteArray quoteReply(const QList<QByteArray>& codes, const QByteArray& fields);
+    QByteArray quoteReply(const QList<QByteArrayView>& codes, const QByteArray& fields);
 
     // Moves prices and matches resting orders while the market is open; the server calls it on a
     // timer. Every operation first settles the day when the clock has passed 16:30 of the trading
