@@ -142,14 +142,27 @@ std::optional<HttpResponse> ContestHttpServer::communityRequest(const HttpReques
     return HttpResponse{page->status, page->body, page->mimeType, page->headers};
 }
 
+std::optional<int> ContestHttpServer::siteIdOf(const QString& sitePath)
+{
+    if (m_siteIds.isEmpty()) {
+        for (const Site& listed : m_sites.sites())
+            m_siteIds.insert(listed.path, listed.id);
+    }
+    if (const auto known = m_siteIds.constFind(sitePath); known != m_siteIds.cend())
+        return *known;
+    if (std::optional<Site> listed = m_sites.findByPath(sitePath))
+        return listed->id;
+    return std::nullopt;
+}
+
 HttpResponse ContestHttpServer::siteRequest(const HttpRequest& request, const QString& sitePath,
                                             const QStringList& rest)
 {
     SiteRef site;
     if (sitePath == SiteStore::vipSitePath()) {
         site = SiteRef{SiteStore::vipSiteId, true};
-    } else if (std::optional<Site> listed = m_sites.findByPath(sitePath)) {
-        site = SiteRef{listed->id, false};
+    } else if (const std::optional<int> listed = siteIdOf(sitePath)) {
+        site = SiteRef{*listed, false};
     } else {
         return notFound();
     }
