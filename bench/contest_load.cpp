@@ -21,7 +21,6 @@
 #include <curl/curl.h>
 
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <queue>
 #include <random>
@@ -92,25 +91,6 @@ struct Counts
     int skipped = 0; // due while the contestant's previous request of that kind was still out
 };
 
-// The buy priced 5% below the reference: it rests instead of dealing, so the cancel that follows is
-// accepted and the funds come back.
-QByteArray restingBuy(const QByteArray& buyMessage)
-{
-    QList<QByteArray> fields = buyMessage.split(',');
-    const double below = std::floor(fields.value(5).toDouble() * 95.0) / 100.0;
-    fields[5] = QByteArray::number(below, 'f', 2);
-    return fields.join(',');
-}
-
-QByteArray contractOf(const QByteArray& body)
-{
-    const QByteArray text = body.trimmed();
-    qsizetype start = text.size();
-    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
-        --start;
-    return text.mid(start);
-}
-
 class LoadRun
 {
 public:
@@ -163,7 +143,7 @@ bool LoadRun::prepare()
         return false;
     }
     m_codesPerPoll = static_cast<int>(std::min<qsizetype>(m_options.stocksPerPoll, codes.size()));
-    m_buy = restingBuy(first.buyMessage("600000", QStringLiteral("浦发银行")));
+    m_buy = ContestClient::restingBuy(first.buyMessage("600000", QStringLiteral("浦发银行")));
 
     m_contestants.resize(static_cast<size_t>(m_options.contestants));
     for (int n = 0; n < m_options.contestants; ++n) {
@@ -333,7 +313,7 @@ void LoadRun::finish(Transfer& transfer, CURLcode result)
             c.openContract.clear();
         return;
     }
-    c.openContract = transfer.cancel ? QByteArray() : contractOf(transfer.body);
+    c.openContract = transfer.cancel ? QByteArray() : ContestClient::contractOf(transfer.body);
 }
 
 // The servers' CPU use while nobody asks anything (the market's price steps, timers): the run's CPU

@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -26,16 +25,6 @@ using morlix::test::HttpReply;
 using morlix::test::ServerProcess;
 
 constexpr int benchAccounts = 8;
-
-// The buy priced a little below the last price, within the daily limit: it rests instead of dealing, so
-// that the cancel which follows it is always accepted.
-QByteArray restingBuy(const QByteArray& buyMessage)
-{
-    QList<QByteArray> fields = buyMessage.split(',');
-    const double below = std::floor(fields.value(5).toDouble() * 95.0) / 100.0;
-    fields[5] = QByteArray::number(below, 'f', 2);
-    return fields.join(',');
-}
 
 struct BenchServer
 {
@@ -78,8 +67,8 @@ struct BenchServer
             QStringLiteral("hq1/BinStock.dll?stock=") + QString::fromLatin1(codes) +
             QStringLiteral("&field=(zdf),zx,(rzd),bj1,sj1,cjl,cje,jkp,zsp,sj5,sl5,sj4,sl4,sj3,sl3,sj2,sl2,"
                            "sj1,sl1,bj1,bl1,bj2,bl2,bj3,bl3,bj4,bl4,bj5,bl5");
-        orderMessages = {restingBuy(client->buyMessage("600000", QStringLiteral("浦发银行"))),
-                         restingBuy(client->buyMessage("000001", QStringLiteral("平安银行")))};
+        orderMessages = {ContestClient::restingBuy(client->buyMessage("600000", QStringLiteral("浦发银行"))),
+                         ContestClient::restingBuy(client->buyMessage("000001", QStringLiteral("平安银行")))};
         ready = count == 100 && !accountKeys.isEmpty();
     }
 };
@@ -134,16 +123,6 @@ void BM_TrivialPost(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The contract number at the end of an accepted order's reply.
-QByteArray contractOf(const QByteArray& body)
-{
-    const QByteArray text = body.trimmed();
-    qsizetype start = text.size();
-    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
-        --start;
-    return text.mid(start);
-}
-
 void BM_OrderThroughWt(benchmark::State& state)
 {
     BenchServer& server = benchServer();
@@ -169,7 +148,7 @@ void BM_OrderThroughWt(benchmark::State& state)
         if (reply.body.startsWith("0:")) {
             state.counters["accepted"] += 1;
             if (buying)
-                openContracts[account] = contractOf(reply.body);
+                openContracts[account] = ContestClient::contractOf(reply.body);
         }
         ++n;
     }
