@@ -2,8 +2,11 @@
 // stocks, each beside a trivial request of the same kind to the same server in the same run, so the
 // ratio says what the work itself costs. Orders and their trivial partner are HTTP/1.0 POSTs with a
 // new connection each, as the client sends them; quotes and theirs are GETs on a kept connection.
+// Each also reports the server's own CPU time per request (server_us), which the load of other
+// programs on the machine moves far less than the rates.
 
 #include "ContestClient.h"
+#include "ProcessCpu.h"
 #include "ServerProcess.h"
 
 #include "common/GbkCodec.h"
@@ -12,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -23,16 +25,6 @@ using morlix::test::HttpReply;
 using morlix::test::ServerProcess;
 
 constexpr int benchAccounts = 8;
-
-// The buy priced a little below the last price, within the daily limit: it rests instead of dealing, so
-// that the cancel which follows it is always accepted.
-QByteArray restingBuy(const QByteArray& buyMessage)
-{
-    QList<QByteArray> fields = buyMessage.split(',');
-    const double below = std::floor(fields.value(5).toDouble() * 95.0) / 100.0;
-    fields[5] = QByteArray::number(below, 'f', 2);
-    return fields.join(',');
-}
 
 struct BenchServer
 {
@@ -75,8 +67,8 @@ struct BenchServer
             QStringLiteral("hq1/BinStock.dll?stock=") + QString::fromLatin1(codes) +
             QStringLiteral("&field=(zdf),zx,(rzd),bj1,sj1,cjl,cje,jkp,zsp,sj5,sl5,sj4,sl4,sj3,sl3,sj2,sl2,"
                            "sj1,sl1,bj1,bl1,bj2,bl2,bj3,bl3,bj4,bl4,bj5,bl5");
-        orderMessages = {restingBuy(client->buyMessage("600000", QStringLiteral("浦发银行"))),
-                         restingBuy(client->buyMessage("000001", QStringLiteral("平安银行")))};
+        orderMessages = {ContestClient::restingBuy(client->buyMessage("600000", QStringLiteral("浦发银行"))),
+                         ContestClient::restingBuy(client->buyMessage("000001", QStringLiteral("平安银行")))};
         ready = count == 100 && !accountKeys.isEmpty();
     }
 };
@@ -93,10 +85,35 @@ void requireReady(benchmark::State& state, const BenchServer& server)
         state.SkipWithError("the server did not start or was not seeded");
 }
 
+// Reports the server's CPU time per iteration of the benchmark it lives in.
+class ServerCpu
+{
+public:
+    ServerCpu(benchmark::State& state, const BenchServer& server)
+        : m_state(state), m_pid(static_cast<pid_t>(server.process.pid())),
+          m_start(morlix::bench::processCpuMicros(m_pid))
+    {
+    }
+    ServerCpu(const ServerCpu&) = delete;
+    ServerCpu& operator=(const ServerCpu&) = delete;
+    ~ServerCpu()
+    {
+        const double used = morlix::bench::processCpuMicros(m_pid) - m_start;
+        if (m_state.iterations() > 0)
+            m_state.counters["server_us"] = used / static_cast<double>(m_state.iterations());
+    }
+
+private:
+    benchmark::State& m_state;
+    pid_t m_pid;
+    double m_start;
+};
+
 void BM_TrivialPost(benchmark::State& state)
 {
     BenchServer& server = benchServer();
     requireReady(state, server);
+    const ServerCpu cpu(state, server);
     for (auto _ : state) {
         // Routed and refused at once: no user id.
         const HttpReply reply = server.client->post(QStringLiteral("site1/dll/money.dll"), "time=1200", {});
@@ -106,20 +123,11 @@ void BM_TrivialPost(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The contract number at the end of an accepted order's reply.
-QByteArray contractOf(const QByteArray& body)
-{
-    const QByteArray text = body.trimmed();
-    qsizetype start = text.size();
-    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
-        --start;
-    return text.mid(start);
-}
-
 void BM_OrderThroughWt(benchmark::State& state)
 {
     BenchServer& server = benchServer();
     requireReady(state, server);
+    const ServerCpu cpu(state, server);
     // Each account buys and then cancels that buy, so its funds never run out and every order stays
     // valid however long the run is.
     QList<QByteArray> openContracts(server.accountKeys.size());
@@ -140,7 +148,7 @@ void BM_OrderThroughWt(benchmark::State& state)
         if (reply.body.startsWith("0:")) {
             state.counters["accepted"] += 1;
             if (buying)
-                openContracts[account] = contractOf(reply.body);
+                openContracts[account] = ContestClient::contractOf(reply.body);
         }
         ++n;
     }
@@ -151,6 +159,7 @@ void BM_TrivialGet(benchmark::State& state)
 {
     BenchServer& server = benchServer();
     requireReady(state, server);
+    const ServerCpu cpu(state, server);
     for (auto _ : state) {
         const HttpReply reply = server.client->get(QStringLiteral("site1/client/online.asp"));
         if (!reply.body.startsWith("MORLIX:"))
@@ -163,6 +172,7 @@ void BM_Quote100Stocks(benchmark::State& state)
 {
     BenchServer& server = benchServer();
     requireReady(state, server);
+    const ServerCpu cpu(state, server);
     for (auto _ : state) {
         const HttpReply reply = server.client->get(server.quotePath);
         if (reply.body.count(';') < 99)

@@ -1,7 +1,10 @@
 // Bytes a client sends to the contest server: any head is accepted or refused without crashing, the
 // end of the head is found the same however the bytes are cut into reads, an accepted head never
-// announces a body over the limit, and a refusal always carries a 4xx or 5xx status.
+// announces a body over the limit, its target reads as QUrl reads it, and a refusal always carries a
+// 4xx or 5xx status.
 #include "http/HttpRequest.h"
+
+#include <QUrl>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto* request = std::get_if<morlix::server::HttpRequest>(&parsed)) {
         if (request->contentLength < 0 || request->contentLength > limits.maxBodyBytes ||
             request->method.isEmpty())
+            std::abort();
+        const QUrl url = QUrl::fromEncoded(request->target.text(), QUrl::StrictMode);
+        if (!url.isValid() || request->target.path() != url.path() ||
+            request->target.encodedQuery() != url.query(QUrl::FullyEncoded).toLatin1())
             std::abort();
     } else if (const int status = std::get<morlix::server::HttpRefusal>(parsed).status;
                status < 400 || status > 599) {

@@ -12,6 +12,7 @@
 #include "store/Database.h"
 #include "store/DemoSeed.h"
 #include "store/SettingsStore.h"
+#include "store/WalCheckpointer.h"
 #include "tracking/TrackingServer.h"
 
 #include <QDir>
@@ -61,6 +62,7 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
         return Started::failure(database.error());
     server->m_database = std::move(database).value();
     const QSqlDatabase db = server->m_database->handle();
+    server->m_checkpointer = std::make_unique<WalCheckpointer>(db, databasePath(options.dataDir));
     if (!clock) {
         server->m_ownClock = std::make_unique<ServerClock>(db);
         clock = server->m_ownClock.get();

@@ -23,6 +23,7 @@ class ExpertTraders;
 class Market;
 class ServerClock;
 class TrackingServer;
+class WalCheckpointer;
 
 // The whole service in one object: data folder, market, HTTP routes and the market's timer.
 class ContestServer final : public QObject
@@ -45,6 +46,7 @@ private:
     ContestServer();
 
     std::unique_ptr<Database> m_database;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
     std::unique_ptr<ServerClock> m_ownClock;
     std::unique_ptr<Market> m_market;
     std::unique_ptr<ApplicationEndpoints> m_endpoints;

@@ -19,11 +19,21 @@ void raiseOpenFileLimit()
     }
 }
 
+// Requests read the local time several times each. Without TZ the C library looks at /etc/localtime
+// again (a stat) at every conversion; with TZ naming that same file it reads the zone once. A TZ the
+// user set is left alone.
+void readLocalZoneOnce()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     using namespace morlix::server;
+    readLocalZoneOnce();
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     QTextStream out(stdout);

@@ -145,7 +145,8 @@ bool ExpertTraders::buySomething(qint64 accountId)
 
 bool ExpertTraders::bestPrices(const QByteArray& code, char market, QByteArray& bid, QByteArray& ask)
 {
-    const QByteArray record = m_market.quoteReply({QByteArray(1, market) + code}, "bj1,sj1");
+    const QByteArray quoteCode = QByteArray(1, market) + code;
+    const QByteArray record = m_market.quoteReply({quoteCode}, "bj1,sj1");
     const QList<QByteArray> fields = record.split(',');
     bid = fields.value(2).trimmed();
     ask = fields.value(3).trimmed();

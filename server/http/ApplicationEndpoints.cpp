@@ -5,6 +5,7 @@
 #include "http/Envelope.h"
 #include "http/FormFields.h"
 #include "market/Market.h"
+#include "store/SqlTransaction.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -38,8 +39,8 @@ QByteArray accountKey(const Account& account)
 
 ApplicationEndpoints::ApplicationEndpoints(QSqlDatabase db, Market& market, const Clock& clock,
                                            TokenKeyTable keys, SignInLimits signInLimits)
-    : m_accounts(db), m_sessions(db), m_sites(db), m_market(market), m_clock(clock), m_keys(std::move(keys)),
-      m_throttle(clock, signInLimits)
+    : m_db(db), m_accounts(db), m_sessions(db), m_sites(db), m_market(market), m_clock(clock),
+      m_keys(std::move(keys)), m_throttle(clock, signInLimits)
 {
 }
 
@@ -151,10 +152,17 @@ QByteArray ApplicationEndpoints::accountRequest(const SiteRef& site, const QByte
                                                 const FormFields& fields, const QByteArray& userId,
                                                 const QHostAddress& peer)
 {
-    const std::optional<Account> account = accountOfKey(userId);
+    std::optional<Account> account;
+    std::optional<Session> session;
+    {
+        // Both lookups in one read: each statement on its own takes and drops the file's locks.
+        const SqlTransaction reading(m_db);
+        account = accountOfKey(userId);
+        if (account)
+            session = m_sessions.active(account->id, m_clock.now());
+    }
     if (!account)
         return refusalReply(QStringLiteral("账户不存在，请重新登录。"));
-    const std::optional<Session> session = m_sessions.active(account->id, m_clock.now());
     if (!session)
         return refusalReply(QStringLiteral("登录已过期，请重新登录。"));
     // The account key is no secret: only the address that signed the account in may act for it.

@@ -47,6 +47,7 @@ private:
     QString checkToken(const FormFields& fields, const QByteArray& cookie) const;
     std::optional<Account> accountOfKey(const QByteArray& key) const;
 
+    QSqlDatabase m_db;
     AccountStore m_accounts;
     SessionStore m_sessions;
     SiteStore m_sites;

@@ -9,8 +9,6 @@
 #include "market/Market.h"
 #include "site/ConfigIniWriter.h"
 
-#include <QUrlQuery>
-
 #include <cstdio>
 #include <exception>
 
@@ -45,10 +43,10 @@ HttpResponse ContestHttpServer::handle(const HttpRequest& request)
         return route(request);
     } catch (const std::exception& error) {
         // The details are for the maintainer; the client learns only that it failed.
-        std::fprintf(stderr, "Request %s failed: %s\n", request.url.path().toUtf8().constData(),
+        std::fprintf(stderr, "Request %s failed: %s\n", request.target.path().toUtf8().constData(),
                      error.what());
     } catch (...) {
-        std::fprintf(stderr, "Request %s failed\n", request.url.path().toUtf8().constData());
+        std::fprintf(stderr, "Request %s failed\n", request.target.path().toUtf8().constData());
     }
     HttpResponse failed;
     failed.body = refusalReply(QStringLiteral("服务器内部错误。"));
@@ -58,11 +56,11 @@ HttpResponse ContestHttpServer::handle(const HttpRequest& request)
 
 HttpResponse ContestHttpServer::route(const HttpRequest& request)
 {
-    const QStringList parts = request.url.path().split(u'/', Qt::SkipEmptyParts);
+    const QStringList parts = request.target.path().split(u'/', Qt::SkipEmptyParts);
     const bool get = request.isGet();
     if (parts.isEmpty())
         return notFound();
-    if (!FormFields::withinLimit(request.url.query(QUrl::FullyEncoded).toLatin1(), m_limits.maxFormFields) ||
+    if (!FormFields::withinLimit(request.target.encodedQuery(), m_limits.maxFormFields) ||
         !FormFields::withinLimit(request.body, m_limits.maxFormFields)) {
         if (parts.size() == 3 && parts[1] == QStringLiteral("dll"))
             return {200, refusalReply(QStringLiteral("请求的参数过多。")), gbkText, {}, true};
@@ -110,11 +108,15 @@ HttpResponse ContestHttpServer::route(const HttpRequest& request)
 
 HttpResponse ContestHttpServer::quoteRequest(const HttpRequest& request)
 {
-    const QUrlQuery query(request.url);
-    const QByteArray stock = query.queryItemValue(QStringLiteral("stock"), QUrl::FullyDecoded).toLatin1();
-    const QByteArray fields = query.queryItemValue(QStringLiteral("field"), QUrl::FullyDecoded).toLatin1();
-    QList<QByteArray> codes;
-    for (const QByteArray& code : stock.split(',')) {
+    const QByteArray stock = request.target.queryValue("stock");
+    const QByteArray fields = request.target.queryValue("field");
+    // Views into `stock`: a poll names a hundred codes or more, each one a block less.
+    QList<QByteArrayView> codes;
+    for (qsizetype start = 0, end = 0; start <= stock.size(); start = end + 1) {
+        end = stock.indexOf(',', start);
+        if (end < 0)
+            end = stock.size();
+        const QByteArrayView code = QByteArrayView(stock).sliced(start, end - start);
         if (code.isEmpty())
             continue;
         if (codes.size() == m_limits.maxQuoteCodes)
@@ -135,7 +137,7 @@ std::optional<HttpResponse> ContestHttpServer::communityRequest(const HttpReques
     WebRequest web;
     web.post = post;
     web.path = rest;
-    web.query = request.url.query(QUrl::FullyEncoded).toLatin1();
+    web.query = request.target.encodedQuery();
     web.cookie = request.value("Cookie");
     web.peer = request.peer.toString();
     web.body = request.body;
@@ -146,14 +148,27 @@ std::optional<HttpResponse> ContestHttpServer::communityRequest(const HttpReques
     return HttpResponse{page->status, page->body, page->mimeType, page->headers};
 }
 
+std::optional<int> ContestHttpServer::siteIdOf(const QString& sitePath)
+{
+    if (m_siteIds.isEmpty()) {
+        for (const Site& listed : m_sites.sites())
+            m_siteIds.insert(listed.path, listed.id);
+    }
+    if (const auto known = m_siteIds.constFind(sitePath); known != m_siteIds.cend())
+        return *known;
+    if (std::optional<Site> listed = m_sites.findByPath(sitePath))
+        return listed->id;
+    return std::nullopt;
+}
+
 HttpResponse ContestHttpServer::siteRequest(const HttpRequest& request, const QString& sitePath,
                                             const QStringList& rest)
 {
     SiteRef site;
     if (sitePath == SiteStore::vipSitePath()) {
         site = SiteRef{SiteStore::vipSiteId, true};
-    } else if (std::optional<Site> listed = m_sites.findByPath(sitePath)) {
-        site = SiteRef{listed->id, false};
+    } else if (const std::optional<int> listed = siteIdOf(sitePath)) {
+        site = SiteRef{*listed, false};
     } else {
         return notFound();
     }

@@ -4,6 +4,7 @@
 #include "http/HttpListener.h"
 #include "store/SiteStore.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QSqlDatabase>
 
@@ -54,8 +55,12 @@ private:
     HttpResponse siteRequest(const HttpRequest& request, const QString& sitePath, const QStringList& rest);
     std::optional<HttpResponse> communityRequest(const HttpRequest& request, const QStringList& rest,
                                                  bool communityRoot);
+    std::optional<int> siteIdOf(const QString& sitePath);
 
     SiteStore m_sites;
+    // The listed sites by path, read once: they are written when a data folder is first seeded and
+    // never change while a server runs. A path not found here is still looked up in the database.
+    QHash<QString, int> m_siteIds;
     Parts m_parts;
     HttpLimits m_limits;
     HttpListener m_listener;

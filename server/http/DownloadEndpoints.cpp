@@ -3,7 +3,6 @@
 #include "market/Market.h"
 #include "site/CodeListWriter.h"
 #include "site/ConfigIniWriter.h"
-#include "store/CommunityQueries.h"
 #include "store/SiteStore.h"
 
 #include <QUrl>
@@ -18,7 +17,7 @@ constexpr int onlineWindowMinutes = 30;
 } // namespace
 
 DownloadEndpoints::DownloadEndpoints(QSqlDatabase db, Market& market, const Clock& clock, Setup setup)
-    : m_db(std::move(db)), m_market(market), m_clock(clock), m_setup(std::move(setup)),
+    : m_db(db), m_queries(db), m_market(market), m_clock(clock), m_setup(std::move(setup)),
       m_notice(m_setup.noticePath)
 {
 }
@@ -49,8 +48,7 @@ Result<QByteArray> DownloadEndpoints::notice() const
 QByteArray DownloadEndpoints::onlineCount(int siteId) const
 {
     QSet<qint64> online = m_setup.trackingAccounts ? m_setup.trackingAccounts(siteId) : QSet<qint64>();
-    for (const qint64 account :
-         CommunityQueries(m_db).recentSignIns(siteId, onlineWindowMinutes, m_clock.now()))
+    for (const qint64 account : m_queries.recentSignIns(siteId, onlineWindowMinutes, m_clock.now()))
         online.insert(account);
     const qsizetype count = baseOnlineCount + online.size();
     return QByteArrayLiteral("MORLIX:") + QByteArray::number(count);

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "site/NoticeFile.h"
+#include "store/CommunityQueries.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -47,6 +48,8 @@ public:
 
 private:
     QSqlDatabase m_db;
+    // Kept, so that its statement is prepared once rather than at every count.
+    CommunityQueries m_queries;
     Market& m_market;
     const Clock& m_clock;
     Setup m_setup;

@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "http/PeerAddress.h"
 
+#include <QScopeGuard>
 #include <QTcpSocket>
 
 #include <sys/socket.h>
@@ -23,6 +24,7 @@ constexpr int acceptRetryMs = 100;
 struct HttpListener::Connection
 {
     QTcpSocket* socket = nullptr;
+    QHostAddress peer;
     QByteArray buffer;
     // Bytes of the buffer already searched for the end of the head.
     qsizetype searched = 0;
@@ -33,6 +35,9 @@ struct HttpListener::Connection
     // A request under way gets 408 at its deadline; an idle connection is closed without a word.
     bool answerAtDeadline = false;
     bool closing = false;
+    // Inside pump: a reply flushed at once reports its bytes written there, and must not start a
+    // second pump.
+    bool pumping = false;
     // Half-closed after a refusal: what the client still sends is read and dropped, so that closing
     // does not reset the connection before the client has read the refusal.
     bool draining = false;
@@ -87,6 +92,7 @@ void HttpListener::accept()
         socket->setReadBufferSize(m_limits.maxHeadBytes + m_limits.maxBodyBytes);
         auto connection = std::make_shared<Connection>();
         connection->socket = socket;
+        connection->peer = peerAddressOf(*socket);
         connection->deadlineMs = m_clock.tickMs() + m_limits.idleTimeoutMs;
         m_connections.insert(socket, connection);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
@@ -109,6 +115,10 @@ void HttpListener::pump(Connection& connection)
 {
     // Keep the connection while the handler runs: a reply may close it.
     const std::shared_ptr<Connection> keep = m_connections.value(connection.socket);
+    if (connection.pumping)
+        return;
+    connection.pumping = true;
+    const auto pumped = qScopeGuard([&connection] { connection.pumping = false; });
     while (!connection.closing) {
         // One reply at a time: the next request is read once the last reply is out.
         if (connection.socket->bytesToWrite() > 0)
@@ -158,12 +168,15 @@ bool HttpListener::serveNext(Connection& connection)
     connection.head.reset();
     request.body = connection.buffer.first(request.contentLength);
     connection.buffer.remove(0, request.contentLength);
-    request.peer = peerAddressOf(*connection.socket);
+    request.peer = connection.peer;
     connection.requestStarted = false;
 
     const HttpResponse response = m_handler(request);
     const bool keepAlive = request.keepAlive && !response.closeConnection;
     connection.socket->write(response.serialize(keepAlive));
+    // Hand the reply to the kernel now rather than on the next turn of the event loop: most replies
+    // fit at once, and the connection is then ready for its next request without waiting.
+    connection.socket->flush();
     connection.answerAtDeadline = false;
     connection.deadlineMs = m_clock.tickMs() + m_limits.idleTimeoutMs;
     if (!keepAlive) {

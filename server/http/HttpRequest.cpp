@@ -135,8 +135,8 @@ std::variant<HttpRequest, HttpRefusal> parseRequestHead(QByteArrayView head, con
     }
     const bool http11 = version == "HTTP/1.1";
     request.method = method.toByteArray();
-    request.url = QUrl::fromEncoded(target.toByteArray(), QUrl::StrictMode);
-    if (!request.url.isValid() || !request.url.isRelative() || request.url.hasFragment())
+    request.target = RequestTarget(target.toByteArray());
+    if (!request.target.isValid())
         return badRequest("Malformed request target");
 
     int lengthHeaders = 0;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "http/HttpLimits.h"
+#include "http/RequestTarget.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHostAddress>
 #include <QList>
 #include <QPair>
-#include <QUrl>
 
 #include <variant>
 
@@ -17,7 +17,7 @@ namespace morlix::server {
 struct HttpRequest
 {
     QByteArray method;
-    QUrl url; // path and query of the request target
+    RequestTarget target; // path and query
     QList<QPair<QByteArray, QByteArray>> headers;
     qint64 contentLength = 0;
     bool keepAlive = false;

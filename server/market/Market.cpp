@@ -209,7 +209,7 @@ bool Market::matchingOpen() const
     return (t >= QTime(9, 30) && t < QTime(11, 30)) || (t >= QTime(13, 0) && t < QTime(15, 0));
 }
 
-QByteArray Market::quoteReply(const QList<QByteArray>& codes, const QByteArray& fields)
+QByteArray Market::quoteReply(const QList<QByteArrayView>& codes, const QByteArray& fields)
 {
     // Quotes answer from memory; the next step brings them up to date with other writers.
     if (!m_state->loaded && !ensureLoaded())

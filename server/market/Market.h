@@ -79,7 +79,7 @@ public:
     // "deal.dll".
     Result<QByteArray> dealReply(qint64 accountId);
     // "BinStock.dll": one record per requested code in request order.
-    QByteArray quoteReply(const QList<QByteArray>& codes, const QByteArray& fields);
+    QByteArray quoteReply(const QList<QByteArrayView>& codes, const QByteArray& fields);
 
     // "chart.dll" of a quote code (seven characters) or a six-digit code; an empty reply for an unknown
     // code. Minute bars of the trading day, or the last `count` daily bars: the synthetic history before

@@ -30,6 +30,17 @@ quint64 below(std::mt19937_64& random, quint64 bound)
     return random() % bound;
 }
 
+// The code's bytes and its length in one number; 0 for a code of more than seven bytes.
+quint64 codeKey(QByteArrayView code)
+{
+    if (code.size() > 7)
+        return 0;
+    quint64 key = static_cast<quint64>(code.size()) << 56;
+    for (qsizetype i = 0; i < code.size(); ++i)
+        key |= static_cast<quint64>(static_cast<unsigned char>(code[i])) << (8 * i);
+    return key;
+}
+
 void appendVolume(QByteArray& out, qint64 volume)
 {
     out.append(QByteArray::number(volume));
@@ -53,8 +64,8 @@ void QuoteBoard::add(SecurityQuote quote)
 {
     quote.limits = limitPricesOf(quote.info.kind, quote.info.name, quote.prevClose);
     const qsizetype position = m_quotes.size();
-    m_index.insert(quote.info.code, position);
-    m_index.insert(QuoteCode(QByteArrayView(quote.info.code)), position);
+    m_index.insert(codeKey(quote.info.code), position);
+    m_index.insert(codeKey(QuoteCode(QByteArrayView(quote.info.code))), position);
     m_quotes.append(std::move(quote));
 }
 
@@ -62,7 +73,7 @@ const SecurityQuote* QuoteBoard::find(QByteArrayView code) const
 {
     if (code.size() != 6)
         return nullptr;
-    const auto it = m_index.constFind(code.toByteArray());
+    const auto it = m_index.constFind(codeKey(code));
     return it == m_index.cend() ? nullptr : &m_quotes[*it];
 }
 
@@ -75,7 +86,7 @@ SecurityQuote* QuoteBoard::findRequested(QByteArrayView requested)
 {
     if (requested.size() != 6 && requested.size() != 7)
         return nullptr;
-    const auto it = m_index.constFind(requested.toByteArray());
+    const auto it = m_index.constFind(codeKey(requested));
     return it == m_index.cend() ? nullptr : &m_quotes[*it];
 }
 
@@ -220,7 +231,7 @@ QByteArray QuoteBoard::renderRecord(const SecurityQuote& quote, const QList<QByt
     return out;
 }
 
-QByteArray QuoteBoard::reply(const QList<QByteArray>& codes, const QByteArray& fields)
+QByteArray QuoteBoard::reply(const QList<QByteArrayView>& codes, const QByteArray& fields)
 {
     const QByteArray& fieldText = fields.isEmpty() ? defaultQuoteFields() : fields;
     if (fieldText != m_parsedFieldsText) {
@@ -234,8 +245,8 @@ QByteArray QuoteBoard::reply(const QList<QByteArray>& codes, const QByteArray& f
     QByteArray out;
     out.reserve(codes.size() * 200);
     bool first = true;
-    for (const QByteArray& requested : codes) {
-        const QByteArray code = requested.trimmed();
+    for (const QByteArrayView requested : codes) {
+        const QByteArrayView code = requested.trimmed();
         if (code.isEmpty())
             continue;
         if (!first)

@@ -79,7 +79,7 @@ public:
 
     // The quote service's reply: one record per requested code (six digits, or seven with the market
     // digit first), in request order, an empty record for an unknown code; records joined by ";".
-    QByteArray reply(const QList<QByteArray>& codes, const QByteArray& fields);
+    QByteArray reply(const QList<QByteArrayView>& codes, const QByteArray& fields);
 
     // By a requested code: six digits, or seven with the market digit first.
     SecurityQuote* findRequested(QByteArrayView requested);
@@ -89,7 +89,9 @@ private:
     void move(SecurityQuote& quote, std::mt19937_64& random);
 
     QList<SecurityQuote> m_quotes;
-    QHash<QByteArray, qsizetype> m_index; // six-digit code and seven-character quote code
+    // Six-digit codes and seven-character quote codes, packed into a number (codeKey) so that a
+    // lookup makes no string.
+    QHash<quint64, qsizetype> m_index;
 
     QByteArray m_parsedFieldsText;
     QList<QByteArray> m_parsedFields;

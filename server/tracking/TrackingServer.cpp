@@ -229,6 +229,9 @@ QByteArray TrackingServer::matchData(const QList<OrderView>& orders, const Accou
 
 void TrackingServer::orderChanged(qint64 orderId)
 {
+    // Nobody signed in to push to: spare the order's lookups.
+    if (m_byAccount.isEmpty())
+        return;
     const std::optional<OrderView> order = m_queries.order(orderId);
     if (!order || order->kind == 'd')
         return;

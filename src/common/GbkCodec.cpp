@@ -26,8 +26,10 @@ QString decodeWhole(QStringDecoder& decoder, QByteArrayView bytes)
 
 QString fromGbk(QByteArrayView bytes)
 {
-    QStringDecoder decoder("GBK");
+    // Opening the converter costs more than converting a short text: each thread keeps one.
+    thread_local QStringDecoder decoder("GBK");
     Q_ASSERT(decoder.isValid());
+    decoder.resetState();
     return decodeWhole(decoder, bytes);
 }
 
@@ -43,8 +45,9 @@ QString GbkDecoder::decode(QByteArrayView bytes)
 
 QByteArray toGbk(QStringView text)
 {
-    QStringEncoder encoder("GBK");
+    thread_local QStringEncoder encoder("GBK");
     Q_ASSERT(encoder.isValid());
+    encoder.resetState();
     return encoder.encode(text);
 }
 

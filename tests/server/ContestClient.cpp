@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QTime>
 
+#include <cmath>
+
 namespace morlix::test {
 
 namespace {
@@ -146,6 +148,23 @@ QByteArray ContestClient::buyMessage(const QByteArray& code, const QString& name
     const QByteArray market = code.left(2).toInt() >= 40 ? "SH" : "SZ";
     const QByteArray quoteCode = (market == "SH" ? "1" : "0") + code;
     return "r," + code + "," + toGbk(name) + "," + market + ",A," + referencePrice(quoteCode) + ",100";
+}
+
+QByteArray ContestClient::restingBuy(const QByteArray& buyMessage)
+{
+    QList<QByteArray> fields = buyMessage.split(',');
+    const double below = std::floor(fields.value(5).toDouble() * 95.0) / 100.0;
+    fields[5] = QByteArray::number(below, 'f', 2);
+    return fields.join(',');
+}
+
+QByteArray ContestClient::contractOf(const QByteArray& orderReply)
+{
+    const QByteArray text = orderReply.trimmed();
+    qsizetype start = text.size();
+    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
+        --start;
+    return text.mid(start);
 }
 
 } // namespace morlix::test

@@ -49,6 +49,11 @@ public:
     QByteArray referencePrice(const QByteArray& quoteCode);
     // A buy order message of 100 shares at the reference price.
     QByteArray buyMessage(const QByteArray& code, const QString& name);
+    // The buy message priced 5% below, within the daily limit: it rests instead of dealing, so that a
+    // cancel of it is accepted.
+    static QByteArray restingBuy(const QByteArray& buyMessage);
+    // The contract number at the end of an accepted order's reply.
+    static QByteArray contractOf(const QByteArray& orderReply);
 
     QByteArray token(const QByteArray& text) const;
     static QByteArray timeText();

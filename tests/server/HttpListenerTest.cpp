@@ -67,9 +67,9 @@ protected:
     {
         m_listener = std::make_unique<HttpListener>(m_clock, limits, [this](const HttpRequest& request) {
             ++m_served;
-            if (request.url.path() == QStringLiteral("/big"))
+            if (request.target.path() == QStringLiteral("/big"))
                 return HttpResponse::plain(200, QByteArray(32 * 1024 * 1024, 'x'));
-            return HttpResponse::plain(200, "ok " + request.url.path().toLatin1() + ' ' + request.body);
+            return HttpResponse::plain(200, "ok " + request.target.path().toLatin1() + ' ' + request.body);
         });
         m_listener->setSweepIntervalMs(5);
         m_port = m_listener->listen(QHostAddress::LocalHost, 0);

@@ -1,7 +1,12 @@
 #include "http/HttpRequest.h"
 #include "http/FormFields.h"
 
+#include <QUrl>
+#include <QUrlQuery>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace morlix::server {
 namespace {
@@ -68,8 +73,8 @@ TEST(HttpRequestHead, ReadsTargetHeadersLengthAndKeepAlive)
     ASSERT_TRUE(std::holds_alternative<HttpRequest>(parsed));
     const HttpRequest& request = std::get<HttpRequest>(parsed);
     EXPECT_TRUE(request.isPost());
-    EXPECT_EQ(request.url.path(), QStringLiteral("/site1/dll/wt.dll"));
-    EXPECT_EQ(request.url.query(), QStringLiteral("a=1"));
+    EXPECT_EQ(request.target.path(), QStringLiteral("/site1/dll/wt.dll"));
+    EXPECT_EQ(request.target.encodedQuery(), QByteArray("a=1"));
     EXPECT_EQ(request.value("COOKIE"), QByteArray("tok en"));
     EXPECT_EQ(request.contentLength, 12);
     EXPECT_TRUE(request.keepAlive);
@@ -98,6 +103,53 @@ TEST(HttpRequestHead, FindsTheEndOfTheHeadAcrossPieces)
     EXPECT_EQ(findHeadEnd("GET / HTTP/1.0\r\nHost: a\r\n"), -1);
     // Searching on from where the last piece ended still sees a blank line that straddles it.
     EXPECT_EQ(findHeadEnd(head, head.indexOf("\r\n\r\n") + 2), head.size() - 4);
+}
+
+// The target is read without QUrl where that gives the same answer, so every reading is checked
+// against QUrl's: chosen targets, then many made of the characters that matter to it.
+TEST(RequestTargetReading, AgreesWithQUrlInStrictMode)
+{
+    QList<QByteArray> targets = {
+        "/hq1/BinStock.dll?stock=0000001,1600000&field=(zdf),zx",
+        "/a%41b?x=%e4%b8&stock=1",
+        "/a%2Fb",
+        "/a%zz",
+        "/a?x=%1",
+        "//host/site1/dll/wt.dll",
+        "//[::1/x",
+        "/a?stock=a=b&stock=2",
+        "/a?&&stock=5&",
+        "/a?stock&field",
+        "/a#b",
+        "/a?b?c",
+        "/%7e/./../x",
+        "/a{b",
+        "/a?x=[1]",
+    };
+    const QByteArray alphabet = "/?&=%#%2Aa1fF.,:;[]{}|^`\"<>()+~!$'*@-_ ";
+    std::mt19937 random(21);
+    for (int n = 0; n < 20000; ++n) {
+        QByteArray target = "/";
+        const int length = static_cast<int>(random() % 12);
+        for (int k = 0; k < length; ++k)
+            target += alphabet[static_cast<qsizetype>(random() % alphabet.size())];
+        targets.append(target);
+    }
+    for (const QByteArray& text : std::as_const(targets)) {
+        const RequestTarget target(text);
+        const QUrl url = QUrl::fromEncoded(text, QUrl::StrictMode);
+        const bool valid = url.isValid() && url.isRelative() && !url.hasFragment();
+        ASSERT_EQ(target.isValid(), valid) << text.constData();
+        if (!valid)
+            continue;
+        ASSERT_EQ(target.path(), url.path()) << text.constData();
+        ASSERT_EQ(target.encodedQuery(), url.query(QUrl::FullyEncoded).toLatin1()) << text.constData();
+        const QUrlQuery query(url);
+        for (const QByteArray& key : {QByteArray("stock"), QByteArray("field"), QByteArray("x")})
+            ASSERT_EQ(target.queryValue(key),
+                      query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).toLatin1())
+                << text.constData() << ' ' << key.constData();
+    }
 }
 
 TEST(FormFieldLimit, CountsNonEmptyFields)

@@ -27,6 +27,7 @@ public:
     }
 
     quint16 port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
     quint16 trackPort() const { return m_trackPort; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
     const QString& dataDir() const { return m_dataDir; }

@@ -63,7 +63,7 @@ TEST_F(DatabaseFailure, AFailedDayRollLeavesMemoryAsTheDatabaseHasIt)
 
 TEST_F(DatabaseFailure, AFailedPriceStepLeavesMemoryAsTheDatabaseHasIt)
 {
-    const QList<QByteArray> codes{"600000", "600036", "600519", "601318", "000001"};
+    const QList<QByteArrayView> codes{"600000", "600036", "600519", "601318", "000001"};
     const QByteArray bid = quoteOf("600000").value(5);
     placeOk(1, order("r", "600000", bid.constData(), "100"));
     const QByteArray quotesBefore = m_market->quoteReply(codes, QByteArray());

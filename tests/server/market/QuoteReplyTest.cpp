@@ -72,10 +72,11 @@ TEST_F(QuoteReply, TradingSecuritiesAlwaysShowVolumeAtABestLevel)
         if (s.kind != 'I' && s.code != suspended)
             codes.append(QuoteCode(QByteArrayView(s.code)));
     }
+    const QList<QByteArrayView> views(codes.cbegin(), codes.cend());
     for (int minute = 0; minute < 400; minute += 3) {
         m_clock.set(wednesdayAt(9, 20).addSecs(minute * 60));
         m_market->step();
-        for (const QByteArray& record : records(m_market->quoteReply(codes, QByteArray()))) {
+        for (const QByteArray& record : records(m_market->quoteReply(views, QByteArray()))) {
             const QList<QByteArray> f = record.split(',');
             ASSERT_EQ(f.size(), 31);
             ASSERT_FALSE(f[20] == "0" && f[22] == "0") << record.constData();

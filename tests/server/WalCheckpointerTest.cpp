@@ -1,0 +1,43 @@
+#include "store/WalCheckpointer.h"
+#include "store/Database.h"
+
+#include "WaitUntil.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace morlix::test {
+namespace {
+
+using server::Database;
+using server::WalCheckpointer;
+
+// The serving connection no longer copies the log back itself; the checkpointer's thread does, so the
+// database file grows by what was committed without anyone on the serving side waiting for it.
+TEST(WalCheckpointerTest, CopiesCommittedPagesIntoTheFileOnItsOwnThread)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("contest.db"));
+    Result<std::unique_ptr<Database>> database = Database::open(path);
+    ASSERT_TRUE(database) << database.error().toStdString();
+    QSqlDatabase db = (*database)->handle();
+    const WalCheckpointer checkpointer(db, path, std::chrono::milliseconds(10));
+
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint")) && query.next());
+    EXPECT_EQ(query.value(0).toInt(), 0);
+    query.finish();
+
+    const qint64 before = QFileInfo(path).size();
+    ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE blobs (b BLOB)")));
+    ASSERT_TRUE(
+        query.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < 200) INSERT INTO blobs SELECT randomblob(10000) FROM n")));
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(path).size() > before + 1'000'000; }));
+}
+
+} // namespace
+} // namespace morlix::test
