@@ -2,8 +2,6 @@
 
 #include "market/Market.h"
 
-#include <QUrlQuery>
-
 namespace morlix::server {
 
 namespace {
@@ -24,21 +22,20 @@ HttpResponse chartReply(Result<QByteArray> reply)
 
 } // namespace
 
-HttpResponse chartResponse(Market& market, const QUrl& url)
+HttpResponse chartResponse(Market& market, const RequestTarget& target)
 {
-    const QUrlQuery query(url);
-    const QByteArray stock = query.queryItemValue(QStringLiteral("stock"), QUrl::FullyDecoded).toLatin1();
-    const QString kind = query.queryItemValue(QStringLiteral("kind"), QUrl::FullyDecoded);
+    const QByteArray stock = target.queryValue("stock");
+    const QByteArray kind = target.queryValue("kind");
     if (stock.isEmpty())
         return badRequest("chart.dll needs a stock");
-    if (kind == QStringLiteral("minute"))
+    if (kind == "minute")
         return chartReply(market.minuteChartReply(stock));
-    if (kind != QStringLiteral("day"))
+    if (kind != "day")
         return badRequest("kind must be minute or day");
     int count = defaultChartDays;
-    if (query.hasQueryItem(QStringLiteral("count"))) {
+    if (const QByteArray countText = target.queryValue("count"); !countText.isEmpty()) {
         bool ok = false;
-        count = query.queryItemValue(QStringLiteral("count")).toInt(&ok);
+        count = countText.toInt(&ok);
         if (!ok || count < 1 || count > maxChartDays)
             return badRequest("count must be a whole number from 1 to 500");
     }

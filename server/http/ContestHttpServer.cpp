@@ -88,7 +88,7 @@ HttpResponse ContestHttpServer::route(const HttpRequest& request)
                 continue;
             if (!get)
                 return wrongMethod();
-            return parts[1] == QStringLiteral("chart.dll") ? chartResponse(m_parts.market, request.url)
+            return parts[1] == QStringLiteral("chart.dll") ? chartResponse(m_parts.market, request.target)
                                                            : quoteRequest(request);
         }
         return notFound();
