@@ -30,6 +30,11 @@ QString databasePath(const QString& dataDir)
     return QDir(dataDir).filePath(QStringLiteral("contest.db"));
 }
 
+DatabaseLocation databaseLocationOf(const std::optional<DatabaseLocation>& chosen, const QString& dataDir)
+{
+    return chosen.value_or(DatabaseLocation::sqliteFile(databasePath(dataDir)));
+}
+
 QString noticePath(const QString& dataDir)
 {
     return QDir(dataDir).filePath(QStringLiteral("pmd.txt"));
@@ -56,7 +61,8 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
         return Started::failure(s.error());
     std::unique_ptr<ContestServer> server(new ContestServer());
 
-    Result<std::unique_ptr<Database>> database = Database::open(databasePath(options.dataDir));
+    Result<std::unique_ptr<Database>> database =
+        Database::open(databaseLocationOf(options.database, options.dataDir));
     if (!database)
         return Started::failure(database.error());
     server->m_database = std::move(database).value();
@@ -82,6 +88,7 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     Result<QByteArray> signKey = SettingsStore(db).signSecret();
     if (!signKey)
         return Started::failure(signKey.error());
+    server->m_database->endSetup();
     const NoticeFile notice(noticePath(options.dataDir));
     if (Status s = notice.createIfMissing(); !s)
         return Started::failure(s.error());

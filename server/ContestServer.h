@@ -60,6 +60,8 @@ private:
 
 // The data folder's database file and notice file.
 QString databasePath(const QString& dataDir);
+// --database, or else the data folder's database file.
+DatabaseLocation databaseLocationOf(const std::optional<DatabaseLocation>& chosen, const QString& dataDir);
 QString noticePath(const QString& dataDir);
 // Creates the data folder (owner-only) when it does not exist.
 [[nodiscard]] Status ensureDataDir(const QString& dataDir);

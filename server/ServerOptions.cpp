@@ -55,12 +55,14 @@ QString ServerOptions::helpText()
 {
     return QStringLiteral(
         "Usage: morlix-contest-server [options]\n"
-        "       morlix-contest-server admin COMMAND ... [--data DIR]\n"
+        "       morlix-contest-server admin COMMAND ... [--data DIR] [--database URL]\n"
         "\n"
         "Runs the contest service: application sites, quotes, config.ini, code list and notice.\n"
         "\n"
         "Options:\n"
         "  --data DIR        data folder (default ~/.local/share/morlix-contest-server)\n"
+        "  --database URL    postgresql://USER@HOST:PORT/DBNAME (password from PGPASSWORD or\n"
+        "                    ~/.pgpass) or sqlite:PATH (default: contest.db in the data folder)\n"
         "  --listen ADDR     address to listen on (default 127.0.0.1)\n"
         "  --http-port N     HTTP port (default 8960; 0 picks a free port)\n"
         "  --track-port N    tracking port (default 8961; 0 picks a free port)\n"
@@ -70,7 +72,7 @@ QString ServerOptions::helpText()
         "  --expert-interval S  seconds between two orders of a scripted expert (default 60)\n"
         "  --help            show this text\n"
         "\n"
-        "Admin commands (they work on the data folder, also while the server runs):\n"
+        "Admin commands (they work on the data folder or --database, also while the server runs):\n"
         "  add-account NAME PASSWORD [--vip] [--nick NICKNAME]   (PASSWORD \"-\" reads it from stdin)\n"
         "  set-password NAME PASSWORD\n"
         "  blacklist NAME | unblacklist NAME\n"
@@ -96,9 +98,10 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
             continue;
         }
         const bool takesValue =
-            option == QStringLiteral("--data") || option == QStringLiteral("--listen") ||
-            option == QStringLiteral("--http-port") || option == QStringLiteral("--track-port") ||
-            option == QStringLiteral("--public-url") || option == QStringLiteral("--expert-interval");
+            option == QStringLiteral("--data") || option == QStringLiteral("--database") ||
+            option == QStringLiteral("--listen") || option == QStringLiteral("--http-port") ||
+            option == QStringLiteral("--track-port") || option == QStringLiteral("--public-url") ||
+            option == QStringLiteral("--expert-interval");
         if (!takesValue)
             return Result<ServerOptions>::failure(
                 QStringLiteral("Unknown option \"%1\"; see --help").arg(option));
@@ -107,6 +110,11 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
         const QString value = arguments[++i];
         if (option == QStringLiteral("--data")) {
             options.dataDir = value;
+        } else if (option == QStringLiteral("--database")) {
+            Result<DatabaseLocation> location = DatabaseLocation::parse(value);
+            if (!location)
+                return Result<ServerOptions>::failure(location.error());
+            options.database = *location;
         } else if (option == QStringLiteral("--public-url")) {
             Result<QString> url = publicUrlOf(value);
             if (!url)

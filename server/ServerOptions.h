@@ -3,16 +3,21 @@
 #include "common/Result.h"
 #include "http/HttpLimits.h"
 #include "http/SignInThrottle.h"
+#include "store/DatabaseLocation.h"
 
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace morlix::server {
 
 struct ServerOptions
 {
     QString dataDir;
+    // --database; without it, the data folder's SQLite file.
+    std::optional<DatabaseLocation> database;
     QHostAddress listen = QHostAddress(QHostAddress::LocalHost);
     quint16 httpPort = 8960; // 0 picks a free port
     quint16 trackPort = 8961;

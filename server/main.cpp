@@ -63,11 +63,12 @@ int main(int argc, char* argv[])
                              ? u'[' + options->listen.toString() + u']'
                              : options->listen.toString();
     out << QStringLiteral(
-               "morlix-contest-server listening on http://%1:%2/ and tracking port %3 (data folder %4)")
+               "morlix-contest-server listening on http://%1:%2/ and tracking port %3 (data folder %4, "
+               "database %5)")
                .arg(host)
                .arg((*server)->httpPort())
                .arg((*server)->trackPort())
-               .arg(options->dataDir)
+               .arg(options->dataDir, databaseLocationOf(options->database, options->dataDir).displayText())
         << Qt::endl;
     return app.exec();
 }

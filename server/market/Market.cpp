@@ -12,6 +12,26 @@
 
 namespace morlix::server {
 
+namespace {
+
+const QString tradeDayUpsert = QStringLiteral(
+    "INSERT INTO mk_state (key, value) VALUES ('trade_day', ?) ON CONFLICT (key) DO UPDATE SET value = "
+    "excluded.value");
+
+// Securities in the order of the catalog they were listed from, the order the code list shows.
+void sortByCatalog(QList<SecurityQuote>& quotes)
+{
+    QHash<QByteArray, qsizetype> position;
+    const QList<ListedSecurity> listed = listedSecurities();
+    for (qsizetype i = 0; i < listed.size(); ++i)
+        position.insert(listed[i].code, i);
+    std::stable_sort(quotes.begin(), quotes.end(), [&](const SecurityQuote& a, const SecurityQuote& b) {
+        return position.value(a.info.code, listed.size()) < position.value(b.info.code, listed.size());
+    });
+}
+
+} // namespace
+
 Market::Market(QSqlDatabase db, const Clock& clock, MarketOptions options)
     : m_db(std::move(db)), m_clock(clock), m_options(options), m_state(std::make_unique<State>(m_db))
 {
@@ -36,13 +56,12 @@ Status Market::seedIfEmpty()
         for (const ListedSecurity& security : listedSecurities()) {
             if (!sql.run(QStringLiteral("INSERT INTO mk_security (code, name, pinyin, prev_close, suspended)"
                                         " VALUES (?, ?, ?, ?, ?)"),
-                         {security.code, toGbk(security.name), security.pinyin, security.prevClose,
-                          security.suspended ? 1 : 0}))
+                         {security.code, binaryValue(toGbk(security.name)), security.pinyin,
+                          security.prevClose, security.suspended ? 1 : 0}))
                 return loggedDatabaseFailure();
         }
         const QDate firstDay = tradingDayAt(m_clock.now());
-        if (!sql.run(QStringLiteral("INSERT OR REPLACE INTO mk_state (key, value) VALUES ('trade_day', ?)"),
-                     {dayText(firstDay)}))
+        if (!sql.run(tradeDayUpsert, {dayText(firstDay)}))
             return loggedDatabaseFailure();
         if (Status committed = transaction.commit(); !committed)
             return committed;
@@ -65,11 +84,11 @@ Status Market::load()
 
     const Result<QSqlQuery*> rows = sql.run(
         QStringLiteral("SELECT code, name, pinyin, prev_close, open, last, high, low, volume, turnover,"
-                       " traded, suspended FROM mk_security ORDER BY rowid"),
+                       " traded, suspended FROM mk_security ORDER BY code"),
         {});
     if (!rows)
         return loggedDatabaseFailure();
-    m_state->board.clear();
+    QList<SecurityQuote> quotes;
     while ((*rows)->next()) {
         SecurityQuote quote;
         quote.info.code = (*rows)->value(0).toByteArray();
@@ -86,9 +105,13 @@ Status Market::load()
         quote.turnover = (*rows)->value(9).toDouble();
         quote.traded = (*rows)->value(10).toBool();
         quote.suspended = (*rows)->value(11).toBool();
-        m_state->board.add(std::move(quote));
+        quotes.append(std::move(quote));
     }
     (*rows)->finish();
+    sortByCatalog(quotes);
+    m_state->board.clear();
+    for (SecurityQuote& quote : quotes)
+        m_state->board.add(std::move(quote));
     m_state->persistedVersions.assign(static_cast<size_t>(m_state->board.quotes().size()), 0);
 
     const Result<QSqlQuery*> q = sql.run(
@@ -112,11 +135,10 @@ Status Market::load()
     }
     (*q)->finish();
 
-    const Result<QSqlQuery*> version = sql.run(QStringLiteral("PRAGMA data_version"), {});
-    if (!version || !(*version)->next())
+    const std::optional<qint64> version = readDataVersion();
+    if (!version)
         return loggedDatabaseFailure();
-    m_state->dataVersion = (*version)->value(0).toLongLong();
-    (*version)->finish();
+    m_state->dataVersion = *version;
     m_state->loaded = true;
     return Status::success();
 }
@@ -134,16 +156,30 @@ Status Market::ensureLoaded()
     return due > m_state->tradeDay ? rollDay(due) : Status::success();
 }
 
+std::optional<qint64> Market::readDataVersion()
+{
+    // SQLite counts the commits of other connections; PostgreSQL has no such count, so the one change
+    // that others make to what the market holds in memory, the next trading day, counts itself.
+    const bool sqlite = m_state->sql.dialect() == SqlDialect::Sqlite;
+    const Result<QSqlQuery*> q = m_state->sql.run(
+        sqlite ? QStringLiteral("PRAGMA data_version")
+               : QStringLiteral("SELECT CAST(value AS BIGINT) FROM mk_state WHERE key = 'generation'"),
+        {});
+    if (!q)
+        return std::nullopt;
+    const qint64 version = (*q)->next() ? (*q)->value(0).toLongLong() : 0;
+    (*q)->finish();
+    return version;
+}
+
 Status Market::syncWithOtherWriters()
 {
-    // The admin tool writes to the same file from its own process (a new account, the next trading
-    // day); SQLite counts such commits, and the market then reads its state again.
-    const Result<QSqlQuery*> q = m_state->sql.run(QStringLiteral("PRAGMA data_version"), {});
-    if (!q || !(*q)->next())
+    // The admin tool writes to the same store from its own process (a new account, the next trading
+    // day), and the market then reads its state again.
+    const std::optional<qint64> version = readDataVersion();
+    if (!version)
         return loggedDatabaseFailure();
-    const qint64 version = (*q)->value(0).toLongLong();
-    (*q)->finish();
-    return version == m_state->dataVersion ? Status::success() : load();
+    return *version == m_state->dataVersion ? Status::success() : load();
 }
 
 Status Market::persistQuote(const SecurityQuote& quote)
@@ -177,8 +213,8 @@ Status Market::openAccount(qint64 accountId, double initialCapital)
         return loaded;
     const double capital = roundCents(initialCapital);
     if (!m_state->sql.run(
-            QStringLiteral("INSERT OR IGNORE INTO mk_account (account_id, initial, available, last_close,"
-                           " week_start, month_start) VALUES (?, ?, ?, ?, ?, ?)"),
+            QStringLiteral("INSERT INTO mk_account (account_id, initial, available, last_close, week_start,"
+                           " month_start) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
             {accountId, capital, capital, capital, capital, capital}))
         return loggedDatabaseFailure();
     return Status::success();
@@ -306,9 +342,11 @@ Status Market::writeRolledDay(const QDate& newDay, QList<qint64>& expired)
     m_state->board.rollDay();
     if (Status persisted = persistQuotes(); !persisted)
         return persisted;
-    if (!m_state->sql.run(
-            QStringLiteral("INSERT OR REPLACE INTO mk_state (key, value) VALUES ('trade_day', ?)"),
-            {dayText(newDay)}))
+    if (!m_state->sql.run(tradeDayUpsert, {dayText(newDay)}) ||
+        !m_state->sql.run(QStringLiteral("INSERT INTO mk_state (key, value) VALUES ('generation', '1') ON "
+                                         "CONFLICT (key) DO UPDATE SET value = CAST(CAST(mk_state.value AS"
+                                         " BIGINT) + 1 AS TEXT)"),
+                          {}))
         return loggedDatabaseFailure();
     if (Status committed = transaction.commit(); !committed)
         return committed;

@@ -106,6 +106,7 @@ private:
     // The account and its holdings as every account reply starts from them.
     Result<AccountView> accountView(qint64 accountId);
     [[nodiscard]] Status load();
+    std::optional<qint64> readDataVersion();
     [[nodiscard]] Status syncWithOtherWriters();
     [[nodiscard]] Status persistQuote(const SecurityQuote& quote);
     [[nodiscard]] Status persistQuotes();

@@ -156,12 +156,15 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
     const Result<QSqlQuery*> inserted = sql.run(
         QStringLiteral("INSERT INTO mk_order (account_id, trade_day, code, kind, price, quantity,"
                        " order_time, status, deal_price, deal_time, frozen)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
         {accountId, dayText(m_state->tradeDay), order.code, QByteArray(1, kind), order.price, order.quantity,
          order.orderTime, dealPrice > 0 ? Filled : Reported, dealPrice, dealTime, order.frozen});
     if (!inserted)
         return refuse(loggedDatabaseFailure());
-    order.id = (*inserted)->lastInsertId().toLongLong();
+    if (!(*inserted)->next())
+        return refuse(loggedDatabaseFailure());
+    order.id = (*inserted)->value(0).toLongLong();
+    (*inserted)->finish();
 
     // The deal moves the last price; it is written with the order so that a restart shows it.
     SecurityQuote traded = *quote;

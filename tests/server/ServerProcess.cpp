@@ -23,11 +23,15 @@ ServerProcess::~ServerProcess()
 
 bool ServerProcess::start()
 {
+    if (const QString reason = TestStore::unavailableReason(); !reason.isEmpty()) {
+        m_errors = reason;
+        return false;
+    }
     m_process.setProgram(serverProgram);
     m_process.setArguments(QStringList{QStringLiteral("--data"), m_dataDir, QStringLiteral("--http-port"),
                                        QStringLiteral("0"), QStringLiteral("--track-port"),
                                        QStringLiteral("0"), QStringLiteral("--always-open")} +
-                           m_extraArguments);
+                           m_store.serverArguments() + m_extraArguments);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(startTimeoutMs))
@@ -64,7 +68,7 @@ int ServerProcess::admin(const QStringList& arguments, QString* output) const
     QProcess process;
     process.setProgram(serverProgram);
     process.setArguments(QStringList{QStringLiteral("admin")} + arguments +
-                         QStringList{QStringLiteral("--data"), m_dataDir});
+                         QStringList{QStringLiteral("--data"), m_dataDir} + m_store.serverArguments());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();
     process.waitForFinished(60000);

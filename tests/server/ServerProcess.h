@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestStore.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -8,8 +10,8 @@
 
 namespace morlix::test {
 
-// The contest server as a child process on a free port with a temporary data folder that outlives
-// restarts of the process.
+// The contest server as a child process on a free port with a temporary data folder (and the test
+// store, see TestStore) that outlive restarts of the process.
 class ServerProcess
 {
 public:
@@ -30,14 +32,16 @@ public:
     quint16 trackPort() const { return m_trackPort; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
     const QString& dataDir() const { return m_dataDir; }
+    const TestStore& store() const { return m_store; }
     QString errors() const { return m_errors; }
 
-    // Runs "admin ARGUMENTS --data <folder>"; returns the exit code and fills `output`.
+    // Runs "admin ARGUMENTS --data <folder>" on the same store; returns the exit code and fills `output`.
     int admin(const QStringList& arguments, QString* output = nullptr) const;
 
 private:
     QTemporaryDir m_dir;
     QString m_dataDir;
+    TestStore m_store;
     QStringList m_extraArguments;
     QProcess m_process;
     quint16 m_port = 0;

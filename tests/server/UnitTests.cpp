@@ -4,6 +4,7 @@
 #include "http/FormFields.h"
 #include "site/CodeListWriter.h"
 #include "site/ConfigIniWriter.h"
+#include "store/DatabaseLocation.h"
 #include "store/PasswordHash.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,47 @@ TEST(ServerOptionsTest, ReadsOptionsAndRejectsMistakes)
           QStringList{QStringLiteral("--expert-interval"), QStringLiteral("0")},
           QStringList{QStringLiteral("--expert-interval"), QStringLiteral("soon")}})
         EXPECT_FALSE(server::ServerOptions::parse(wrong).ok()) << wrong.join(u' ').toStdString();
+}
+
+TEST(DatabaseLocationTest, ReadsBothStoresAndNeverRepeatsAPassword)
+{
+    using server::DatabaseLocation;
+    const struct
+    {
+        const char* given;
+        const char* shown; // displayText(); empty: refused
+    } cases[] = {
+        {"postgresql://contest@db.example:5433/morlix", "postgresql://contest@db.example:5433/morlix"},
+        {"postgres://db.example/morlix", "postgresql://db.example:5432/morlix"},
+        {"postgresql://contest@[::1]:5432/morlix", "postgresql://contest@[::1]:5432/morlix"},
+        {"sqlite:/srv/contest/contest.db", "sqlite:/srv/contest/contest.db"},
+        {"sqlite:", ""},
+        {"postgresql://contest@db.example:5432/", ""},
+        {"postgresql://contest@db.example/morlix?sslmode=disable", ""},
+        {"mysql://contest@db.example/morlix", ""},
+        {"/srv/contest/contest.db", ""},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = DatabaseLocation::parse(QString::fromLatin1(c.given));
+        EXPECT_EQ(parsed.ok(), *c.shown != 0) << c.given;
+        if (parsed.ok()) {
+            EXPECT_EQ(parsed->displayText(), QString::fromLatin1(c.shown));
+        }
+    }
+
+    for (const char* withPassword :
+         {"postgresql://contest:s3cret@db.example:5432/morlix", "postgresql://contest:s3cret@db.example/",
+          "postgres://:s3cret@db.example/morlix"}) {
+        const auto parsed =
+            server::ServerOptions::parse({QStringLiteral("--database"), QString::fromLatin1(withPassword)});
+        ASSERT_FALSE(parsed.ok()) << withPassword;
+        EXPECT_FALSE(parsed.error().contains(QStringLiteral("s3cret"))) << parsed.error().toStdString();
+        EXPECT_TRUE(parsed.error().contains(QStringLiteral("PGPASSWORD"))) << parsed.error().toStdString();
+    }
+
+    const auto defaults = server::ServerOptions::parse({});
+    ASSERT_TRUE(defaults.ok());
+    EXPECT_FALSE(defaults->database.has_value()) << "without --database, the data folder's file";
 }
 
 } // namespace
