@@ -21,10 +21,14 @@ class Database;
 class DownloadEndpoints;
 class ExpertTraders;
 class Market;
+class MarketElection;
+class OrderFeed;
 class ServerClock;
 class TrackingServer;
 
-// The whole service in one object: data folder, market, HTTP routes and the market's timer.
+// The whole service in one object: data folder, store, market, HTTP routes and the market's timer. On a
+// PostgreSQL store shared with other processes, the market's timer and the scripted experts run only
+// while this process is the one elected to run the market.
 class ContestServer final : public QObject
 {
     Q_OBJECT
@@ -40,9 +44,15 @@ public:
 
     quint16 httpPort() const { return m_httpPort; }
     quint16 trackPort() const { return m_trackPort; }
+    bool runsMarket() const;
+
+Q_SIGNALS:
+    // This process has started (true) or stopped running the market among those that share the store.
+    void runsMarketChanged(bool runs);
 
 private:
     ContestServer();
+    void setRunsMarket(bool runs);
 
     std::unique_ptr<Database> m_database;
     std::unique_ptr<ServerClock> m_ownClock;
@@ -52,6 +62,8 @@ private:
     std::unique_ptr<CommunitySite> m_community;
     std::unique_ptr<TrackingServer> m_tracking;
     std::unique_ptr<ExpertTraders> m_experts;
+    std::unique_ptr<OrderFeed> m_orderFeed;
+    std::unique_ptr<MarketElection> m_election;
     std::unique_ptr<ContestHttpServer> m_http;
     QTimer m_marketTimer;
     quint16 m_httpPort = 0;

@@ -19,15 +19,15 @@ Result<quint16> portOf(const QString& option, const QString& text)
 
 // "http(s)://host[:port][/path]" made to end in "/"; nothing else may be handed out as this
 // server's address.
-Result<QString> publicUrlOf(const QString& text)
+Result<QString> publicUrlOf(const QString& option, const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
     const bool web = url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https");
     if (!url.isValid() || !web || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
         url.hasFragment())
         return Result<QString>::failure(
-            QStringLiteral("--public-url needs an address like http://contest.example:8960/, not \"%1\"")
-                .arg(text));
+            QStringLiteral("%1 needs an address like http://contest.example:8960/, not \"%2\"")
+                .arg(option, text));
     QString normalized = url.toString(QUrl::FullyEncoded);
     if (!normalized.endsWith(u'/'))
         normalized += u'/';
@@ -68,6 +68,9 @@ QString ServerOptions::helpText()
         "  --track-port N    tracking port (default 8961; 0 picks a free port)\n"
         "  --public-url URL  this server's address in config.ini and the pages (default\n"
         "                    http://<listen address>:<HTTP port>/; set it with --listen 0.0.0.0)\n"
+        "  --process-url URL the address of one server process of this contest (repeat it for each\n"
+        "                    process, this one included): config.ini lists every one of them as\n"
+        "                    application and quote servers, so clients spread over them\n"
         "  --always-open     keep the market open around the clock\n"
         "  --expert-interval S  seconds between two orders of a scripted expert (default 60)\n"
         "  --help            show this text\n"
@@ -116,10 +119,15 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
                 return Result<ServerOptions>::failure(location.error());
             options.database = *location;
         } else if (option == QStringLiteral("--public-url")) {
-            Result<QString> url = publicUrlOf(value);
+            Result<QString> url = publicUrlOf(option, value);
             if (!url)
                 return Result<ServerOptions>::failure(url.error());
             options.publicUrl = *url;
+        } else if (option == QStringLiteral("--process-url")) {
+            Result<QString> url = publicUrlOf(option, value);
+            if (!url)
+                return Result<ServerOptions>::failure(url.error());
+            options.processUrls.append(*url);
         } else if (option == QStringLiteral("--listen")) {
             if (!options.listen.setAddress(value))
                 return Result<ServerOptions>::failure(

@@ -24,6 +24,9 @@ struct ServerOptions
     // The base of every address handed out (config.ini, the notice, the community site's links), as
     // clients reach the server; empty: http://<listen address>:<HTTP port>/.
     QString publicUrl;
+    // --process-url, each ending in "/": every process of a contest that several processes serve from
+    // one PostgreSQL store. config.ini lists the application and quote sites of each; empty: this one.
+    QStringList processUrls;
     bool alwaysOpen = false;
     int expertIntervalSeconds = 60; // how often each scripted expert places or cancels an order
     bool showHelp = false;

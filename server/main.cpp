@@ -70,5 +70,15 @@ int main(int argc, char* argv[])
                .arg((*server)->trackPort())
                .arg(options->dataDir, databaseLocationOf(options->database, options->dataDir).displayText())
         << Qt::endl;
+    if (options->database && options->database->isPostgres()) {
+        const auto tellRunner = [&out](bool runs) {
+            out << (runs ? QStringLiteral("morlix-contest-server now runs the market")
+                         : QStringLiteral("morlix-contest-server no longer runs the market"))
+                << Qt::endl;
+        };
+        if ((*server)->runsMarket())
+            tellRunner(true);
+        QObject::connect((*server).get(), &ContestServer::runsMarketChanged, &app, tellRunner);
+    }
     return app.exec();
 }

@@ -114,31 +114,14 @@ Status Market::load()
         m_state->board.add(std::move(quote));
     m_state->persistedVersions.assign(static_cast<size_t>(m_state->board.quotes().size()), 0);
 
-    const Result<QSqlQuery*> q = sql.run(
-        QStringLiteral("SELECT id, account_id, code, kind, price, quantity, frozen, order_time FROM mk_order"
-                       " WHERE status = 0 ORDER BY id"),
-        {});
-    if (!q)
-        return loggedDatabaseFailure();
-    m_state->resting.clear();
-    while ((*q)->next()) {
-        OrderRow order;
-        order.id = (*q)->value(0).toLongLong();
-        order.accountId = (*q)->value(1).toLongLong();
-        order.code = (*q)->value(2).toByteArray();
-        order.kind = (*q)->value(3).toByteArray().front();
-        order.price = (*q)->value(4).toLongLong();
-        order.quantity = (*q)->value(5).toLongLong();
-        order.frozen = (*q)->value(6).toDouble();
-        order.orderTime = (*q)->value(7).toByteArray();
-        m_state->resting[order.code].append(order);
-    }
-    (*q)->finish();
+    if (Status read = readResting(); !read)
+        return read;
 
     const std::optional<qint64> version = readDataVersion();
     if (!version)
         return loggedDatabaseFailure();
     m_state->dataVersion = *version;
+    m_state->boardReadAtMs = m_clock.tickMs();
     m_state->loaded = true;
     return Status::success();
 }
@@ -242,9 +225,11 @@ bool Market::matchingOpen() const
 
 QByteArray Market::quoteReply(const QList<QByteArray>& codes, const QByteArray& fields)
 {
-    // Quotes answer from memory; the next step brings them up to date with other writers.
+    // Quotes answer from memory; the next step brings them up to date with other writers, and a
+    // process that shares the store reads back what the market's process wrote.
     if (!m_state->loaded && !ensureLoaded())
         return QByteArray();
+    refreshBoardIfOld();
     return m_state->board.reply(codes, fields);
 }
 
@@ -270,10 +255,25 @@ void Market::step()
 
 Status Market::writeStep(QList<OrderRow>& filled)
 {
-    m_state->board.walk(m_state->random);
+    const bool shared = sharedStore();
+    if (!shared)
+        m_state->board.walk(m_state->random);
     SqlTransaction transaction(m_db);
     if (Status begun = transaction.begun(); !begun)
         return begun;
+    if (shared) {
+        // Start from what the other processes wrote: their deals moved prices, their orders rest.
+        const Result<QDate> day = lockMarketDay();
+        if (!day)
+            return Status::failure(day.error());
+        if (*day != m_state->tradeDay)
+            return databaseFailure(QStringLiteral("another process settled the day"));
+        if (Status read = refreshQuotes(QByteArray()); !read)
+            return read;
+        if (Status read = readResting(); !read)
+            return read;
+        m_state->board.walk(m_state->random);
+    }
     if (Status matched = matchResting(filled); !matched)
         return matched;
     if (Status persisted = persistQuotes(); !persisted)
@@ -310,13 +310,14 @@ Status Market::advanceDay()
 Status Market::rollDay(const QDate& newDay)
 {
     QList<qint64> expired;
-    if (Status written = writeRolledDay(newDay, expired); !written) {
+    bool rolledElsewhere = false;
+    if (Status written = writeRolledDay(newDay, expired, rolledElsewhere); !written) {
         // The transaction has rolled back while the board may have rolled ahead: read both back as
         // one. A reload that fails leaves the market unloaded, so the next request tries again.
         m_state->loaded = false;
         if (Status reloaded = load(); !reloaded)
             return reloaded;
-        return written;
+        return rolledElsewhere ? Status::success() : written;
     }
     m_state->tradeDay = newDay;
     m_state->resting.clear();
@@ -328,11 +329,18 @@ Status Market::rollDay(const QDate& newDay)
     return Status::success();
 }
 
-Status Market::writeRolledDay(const QDate& newDay, QList<qint64>& expired)
+Status Market::writeRolledDay(const QDate& newDay, QList<qint64>& expired, bool& rolledElsewhere)
 {
     SqlTransaction transaction(m_db);
     if (Status begun = transaction.begun(); !begun)
         return begun;
+    const Result<QDate> storedDay = lockMarketDay();
+    if (!storedDay)
+        return Status::failure(storedDay.error());
+    if (storedDay->isValid() && *storedDay != m_state->tradeDay) {
+        rolledElsewhere = true;
+        return Status::failure(QStringLiteral("another process settled the day"));
+    }
     if (Status done = expireRestingOrders(expired); !done)
         return done;
     if (!m_state->sql.run(QStringLiteral("UPDATE mk_holding SET sellable = quantity"), {}))
@@ -357,7 +365,8 @@ Status Market::expireRestingOrders(QList<qint64>& expired)
 {
     PreparedQueries& sql = m_state->sql;
     const Result<QSqlQuery*> q = sql.run(
-        QStringLiteral("SELECT id, account_id, code, kind, quantity, frozen FROM mk_order WHERE status = 0"),
+        QStringLiteral("SELECT id, account_id, code, kind, quantity, frozen FROM mk_order WHERE status = 0") +
+            lockedForUpdate(sql.dialect()),
         {});
     if (!q)
         return loggedDatabaseFailure();

@@ -28,6 +28,35 @@ TEST(ConfigIniWriterTest, AlwaysOpenIsServedOnlyForAMarketThatNeverCloses)
     EXPECT_EQ(always.readInteger(QStringLiteral("HQ"), QStringLiteral("interval"), 0), 6);
 }
 
+TEST(ConfigIniWriterTest, EveryListedProcessServesEverySiteAndTheQuotes)
+{
+    server::ConfigIniInput input;
+    input.baseUrl = QStringLiteral("http://a.example:8960/");
+    input.sites = {{1, QStringLiteral("site one"), QStringLiteral("site1")},
+                   {2, QStringLiteral("site two"), QStringLiteral("site2")}};
+    const IniFile alone = IniFile::fromBytes(server::writeConfigIni(input));
+    EXPECT_EQ(alone.readInteger(QStringLiteral("server"), QStringLiteral("count"), 0), 2);
+    EXPECT_EQ(alone.readInteger(QStringLiteral("HQ"), QStringLiteral("count"), 0), 2);
+
+    input.processUrls = {QStringLiteral("http://a.example:8960/"), QStringLiteral("http://b.example:8960/")};
+    const IniFile both = IniFile::fromBytes(server::writeConfigIni(input));
+    const auto text = [&](const char* section, const QString& key) {
+        return both.readString(QString::fromLatin1(section), key, QString());
+    };
+    EXPECT_EQ(both.readInteger(QStringLiteral("server"), QStringLiteral("count"), 0), 4);
+    const QString servers[][2] = {{QStringLiteral("http://a.example:8960/site1/"), QStringLiteral("1")},
+                                  {QStringLiteral("http://b.example:8960/site1/"), QStringLiteral("1")},
+                                  {QStringLiteral("http://a.example:8960/site2/"), QStringLiteral("2")},
+                                  {QStringLiteral("http://b.example:8960/site2/"), QStringLiteral("2")}};
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(text("server", QStringLiteral("ip%1").arg(n)), servers[n - 1][0]);
+        EXPECT_EQ(text("server", QStringLiteral("id%1").arg(n)), servers[n - 1][1]);
+    }
+    EXPECT_EQ(both.readInteger(QStringLiteral("HQ"), QStringLiteral("count"), 0), 4);
+    EXPECT_EQ(text("HQ", QStringLiteral("ip3")), QStringLiteral("http://b.example:8960/hq1/"));
+    EXPECT_EQ(text("HQ", QStringLiteral("ip4")), QStringLiteral("http://b.example:8960/hq2/"));
+}
+
 TEST(FormFieldsTest, DecodesEscapesAndKeepsRawBytes)
 {
     const QByteArray rawName = toGbk(u"浦发银行");
