@@ -56,4 +56,12 @@ Status PreparedQueries::exec(const QString& sql, std::initializer_list<QVariant>
     return Status::success();
 }
 
+Status PreparedQueries::execUnprepared(const QString& sql)
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(sql))
+        return Status::failure(failedQuery(query, sql).error());
+    return Status::success();
+}
+
 } // namespace morlix::server

@@ -40,6 +40,8 @@ public:
     [[nodiscard]] Result<QSqlQuery*> run(const QString& sql, std::initializer_list<QVariant> values);
     // Runs a statement whose rows are not read (a write).
     [[nodiscard]] Status exec(const QString& sql, std::initializer_list<QVariant> values);
+    // Runs a fixed statement that takes no values and that PostgreSQL cannot prepare (SET ...).
+    [[nodiscard]] Status execUnprepared(const QString& sql);
 
     const QSqlDatabase& database() const { return m_db; }
     SqlDialect dialect() const { return m_dialect; }

@@ -26,8 +26,8 @@ ServerProcess::~ServerProcess()
 
 bool ServerProcess::start()
 {
-    if (const QString reason = TestStore::unavailableReason(); !reason.isEmpty()) {
-        m_errors = reason;
+    if (!m_store->error().isEmpty()) {
+        m_errors = m_store->error();
         return false;
     }
     m_process.setProgram(serverProgram);

@@ -7,8 +7,6 @@
 #include <QSqlQuery>
 #include <QUrl>
 
-#include <gtest/gtest.h>
-
 namespace morlix::test {
 
 namespace {
@@ -18,8 +16,9 @@ QString clusterUrl()
     return qEnvironmentVariable("MORLIX_TEST_POSTGRES");
 }
 
-// Runs one statement on the cluster's own database, where databases are made and dropped.
-bool onCluster(const QString& statement)
+// Runs one statement on the cluster's own database, where databases are made and dropped; false with
+// `error` set on failure.
+bool onCluster(const QString& statement, QString& error)
 {
     const QUrl url(clusterUrl());
     const QString connection = QStringLiteral("morlix-test-cluster");
@@ -34,10 +33,9 @@ bool onCluster(const QString& statement)
             QSqlQuery query(db);
             done = query.exec(statement);
             if (!done)
-                ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
+                error = statement + QStringLiteral(": ") + query.lastError().text();
         } else {
-            ADD_FAILURE() << "Cannot reach " << clusterUrl().toStdString() << ": "
-                          << db.lastError().text().toStdString();
+            error = QStringLiteral("Cannot reach %1: %2").arg(clusterUrl(), db.lastError().text());
         }
     }
     QSqlDatabase::removeDatabase(connection);
@@ -48,13 +46,16 @@ bool onCluster(const QString& statement)
 
 TestStore::TestStore()
 {
-    if (!onPostgres() || !unavailableReason().isEmpty())
+    if (!onPostgres())
+        return;
+    m_error = unavailableReason();
+    if (!m_error.isEmpty())
         return;
     static QAtomicInt counter;
     const QString name = QStringLiteral("morlix_test_%1_%2")
                              .arg(QCoreApplication::applicationPid())
                              .arg(counter.fetchAndAddRelaxed(1));
-    if (!onCluster(QStringLiteral("CREATE DATABASE %1").arg(name)))
+    if (!onCluster(QStringLiteral("CREATE DATABASE %1").arg(name), m_error))
         return;
     m_name = name;
     QUrl url(clusterUrl());
@@ -64,8 +65,9 @@ TestStore::TestStore()
 
 TestStore::~TestStore()
 {
+    QString ignored;
     if (!m_name.isEmpty())
-        onCluster(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));
+        onCluster(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name), ignored);
 }
 
 bool TestStore::onPostgres()

@@ -20,6 +20,8 @@ public:
     static bool onPostgres();
     // Why the PostgreSQL store cannot be used; empty when it can (or when the test runs on SQLite).
     static QString unavailableReason();
+    // Why this store could not be made; empty when it is ready.
+    const QString& error() const { return m_error; }
 
     // The scratch database as --database takes it; empty on SQLite.
     const QString& databaseUrl() const { return m_url; }
@@ -29,6 +31,7 @@ public:
 private:
     QString m_name;
     QString m_url;
+    QString m_error;
 };
 
 } // namespace morlix::test

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        ASSERT_EQ(TestStore::unavailableReason(), QString());
+        ASSERT_EQ(m_store->error(), QString());
         m_clock.set(wednesdayAt(10, 0));
         open();
         ASSERT_TRUE(m_market->openAccount(1, 100000.0));
