@@ -47,11 +47,13 @@ protected:
         return contract.captured(1).toLongLong();
     }
 
-    // The contract numbers of the day's order list, in its order.
-    static QList<qint64> listedContracts(ContestClient& client, const QByteArray& key)
+    // The contract numbers that lead the records of a list reply (the day's orders, the deals).
+    static QList<qint64> listedContracts(ContestClient& client, const QByteArray& key,
+                                         const QByteArray& endpoint = "entrust.dll",
+                                         const QByteArray& fields = "&type=0")
     {
         const HttpReply reply =
-            client.request(QStringLiteral("site1"), "entrust.dll", key, "userid=" + key + "&type=0");
+            client.request(QStringLiteral("site1"), endpoint, key, "userid=" + key + fields);
         EXPECT_TRUE(reply.body.startsWith("0:")) << fromGbk(reply.body).toStdString();
         QList<qint64> contracts;
         for (const QByteArray& record : reply.body.mid(2).split(';')) {
@@ -107,9 +109,7 @@ TEST_F(SeveralProcessesTest, OrdersPushesAndTheMarketCarryOverToTheOtherProcess)
     EXPECT_EQ(filled.OrderNo, QByteArray::number(dealt));
     EXPECT_EQ(filled.Status, 1) << "filled";
     EXPECT_EQ(listedContracts(atSecond, expertKey), before + QList<qint64>{dealt});
-    const HttpReply deals =
-        atSecond.request(QStringLiteral("site1"), "deal.dll", expertKey, "userid=" + expertKey);
-    EXPECT_EQ(deals.body.count(QByteArray::number(dealt) + ','), 1) << fromGbk(deals.body).toStdString();
+    EXPECT_EQ(listedContracts(atSecond, expertKey, "deal.dll", "").count(dealt), 1);
 }
 
 } // namespace
