@@ -194,7 +194,8 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
         *quote = std::move(traded);
         m_state->persistedVersions[static_cast<size_t>(quote - m_state->board.quotes().data())] =
             quote->version;
-    } else {
+    } else if (!sharedStore()) {
+        // On a shared store the market's process reads the resting orders at every step instead.
         m_state->resting[order.code].append(order);
     }
     if (m_orderListener)
