@@ -26,9 +26,18 @@ using morlix::test::ServerProcess;
 
 constexpr int benchAccounts = 8;
 
+// MORLIX_BENCH_PROCESSES=2 (with MORLIX_TEST_STORE=postgres): a first process runs the market and the
+// requests go to a second one on the same store, which answers quotes from the board the first writes.
+bool secondProcessWanted()
+{
+    return qEnvironmentVariable("MORLIX_BENCH_PROCESSES") == QStringLiteral("2");
+}
+
 struct BenchServer
 {
-    ServerProcess process;
+    std::unique_ptr<ServerProcess> marketProcess =
+        secondProcessWanted() ? std::make_unique<ServerProcess>() : nullptr;
+    ServerProcess process{QStringList{}, marketProcess ? marketProcess->store() : nullptr};
     std::unique_ptr<ContestClient> client;
     QList<QByteArray> accountKeys;
     QString quotePath;
@@ -37,6 +46,10 @@ struct BenchServer
 
     BenchServer()
     {
+        if (marketProcess && !marketProcess->start()) {
+            std::fprintf(stderr, "market process did not start: %s\n", qPrintable(marketProcess->errors()));
+            return;
+        }
         if (!process.start()) {
             std::fprintf(stderr, "server did not start: %s\n", qPrintable(process.errors()));
             return;

@@ -51,3 +51,20 @@ function(morlix_add_test)
     set_property(GLOBAL APPEND PROPERTY MORLIX_THREADED_TESTS ${T_NAME})
   endif()
 endfunction()
+
+# morlix_add_postgres_test(NAME name [FILTER gtest-filter]): runs the test executable `name` a second
+# time, as `name_postgres` with the label "postgres", on a PostgreSQL cluster instead of SQLite
+# (MORLIX_TEST_STORE=postgres; the cluster is the one MORLIX_TEST_POSTGRES names, see
+# scripts/postgres-cluster.sh). FILTER leaves out the tests that stage SQLite's own files.
+function(morlix_add_postgres_test)
+  cmake_parse_arguments(T "" "NAME;FILTER" "" ${ARGN})
+  set(filter "*")
+  if(T_FILTER)
+    set(filter "${T_FILTER}")
+  endif()
+  add_test(NAME ${T_NAME}_postgres COMMAND ${T_NAME} --gtest_filter=${filter})
+  set_tests_properties(${T_NAME}_postgres PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false;MORLIX_TEST_STORE=postgres"
+    TIMEOUT 600
+    LABELS postgres)
+endfunction()

@@ -4,7 +4,8 @@
 #   scripts/test.sh full asan  only the named stages
 # Stages:
 #   core  the layer check of every include, then the widget-free core libraries alone with their tests
-#   full  everything with -Werror, all tests
+#   full  everything with -Werror, all tests; the server's tests once more on a throwaway PostgreSQL
+#         cluster (left out with a message when PostgreSQL is not installed, never under CI=true)
 #   asan  AddressSanitizer + UBSan over all tests (clang)
 #   tsan  ThreadSanitizer over the tests labelled "threaded", with and without windows (clang)
 #   fuzz  libFuzzer targets: replay the seed corpus, then a short fixed-time run of each target
@@ -51,10 +52,31 @@ stage_core() {
   run_ctest build-core
 }
 
+# Starts the cluster the tests labelled "postgres" run on; false when PostgreSQL is not installed.
+start_postgres() {
+  local lines status=0
+  lines=$(bash scripts/postgres-cluster.sh start) || status=$?
+  if [ $status -eq 3 ]; then
+    if [ -n "${CI:-}" ]; then
+      echo "PostgreSQL is not installed; CI must run the PostgreSQL tests (scripts/install-deps.sh)" >&2
+      exit 1
+    fi
+    echo "PostgreSQL is not installed: the tests labelled postgres are left out"
+    return 1
+  fi
+  [ $status -eq 0 ] || exit $status
+  eval "$lines"
+  trap 'bash scripts/postgres-cluster.sh stop "$MORLIX_POSTGRES_CLUSTER"' EXIT
+}
+
 stage_full() {
   echo "== full build and tests"
   configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORLIX_WERROR=ON
-  run_ctest build
+  if start_postgres; then
+    run_ctest build
+  else
+    run_ctest build -LE postgres
+  fi
 }
 
 stage_asan() {
@@ -63,7 +85,7 @@ stage_asan() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp \
-    run_ctest build-asan
+    run_ctest build-asan -LE postgres
 }
 
 stage_tsan() {

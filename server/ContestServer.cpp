@@ -8,11 +8,13 @@
 #include "http/ContestHttpServer.h"
 #include "http/DownloadEndpoints.h"
 #include "market/Market.h"
+#include "market/MarketElection.h"
 #include "market/MarketState.h"
 #include "store/Database.h"
 #include "store/DemoSeed.h"
 #include "store/SettingsStore.h"
 #include "store/WalCheckpointer.h"
+#include "tracking/OrderFeed.h"
 #include "tracking/TrackingServer.h"
 
 #include <QDir>
@@ -29,6 +31,11 @@ constexpr int marketStepMs = 2000;
 QString databasePath(const QString& dataDir)
 {
     return QDir(dataDir).filePath(QStringLiteral("contest.db"));
+}
+
+DatabaseLocation databaseLocationOf(const std::optional<DatabaseLocation>& chosen, const QString& dataDir)
+{
+    return chosen.value_or(DatabaseLocation::sqliteFile(databasePath(dataDir)));
 }
 
 QString noticePath(const QString& dataDir)
@@ -57,12 +64,14 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
         return Started::failure(s.error());
     std::unique_ptr<ContestServer> server(new ContestServer());
 
-    Result<std::unique_ptr<Database>> database = Database::open(databasePath(options.dataDir));
+    const DatabaseLocation location = databaseLocationOf(options.database, options.dataDir);
+    Result<std::unique_ptr<Database>> database = Database::open(location);
     if (!database)
         return Started::failure(database.error());
     server->m_database = std::move(database).value();
     const QSqlDatabase db = server->m_database->handle();
-    server->m_checkpointer = std::make_unique<WalCheckpointer>(db, databasePath(options.dataDir));
+    if (location.kind == DatabaseLocation::Kind::Sqlite)
+        server->m_checkpointer = std::make_unique<WalCheckpointer>(db, location.path);
     if (!clock) {
         server->m_ownClock = std::make_unique<ServerClock>(db);
         clock = server->m_ownClock.get();
@@ -84,6 +93,7 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     Result<QByteArray> signKey = SettingsStore(db).signSecret();
     if (!signKey)
         return Started::failure(signKey.error());
+    server->m_database->endSetup();
     const NoticeFile notice(noticePath(options.dataDir));
     if (Status s = notice.createIfMissing(); !s)
         return Started::failure(s.error());
@@ -98,16 +108,19 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
                                     .arg(options.trackPort));
     TrackingServer* trackingServer = server->m_tracking.get();
     // Pushed after the order's own reply has gone out, so that a thousand followers do not delay it.
-    server->m_market->setOrderListener([trackingServer](qint64 orderId) {
-        QMetaObject::invokeMethod(
-            trackingServer, [trackingServer, orderId] { trackingServer->orderChanged(orderId); },
-            Qt::QueuedConnection);
-    });
+    Result<std::unique_ptr<OrderFeed>> feed = OrderFeed::open(
+        db, location, [trackingServer](qint64 orderId) { trackingServer->orderChanged(orderId); });
+    if (!feed)
+        return Started::failure(feed.error());
+    server->m_orderFeed = std::move(feed).value();
+    OrderFeed* orderFeed = server->m_orderFeed.get();
+    server->m_market->setOrderListener([orderFeed](qint64 orderId) { orderFeed->publish(orderId); });
 
     server->m_endpoints = std::make_unique<ApplicationEndpoints>(
         db, *server->m_market, *clock, TokenKeyTable::fromKeys(*keys), options.signInLimits);
     DownloadEndpoints::Setup setup;
     setup.trackPort = server->m_trackPort;
+    setup.processUrls = options.processUrls;
     setup.trackingAccounts = [trackingServer](int siteId) {
         return trackingServer->signedInAccounts(siteId);
     };
@@ -138,11 +151,30 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     Market* market = server->m_market.get();
     server->m_marketTimer.setInterval(marketStepMs);
     QObject::connect(&server->m_marketTimer, &QTimer::timeout, server.get(), [market] { market->step(); });
-    server->m_marketTimer.start();
     server->m_experts =
         std::make_unique<ExpertTraders>(db, *server->m_market, *clock, options.expertIntervalSeconds);
-    server->m_experts->start();
+    ContestServer* self = server.get();
+    server->m_election =
+        std::make_unique<MarketElection>(location, [self](bool runs) { self->setRunsMarket(runs); });
+    server->m_election->start();
     return server;
+}
+
+bool ContestServer::runsMarket() const
+{
+    return m_election->runsMarket();
+}
+
+void ContestServer::setRunsMarket(bool runs)
+{
+    if (runs) {
+        m_marketTimer.start();
+        m_experts->start();
+    } else {
+        m_marketTimer.stop();
+        m_experts->stop();
+    }
+    Q_EMIT runsMarketChanged(runs);
 }
 
 } // namespace morlix::server

@@ -21,11 +21,15 @@ class Database;
 class DownloadEndpoints;
 class ExpertTraders;
 class Market;
+class MarketElection;
+class OrderFeed;
 class ServerClock;
 class TrackingServer;
 class WalCheckpointer;
 
-// The whole service in one object: data folder, market, HTTP routes and the market's timer.
+// The whole service in one object: data folder, store, market, HTTP routes and the market's timer. On a
+// PostgreSQL store shared with other processes, the market's timer and the scripted experts run only
+// while this process is the one elected to run the market.
 class ContestServer final : public QObject
 {
     Q_OBJECT
@@ -41,9 +45,15 @@ public:
 
     quint16 httpPort() const { return m_httpPort; }
     quint16 trackPort() const { return m_trackPort; }
+    bool runsMarket() const;
+
+Q_SIGNALS:
+    // This process has started (true) or stopped running the market among those that share the store.
+    void runsMarketChanged(bool runs);
 
 private:
     ContestServer();
+    void setRunsMarket(bool runs);
 
     std::unique_ptr<Database> m_database;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
@@ -54,6 +64,8 @@ private:
     std::unique_ptr<CommunitySite> m_community;
     std::unique_ptr<TrackingServer> m_tracking;
     std::unique_ptr<ExpertTraders> m_experts;
+    std::unique_ptr<OrderFeed> m_orderFeed;
+    std::unique_ptr<MarketElection> m_election;
     std::unique_ptr<ContestHttpServer> m_http;
     QTimer m_marketTimer;
     quint16 m_httpPort = 0;
@@ -62,6 +74,8 @@ private:
 
 // The data folder's database file and notice file.
 QString databasePath(const QString& dataDir);
+// --database, or else the data folder's database file.
+DatabaseLocation databaseLocationOf(const std::optional<DatabaseLocation>& chosen, const QString& dataDir);
 QString noticePath(const QString& dataDir);
 // Creates the data folder (owner-only) when it does not exist.
 [[nodiscard]] Status ensureDataDir(const QString& dataDir);

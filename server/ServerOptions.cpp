@@ -19,15 +19,15 @@ Result<quint16> portOf(const QString& option, const QString& text)
 
 // "http(s)://host[:port][/path]" made to end in "/"; nothing else may be handed out as this
 // server's address.
-Result<QString> publicUrlOf(const QString& text)
+Result<QString> publicUrlOf(const QString& option, const QString& text)
 {
     const QUrl url(text, QUrl::StrictMode);
     const bool web = url.scheme() == QStringLiteral("http") || url.scheme() == QStringLiteral("https");
     if (!url.isValid() || !web || url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery() ||
         url.hasFragment())
         return Result<QString>::failure(
-            QStringLiteral("--public-url needs an address like http://contest.example:8960/, not \"%1\"")
-                .arg(text));
+            QStringLiteral("%1 needs an address like http://contest.example:8960/, not \"%2\"")
+                .arg(option, text));
     QString normalized = url.toString(QUrl::FullyEncoded);
     if (!normalized.endsWith(u'/'))
         normalized += u'/';
@@ -55,22 +55,27 @@ QString ServerOptions::helpText()
 {
     return QStringLiteral(
         "Usage: morlix-contest-server [options]\n"
-        "       morlix-contest-server admin COMMAND ... [--data DIR]\n"
+        "       morlix-contest-server admin COMMAND ... [--data DIR] [--database URL]\n"
         "\n"
         "Runs the contest service: application sites, quotes, config.ini, code list and notice.\n"
         "\n"
         "Options:\n"
         "  --data DIR        data folder (default ~/.local/share/morlix-contest-server)\n"
+        "  --database URL    postgresql://USER@HOST:PORT/DBNAME (password from PGPASSWORD or\n"
+        "                    ~/.pgpass) or sqlite:PATH (default: contest.db in the data folder)\n"
         "  --listen ADDR     address to listen on (default 127.0.0.1)\n"
         "  --http-port N     HTTP port (default 8960; 0 picks a free port)\n"
         "  --track-port N    tracking port (default 8961; 0 picks a free port)\n"
         "  --public-url URL  this server's address in config.ini and the pages (default\n"
         "                    http://<listen address>:<HTTP port>/; set it with --listen 0.0.0.0)\n"
+        "  --process-url URL the address of one server process of this contest (repeat it for each\n"
+        "                    process, this one included): config.ini lists every one of them as\n"
+        "                    application and quote servers, so clients spread over them\n"
         "  --always-open     keep the market open around the clock\n"
         "  --expert-interval S  seconds between two orders of a scripted expert (default 60)\n"
         "  --help            show this text\n"
         "\n"
-        "Admin commands (they work on the data folder, also while the server runs):\n"
+        "Admin commands (they work on the data folder or --database, also while the server runs):\n"
         "  add-account NAME PASSWORD [--vip] [--nick NICKNAME]   (PASSWORD \"-\" reads it from stdin)\n"
         "  set-password NAME PASSWORD\n"
         "  blacklist NAME | unblacklist NAME\n"
@@ -96,9 +101,10 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
             continue;
         }
         const bool takesValue =
-            option == QStringLiteral("--data") || option == QStringLiteral("--listen") ||
-            option == QStringLiteral("--http-port") || option == QStringLiteral("--track-port") ||
-            option == QStringLiteral("--public-url") || option == QStringLiteral("--expert-interval");
+            option == QStringLiteral("--data") || option == QStringLiteral("--database") ||
+            option == QStringLiteral("--listen") || option == QStringLiteral("--http-port") ||
+            option == QStringLiteral("--track-port") || option == QStringLiteral("--public-url") ||
+            option == QStringLiteral("--expert-interval");
         if (!takesValue)
             return Result<ServerOptions>::failure(
                 QStringLiteral("Unknown option \"%1\"; see --help").arg(option));
@@ -107,11 +113,21 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
         const QString value = arguments[++i];
         if (option == QStringLiteral("--data")) {
             options.dataDir = value;
+        } else if (option == QStringLiteral("--database")) {
+            Result<DatabaseLocation> location = DatabaseLocation::parse(value);
+            if (!location)
+                return Result<ServerOptions>::failure(location.error());
+            options.database = *location;
         } else if (option == QStringLiteral("--public-url")) {
-            Result<QString> url = publicUrlOf(value);
+            Result<QString> url = publicUrlOf(option, value);
             if (!url)
                 return Result<ServerOptions>::failure(url.error());
             options.publicUrl = *url;
+        } else if (option == QStringLiteral("--process-url")) {
+            Result<QString> url = publicUrlOf(option, value);
+            if (!url)
+                return Result<ServerOptions>::failure(url.error());
+            options.processUrls.append(*url);
         } else if (option == QStringLiteral("--listen")) {
             if (!options.listen.setAddress(value))
                 return Result<ServerOptions>::failure(

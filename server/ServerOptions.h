@@ -3,22 +3,30 @@
 #include "common/Result.h"
 #include "http/HttpLimits.h"
 #include "http/SignInThrottle.h"
+#include "store/DatabaseLocation.h"
 
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace morlix::server {
 
 struct ServerOptions
 {
     QString dataDir;
+    // --database; without it, the data folder's SQLite file.
+    std::optional<DatabaseLocation> database;
     QHostAddress listen = QHostAddress(QHostAddress::LocalHost);
     quint16 httpPort = 8960; // 0 picks a free port
     quint16 trackPort = 8961;
     // The base of every address handed out (config.ini, the notice, the community site's links), as
     // clients reach the server; empty: http://<listen address>:<HTTP port>/.
     QString publicUrl;
+    // --process-url, each ending in "/": every process of a contest that several processes serve from
+    // one PostgreSQL store. config.ini lists the application and quote sites of each; empty: this one.
+    QStringList processUrls;
     bool alwaysOpen = false;
     int expertIntervalSeconds = 60; // how often each scripted expert places or cancels an order
     bool showHelp = false;

@@ -73,11 +73,22 @@ int main(int argc, char* argv[])
                              ? u'[' + options->listen.toString() + u']'
                              : options->listen.toString();
     out << QStringLiteral(
-               "morlix-contest-server listening on http://%1:%2/ and tracking port %3 (data folder %4)")
+               "morlix-contest-server listening on http://%1:%2/ and tracking port %3 (data folder %4, "
+               "database %5)")
                .arg(host)
                .arg((*server)->httpPort())
                .arg((*server)->trackPort())
-               .arg(options->dataDir)
+               .arg(options->dataDir, databaseLocationOf(options->database, options->dataDir).displayText())
         << Qt::endl;
+    if (options->database && options->database->isPostgres()) {
+        const auto tellRunner = [&out](bool runs) {
+            out << (runs ? QStringLiteral("morlix-contest-server now runs the market")
+                         : QStringLiteral("morlix-contest-server no longer runs the market"))
+                << Qt::endl;
+        };
+        if ((*server)->runsMarket())
+            tellRunner(true);
+        QObject::connect((*server).get(), &ContestServer::runsMarketChanged, &app, tellRunner);
+    }
     return app.exec();
 }

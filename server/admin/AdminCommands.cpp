@@ -21,6 +21,7 @@ namespace {
 struct AdminArguments
 {
     QString dataDir = ServerOptions::defaultDataDir();
+    std::optional<DatabaseLocation> database;
     bool vip = false;
     bool scripted = false;
     QString nickName;
@@ -36,6 +37,13 @@ Result<AdminArguments> parseArguments(const QStringList& arguments)
             parsed.vip = true;
         } else if (word == QStringLiteral("--scripted")) {
             parsed.scripted = true;
+        } else if (word == QStringLiteral("--database")) {
+            if (i + 1 >= arguments.size())
+                return Result<AdminArguments>::failure(QStringLiteral("--database needs a value"));
+            Result<DatabaseLocation> location = DatabaseLocation::parse(arguments[++i]);
+            if (!location)
+                return Result<AdminArguments>::failure(location.error());
+            parsed.database = *location;
         } else if (word == QStringLiteral("--data") || word == QStringLiteral("--nick")) {
             if (i + 1 >= arguments.size())
                 return Result<AdminArguments>::failure(QStringLiteral("%1 needs a value").arg(word));
@@ -110,7 +118,8 @@ Result<QString> runAdminCommand(const QStringList& arguments)
 
     if (Status s = ensureDataDir(args.dataDir); !s)
         return Result<QString>::failure(s.error());
-    Result<std::unique_ptr<Database>> database = Database::open(databasePath(args.dataDir));
+    Result<std::unique_ptr<Database>> database =
+        Database::open(databaseLocationOf(args.database, args.dataDir));
     if (!database)
         return Result<QString>::failure(database.error());
     const QSqlDatabase db = (*database)->handle();

@@ -31,6 +31,11 @@ void ExpertTraders::start()
     m_timer.start();
 }
 
+void ExpertTraders::stop()
+{
+    m_timer.stop();
+}
+
 bool ExpertTraders::chance(int percent)
 {
     return std::uniform_int_distribution<int>(1, 100)(m_random) <= percent;

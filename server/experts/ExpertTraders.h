@@ -28,8 +28,9 @@ public:
     ExpertTraders(QSqlDatabase db, Market& market, const Clock& clock, int intervalSeconds,
                   QObject* parent = nullptr);
 
-    // Looks at the experts once a second.
+    // Looks at the experts once a second, until stopped.
     void start();
+    void stop();
     // One look: every expert whose turn has come places, or cancels, one order.
     void tick();
 

@@ -26,6 +26,7 @@ QByteArray DownloadEndpoints::configIni() const
 {
     ConfigIniInput input;
     input.baseUrl = m_setup.publicUrl;
+    input.processUrls = m_setup.processUrls;
     input.trackHost = QUrl(m_setup.publicUrl).host();
     input.trackPort = m_setup.trackPort;
     input.sites = SiteStore(m_db).sites();

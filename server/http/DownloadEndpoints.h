@@ -25,6 +25,8 @@ public:
         // This server's address as clients reach it ("http://host:port/"), whatever Host a request
         // names: addresses handed out never follow a request.
         QString publicUrl;
+        // Every process of the contest (ServerOptions::processUrls); empty: this one alone.
+        QStringList processUrls;
         quint16 trackPort = 0;
         QString noticePath;
         std::array<QByteArray, 10> tokenKeys;

@@ -12,6 +12,26 @@
 
 namespace morlix::server {
 
+namespace {
+
+const QString tradeDayUpsert = QStringLiteral(
+    "INSERT INTO mk_state (key, value) VALUES ('trade_day', ?) ON CONFLICT (key) DO UPDATE SET value = "
+    "excluded.value");
+
+// Securities in the order of the catalog they were listed from, the order the code list shows.
+void sortByCatalog(QList<SecurityQuote>& quotes)
+{
+    QHash<QByteArray, qsizetype> position;
+    const QList<ListedSecurity> listed = listedSecurities();
+    for (qsizetype i = 0; i < listed.size(); ++i)
+        position.insert(listed[i].code, i);
+    std::stable_sort(quotes.begin(), quotes.end(), [&](const SecurityQuote& a, const SecurityQuote& b) {
+        return position.value(a.info.code, listed.size()) < position.value(b.info.code, listed.size());
+    });
+}
+
+} // namespace
+
 Market::Market(QSqlDatabase db, const Clock& clock, MarketOptions options)
     : m_db(std::move(db)), m_clock(clock), m_options(options), m_state(std::make_unique<State>(m_db))
 {
@@ -36,13 +56,12 @@ Status Market::seedIfEmpty()
         for (const ListedSecurity& security : listedSecurities()) {
             if (!sql.run(QStringLiteral("INSERT INTO mk_security (code, name, pinyin, prev_close, suspended)"
                                         " VALUES (?, ?, ?, ?, ?)"),
-                         {security.code, toGbk(security.name), security.pinyin, security.prevClose,
-                          security.suspended ? 1 : 0}))
+                         {security.code, binaryValue(toGbk(security.name)), security.pinyin,
+                          security.prevClose, security.suspended ? 1 : 0}))
                 return loggedDatabaseFailure();
         }
         const QDate firstDay = tradingDayAt(m_clock.now());
-        if (!sql.run(QStringLiteral("INSERT OR REPLACE INTO mk_state (key, value) VALUES ('trade_day', ?)"),
-                     {dayText(firstDay)}))
+        if (!sql.run(tradeDayUpsert, {dayText(firstDay)}))
             return loggedDatabaseFailure();
         if (Status first = recordFirstDay(firstDay); !first)
             return first;
@@ -70,11 +89,11 @@ Status Market::load()
 
     const Result<QSqlQuery*> rows = sql.run(
         QStringLiteral("SELECT code, name, pinyin, prev_close, open, last, high, low, volume, turnover,"
-                       " traded, suspended FROM mk_security ORDER BY rowid"),
+                       " traded, suspended FROM mk_security ORDER BY code"),
         {});
     if (!rows)
         return loggedDatabaseFailure();
-    m_state->board.clear();
+    QList<SecurityQuote> quotes;
     while ((*rows)->next()) {
         SecurityQuote quote;
         quote.info.code = (*rows)->value(0).toByteArray();
@@ -91,37 +110,23 @@ Status Market::load()
         quote.turnover = (*rows)->value(9).toDouble();
         quote.traded = (*rows)->value(10).toBool();
         quote.suspended = (*rows)->value(11).toBool();
-        m_state->board.add(std::move(quote));
+        quotes.append(std::move(quote));
     }
     (*rows)->finish();
+    sortByCatalog(quotes);
+    m_state->board.clear();
+    for (SecurityQuote& quote : quotes)
+        m_state->board.add(std::move(quote));
     m_state->persistedVersions.assign(static_cast<size_t>(m_state->board.quotes().size()), 0);
 
-    const Result<QSqlQuery*> q = sql.run(
-        QStringLiteral("SELECT id, account_id, code, kind, price, quantity, frozen, order_time FROM mk_order"
-                       " WHERE status = 0 ORDER BY id"),
-        {});
-    if (!q)
-        return loggedDatabaseFailure();
-    m_state->resting.clear();
-    while ((*q)->next()) {
-        OrderRow order;
-        order.id = (*q)->value(0).toLongLong();
-        order.accountId = (*q)->value(1).toLongLong();
-        order.code = (*q)->value(2).toByteArray();
-        order.kind = (*q)->value(3).toByteArray().front();
-        order.price = (*q)->value(4).toLongLong();
-        order.quantity = (*q)->value(5).toLongLong();
-        order.frozen = (*q)->value(6).toDouble();
-        order.orderTime = (*q)->value(7).toByteArray();
-        m_state->resting[order.code].append(order);
-    }
-    (*q)->finish();
+    if (Status read = readResting(); !read)
+        return read;
 
-    const Result<QSqlQuery*> version = sql.run(QStringLiteral("PRAGMA data_version"), {});
-    if (!version || !(*version)->next())
+    const std::optional<qint64> version = readDataVersion();
+    if (!version)
         return loggedDatabaseFailure();
-    m_state->dataVersion = (*version)->value(0).toLongLong();
-    (*version)->finish();
+    m_state->dataVersion = *version;
+    m_state->boardReadAtMs = m_clock.tickMs();
     m_state->loaded = true;
     return Status::success();
 }
@@ -139,16 +144,30 @@ Status Market::ensureLoaded()
     return due > m_state->tradeDay ? rollDay(due) : Status::success();
 }
 
+std::optional<qint64> Market::readDataVersion()
+{
+    // SQLite counts the commits of other connections; PostgreSQL has no such count, so the one change
+    // that others make to what the market holds in memory, the next trading day, counts itself.
+    const bool sqlite = m_state->sql.dialect() == SqlDialect::Sqlite;
+    const Result<QSqlQuery*> q = m_state->sql.run(
+        sqlite ? QStringLiteral("PRAGMA data_version")
+               : QStringLiteral("SELECT CAST(value AS BIGINT) FROM mk_state WHERE key = 'generation'"),
+        {});
+    if (!q)
+        return std::nullopt;
+    const qint64 version = (*q)->next() ? (*q)->value(0).toLongLong() : 0;
+    (*q)->finish();
+    return version;
+}
+
 Status Market::syncWithOtherWriters()
 {
-    // The admin tool writes to the same file from its own process (a new account, the next trading
-    // day); SQLite counts such commits, and the market then reads its state again.
-    const Result<QSqlQuery*> q = m_state->sql.run(QStringLiteral("PRAGMA data_version"), {});
-    if (!q || !(*q)->next())
+    // The admin tool writes to the same store from its own process (a new account, the next trading
+    // day), and the market then reads its state again.
+    const std::optional<qint64> version = readDataVersion();
+    if (!version)
         return loggedDatabaseFailure();
-    const qint64 version = (*q)->value(0).toLongLong();
-    (*q)->finish();
-    return version == m_state->dataVersion ? Status::success() : load();
+    return *version == m_state->dataVersion ? Status::success() : load();
 }
 
 Status Market::persistQuote(const SecurityQuote& quote)
@@ -182,8 +201,8 @@ Status Market::openAccount(qint64 accountId, double initialCapital)
         return loaded;
     const double capital = roundCents(initialCapital);
     if (!m_state->sql.run(
-            QStringLiteral("INSERT OR IGNORE INTO mk_account (account_id, initial, available, last_close,"
-                           " week_start, month_start) VALUES (?, ?, ?, ?, ?, ?)"),
+            QStringLiteral("INSERT INTO mk_account (account_id, initial, available, last_close, week_start,"
+                           " month_start) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
             {accountId, capital, capital, capital, capital, capital}))
         return loggedDatabaseFailure();
     return Status::success();
@@ -211,9 +230,11 @@ bool Market::matchingOpen() const
 
 QByteArray Market::quoteReply(const QList<QByteArrayView>& codes, const QByteArray& fields)
 {
-    // Quotes answer from memory; the next step brings them up to date with other writers.
+    // Quotes answer from memory; the next step brings them up to date with other writers, and a
+    // process that shares the store reads back what the market's process wrote.
     if (!m_state->loaded && !ensureLoaded())
         return QByteArray();
+    refreshBoardIfOld();
     return m_state->board.reply(codes, fields);
 }
 
@@ -240,10 +261,25 @@ void Market::step()
 
 Status Market::writeStep(QList<OrderRow>& filled)
 {
-    m_state->board.walk(m_state->random);
+    const bool shared = sharedStore();
+    if (!shared)
+        m_state->board.walk(m_state->random);
     SqlTransaction transaction(m_db);
     if (Status begun = transaction.begun(); !begun)
         return begun;
+    if (shared) {
+        // Start from what the other processes wrote: their deals moved prices, their orders rest.
+        const Result<QDate> day = lockMarketDay();
+        if (!day)
+            return Status::failure(day.error());
+        if (*day != m_state->tradeDay)
+            return databaseFailure(QStringLiteral("another process settled the day"));
+        if (Status read = refreshQuotes(QByteArray()); !read)
+            return read;
+        if (Status read = readResting(); !read)
+            return read;
+        m_state->board.walk(m_state->random);
+    }
     if (Status matched = matchResting(filled); !matched)
         return matched;
     if (Status persisted = persistQuotes(); !persisted)
@@ -280,13 +316,14 @@ Status Market::advanceDay()
 Status Market::rollDay(const QDate& newDay)
 {
     QList<qint64> expired;
-    if (Status written = writeRolledDay(newDay, expired); !written) {
+    bool rolledElsewhere = false;
+    if (Status written = writeRolledDay(newDay, expired, rolledElsewhere); !written) {
         // The transaction has rolled back while the board may have rolled ahead: read both back as
         // one. A reload that fails leaves the market unloaded, so the next request tries again.
         m_state->loaded = false;
         if (Status reloaded = load(); !reloaded)
             return reloaded;
-        return written;
+        return rolledElsewhere ? Status::success() : written;
     }
     m_state->tradeDay = newDay;
     m_state->resting.clear();
@@ -299,11 +336,18 @@ Status Market::rollDay(const QDate& newDay)
     return Status::success();
 }
 
-Status Market::writeRolledDay(const QDate& newDay, QList<qint64>& expired)
+Status Market::writeRolledDay(const QDate& newDay, QList<qint64>& expired, bool& rolledElsewhere)
 {
     SqlTransaction transaction(m_db);
     if (Status begun = transaction.begun(); !begun)
         return begun;
+    const Result<QDate> storedDay = lockMarketDay();
+    if (!storedDay)
+        return Status::failure(storedDay.error());
+    if (storedDay->isValid() && *storedDay != m_state->tradeDay) {
+        rolledElsewhere = true;
+        return Status::failure(QStringLiteral("another process settled the day"));
+    }
     if (Status done = expireRestingOrders(expired); !done)
         return done;
     if (!m_state->sql.run(QStringLiteral("UPDATE mk_holding SET sellable = quantity"), {}))
@@ -317,9 +361,11 @@ Status Market::writeRolledDay(const QDate& newDay, QList<qint64>& expired)
     m_state->board.rollDay();
     if (Status persisted = persistQuotes(); !persisted)
         return persisted;
-    if (!m_state->sql.run(
-            QStringLiteral("INSERT OR REPLACE INTO mk_state (key, value) VALUES ('trade_day', ?)"),
-            {dayText(newDay)}))
+    if (!m_state->sql.run(tradeDayUpsert, {dayText(newDay)}) ||
+        !m_state->sql.run(QStringLiteral("INSERT INTO mk_state (key, value) VALUES ('generation', '1') ON "
+                                         "CONFLICT (key) DO UPDATE SET value = CAST(CAST(mk_state.value AS"
+                                         " BIGINT) + 1 AS TEXT)"),
+                          {}))
         return loggedDatabaseFailure();
     if (Status committed = transaction.commit(); !committed)
         return committed;
@@ -330,7 +376,8 @@ Status Market::expireRestingOrders(QList<qint64>& expired)
 {
     PreparedQueries& sql = m_state->sql;
     const Result<QSqlQuery*> q = sql.run(
-        QStringLiteral("SELECT id, account_id, code, kind, quantity, frozen FROM mk_order WHERE status = 0"),
+        QStringLiteral("SELECT id, account_id, code, kind, quantity, frozen FROM mk_order WHERE status = 0") +
+            lockedForUpdate(sql.dialect()),
         {});
     if (!q)
         return loggedDatabaseFailure();

@@ -38,7 +38,8 @@ struct MarketOptions
 };
 
 // The simulated market and every account's money, holdings, orders and deals, kept in the shared
-// SQLite database (its tables are steps of the Database schema). All texts in and out are GBK bytes; replies
+// database (its tables are steps of the Database schema), which other server processes may share on
+// PostgreSQL. All texts in and out are GBK bytes; replies
 // are the payloads that follow "0:", and a failed Result carries the readable text that follows "1:". Every
 // order and its deals are written in one transaction, so a restart loses none of them. Use it from the thread
 // that owns the database connection.
@@ -112,6 +113,16 @@ private:
     // The account and its holdings as every account reply starts from them.
     Result<AccountView> accountView(qint64 accountId);
     [[nodiscard]] Status load();
+    std::optional<qint64> readDataVersion();
+    // Sharing one PostgreSQL store with other server processes (MarketSharing.cpp).
+    bool sharedStore() const;
+    // The resting orders as the database has them; locked on PostgreSQL until the transaction ends.
+    [[nodiscard]] Status readResting();
+    // The stored trading day, its row locked on PostgreSQL until the transaction ends.
+    Result<QDate> lockMarketDay();
+    // Reads the stored quote of `code`, or of every security when it is empty, into the board.
+    [[nodiscard]] Status refreshQuotes(const QByteArray& code);
+    void refreshBoardIfOld();
     [[nodiscard]] Status syncWithOtherWriters();
     [[nodiscard]] Status persistQuote(const SecurityQuote& quote);
     [[nodiscard]] Status persistQuotes();
@@ -126,7 +137,8 @@ private:
     [[nodiscard]] Status rollDay(const QDate& newDay);
     // The database side of rollDay in one transaction; the board rolls in memory on the way.
     // `expired` gets the orders that expired with the day.
-    [[nodiscard]] Status writeRolledDay(const QDate& newDay, QList<qint64>& expired);
+    // `rolledElsewhere` is set when another process has settled the day first.
+    [[nodiscard]] Status writeRolledDay(const QDate& newDay, QList<qint64>& expired, bool& rolledElsewhere);
     [[nodiscard]] Status expireRestingOrders(QList<qint64>& expired);
     // The closing bars of the day that ends, written in the transaction that rolls it.
     [[nodiscard]] Status writeDayBars(const QDate& day);

@@ -3,6 +3,7 @@
 #include "common/GbkCodec.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace morlix::server {
 
@@ -16,6 +17,17 @@ Result<Market::AccountView> Market::accountView(qint64 accountId)
 {
     if (Status loaded = ensureLoaded(); !loaded)
         return Result<AccountView>::failure(loaded.error());
+    refreshBoardIfOld();
+    // Other processes may write between the two reads: on PostgreSQL both read one snapshot.
+    std::optional<SqlTransaction> snapshot;
+    if (sharedStore()) {
+        snapshot.emplace(m_db);
+        if (Status begun = snapshot->begun(); !begun)
+            return Result<AccountView>::failure(begun.error());
+        if (!m_state->sql.execUnprepared(
+                QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")))
+            return Result<AccountView>::failure(loggedDatabaseFailure().error());
+    }
     QString error;
     std::optional<AccountRow> account = readAccount(m_state->sql, accountId, error);
     if (!account)
@@ -23,6 +35,10 @@ Result<Market::AccountView> Market::accountView(qint64 accountId)
     std::optional<QList<HoldingRow>> holdings = readHoldings(m_state->sql, accountId);
     if (!holdings)
         return Result<AccountView>::failure(loggedDatabaseFailure().error());
+    if (snapshot) {
+        if (Status ended = snapshot->commit(); !ended)
+            return Result<AccountView>::failure(ended.error());
+    }
     return AccountView{std::move(*account), std::move(*holdings)};
 }
 

@@ -107,8 +107,22 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
     SqlTransaction transaction(m_db);
     if (Status begun = transaction.begun(); !begun)
         return refuse(begun);
+    Mils dealPrice = dealPriceNow(*quote, kind, order.price);
+    if (dealPrice > 0 && sharedStore()) {
+        // The quote may be a second old here: deal at the one the market's process wrote last. An
+        // order that would not deal rests, and the next step matches it against the current book.
+        // The day's row is locked before the account's, in the order the market's step locks them.
+        if (const Result<QDate> day = lockMarketDay(); !day)
+            return refuse(day.error());
+        if (Status read = refreshQuotes(order.code); !read)
+            return refuse(read);
+        dealPrice = dealPriceNow(*quote, kind, order.price);
+    }
+    // Locked on PostgreSQL: another process may be taking an order of the same account.
     const Result<QSqlQuery*> funds =
-        sql.run(QStringLiteral("SELECT available FROM mk_account WHERE account_id = ?"), {accountId});
+        sql.run(QStringLiteral("SELECT available FROM mk_account WHERE account_id = ?") +
+                    lockedForUpdate(sql.dialect()),
+                {accountId});
     if (!funds)
         return refuse(loggedDatabaseFailure());
     const bool hasAccount = (*funds)->next();
@@ -134,7 +148,6 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
         }
     }
 
-    const Mils dealPrice = dealPriceNow(*quote, kind, order.price);
     if (dealPrice == 0) {
         // The order rests: a buy holds its funds back, a sell its shares.
         order.frozen = kind == 'r' ? needed : 0.0;
@@ -156,12 +169,15 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
     const Result<QSqlQuery*> inserted = sql.run(
         QStringLiteral("INSERT INTO mk_order (account_id, trade_day, code, kind, price, quantity,"
                        " order_time, status, deal_price, deal_time, frozen)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
         {accountId, dayText(m_state->tradeDay), order.code, QByteArray(1, kind), order.price, order.quantity,
          order.orderTime, dealPrice > 0 ? Filled : Reported, dealPrice, dealTime, order.frozen});
     if (!inserted)
         return refuse(loggedDatabaseFailure());
-    order.id = (*inserted)->lastInsertId().toLongLong();
+    if (!(*inserted)->next())
+        return refuse(loggedDatabaseFailure());
+    order.id = (*inserted)->value(0).toLongLong();
+    (*inserted)->finish();
 
     // The deal moves the last price; it is written with the order so that a restart shows it.
     SecurityQuote traded = *quote;
@@ -178,7 +194,8 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
         *quote = std::move(traded);
         m_state->persistedVersions[static_cast<size_t>(quote - m_state->board.quotes().data())] =
             quote->version;
-    } else {
+    } else if (!sharedStore()) {
+        // On a shared store the market's process reads the resting orders at every step instead.
         m_state->resting[order.code].append(order);
     }
     if (m_orderListener)
@@ -198,7 +215,8 @@ Result<QByteArray> Market::cancelOrder(qint64 accountId, const QList<QByteArray>
         return refuse(begun);
     const Result<QSqlQuery*> q =
         sql.run(QStringLiteral("SELECT account_id, code, kind, price, quantity, status, frozen FROM mk_order"
-                               " WHERE id = ?"),
+                               " WHERE id = ?") +
+                    lockedForUpdate(sql.dialect()),
                 {contract});
     if (!q)
         return refuse(loggedDatabaseFailure());
@@ -296,6 +314,15 @@ Status Market::addPriorDayHolding(qint64 accountId, const QByteArray& code, doub
 Status Market::fill(const OrderRow& order, Mils dealPrice, std::optional<HoldingRow> held, bool resting)
 {
     PreparedQueries& sql = m_state->sql;
+    if (resting && sharedStore()) {
+        // The holding is read and written back whole: no other process may change it in between.
+        const Result<QSqlQuery*> locked =
+            sql.run(QStringLiteral("SELECT account_id FROM mk_account WHERE account_id = ? FOR UPDATE"),
+                    {order.accountId});
+        if (!locked)
+            return loggedDatabaseFailure();
+        (*locked)->finish();
+    }
     if (resting && !readHolding(sql, order.accountId, order.code, held))
         return loggedDatabaseFailure();
     const HoldingRow h = held.value_or(HoldingRow{order.code, 0, 0, 0.0, 0.0});

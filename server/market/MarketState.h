@@ -94,7 +94,8 @@ struct Market::State
     std::mt19937_64 random;
     QDate tradeDay;
     bool loaded = false;
-    qint64 dataVersion = -1; // SQLite's count of other connections' commits when last read
+    qint64 dataVersion = -1;  // SQLite's count of other connections' commits when last read
+    qint64 boardReadAtMs = 0; // clock tick of the last full read of the stored board
     // Orders waiting for their price, by code, in the order they came; the same as the rows of
     // status "reported" in the database once a transaction has committed.
     QHash<QByteArray, QList<OrderRow>> resting;

@@ -35,24 +35,34 @@ QByteArray writeConfigIni(const ConfigIniInput& input)
     lines << QStringLiteral("lscpjl=user/history.html") << QStringLiteral("phb=rank.html");
     lines << QStringLiteral("gsczgk=experts.html") << QStringLiteral("mrrdgp=hot.html");
 
+    const QStringList processes = input.processUrls.isEmpty() ? QStringList{base} : input.processUrls;
+    const bool several = processes.size() > 1;
     lines << QString() << QStringLiteral("[server]");
-    lines << QStringLiteral("count=%1").arg(input.sites.size());
-    for (qsizetype i = 0; i < input.sites.size(); ++i) {
-        const Site& site = input.sites[i];
-        const qsizetype n = i + 1;
-        lines << QStringLiteral("name%1=%2").arg(n).arg(site.name);
-        lines << QStringLiteral("ip%1=%2%3/").arg(n).arg(base, site.path);
-        lines << QStringLiteral("id%1=%2").arg(n).arg(site.id);
+    lines << QStringLiteral("count=%1").arg(input.sites.size() * processes.size());
+    qsizetype n = 0;
+    for (const Site& site : input.sites) {
+        for (qsizetype p = 0; p < processes.size(); ++p) {
+            ++n;
+            lines << QStringLiteral("name%1=%2")
+                         .arg(n)
+                         .arg(several ? QStringLiteral("%1-%2").arg(site.name).arg(p + 1) : site.name);
+            lines << QStringLiteral("ip%1=%2%3/").arg(n).arg(processes[p], site.path);
+            lines << QStringLiteral("id%1=%2").arg(n).arg(site.id);
+        }
     }
     lines << QStringLiteral("vipurl=%1%2/").arg(base, SiteStore::vipSitePath());
     lines << QStringLiteral("vipid=%1").arg(SiteStore::vipSiteId);
 
     lines << QString() << QStringLiteral("[HQ]");
-    lines << QStringLiteral("count=%1").arg(ServedPaths::quoteSiteCount);
-    for (int n = 1; n <= ServedPaths::quoteSiteCount; ++n) {
-        lines << QStringLiteral("name%1=行情服务器%2").arg(n).arg(n);
-        lines << QStringLiteral("ip%1=%2%3/").arg(n).arg(base, ServedPaths::quoteSite(n));
-        lines << QStringLiteral("id%1=%2").arg(n).arg(n);
+    lines << QStringLiteral("count=%1").arg(ServedPaths::quoteSiteCount * processes.size());
+    n = 0;
+    for (const QString& process : processes) {
+        for (int site = 1; site <= ServedPaths::quoteSiteCount; ++site) {
+            ++n;
+            lines << QStringLiteral("name%1=行情服务器%2").arg(n).arg(n);
+            lines << QStringLiteral("ip%1=%2%3/").arg(n).arg(process, ServedPaths::quoteSite(site));
+            lines << QStringLiteral("id%1=%2").arg(n).arg(n);
+        }
     }
     lines << QStringLiteral("interval=6");
     if (input.alwaysOpen)

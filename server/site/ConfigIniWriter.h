@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -14,6 +15,9 @@ namespace morlix::server {
 struct ConfigIniInput
 {
     QString baseUrl; // "http://host:port/", ends with "/"
+    // The base addresses of every process of the contest, listed in [server] and [HQ] so that clients
+    // spread over them; empty: baseUrl alone.
+    QStringList processUrls;
     QString trackHost;
     int trackPort = 0;
     QList<Site> sites;

@@ -82,8 +82,8 @@ Result<Account> AccountStore::create(const QString& name, const QByteArray& pass
         QStringLiteral(
             "INSERT INTO accounts (name, nick_name, salt, hash, iterations, vip, digital_id, created_at) "
             "VALUES (?, COALESCE(?, ''), ?, ?, ?, ?, ?, ?)"),
-        {name, nickName, hash.salt, hash.hash, hash.iterations, vip ? 1 : 0, digitalId,
-         QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+        {name, nickName, binaryValue(hash.salt), binaryValue(hash.hash), hash.iterations, vip ? 1 : 0,
+         digitalId, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
     if (!inserted)
         return Result<Account>::failure(inserted.error());
     std::optional<Account> account = findByName(name);
@@ -100,7 +100,7 @@ Status AccountStore::setPassword(const QString& name, const QByteArray& password
         return Status::failure(QStringLiteral("No account named %1").arg(name));
     const PasswordHash hash = PasswordHash::make(password);
     return m_sql.exec(QStringLiteral("UPDATE accounts SET salt = ?, hash = ?, iterations = ? WHERE name = ?"),
-                      {hash.salt, hash.hash, hash.iterations, name});
+                      {binaryValue(hash.salt), binaryValue(hash.hash), hash.iterations, name});
 }
 
 Status AccountStore::setFlag(const QString& name, Flag flag, bool on)

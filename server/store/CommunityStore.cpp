@@ -52,7 +52,7 @@ std::optional<qint64> CommunityStore::webSessionAccount(const QByteArray& token,
 Status CommunityStore::follow(qint64 subscriberId, qint64 expertId)
 {
     return m_sql.exec(
-        QStringLiteral("INSERT OR IGNORE INTO follows (subscriber_id, expert_id) VALUES (?, ?)"),
+        QStringLiteral("INSERT INTO follows (subscriber_id, expert_id) VALUES (?, ?) ON CONFLICT DO NOTHING"),
         {subscriberId, expertId});
 }
 
@@ -77,8 +77,9 @@ QList<qint64> CommunityStore::followersOf(qint64 expertId) const
 Status CommunityStore::setScripted(qint64 accountId, bool scripted)
 {
     if (scripted)
-        return m_sql.exec(QStringLiteral("INSERT OR IGNORE INTO scripted_experts (account_id) VALUES (?)"),
-                          {accountId});
+        return m_sql.exec(
+            QStringLiteral("INSERT INTO scripted_experts (account_id) VALUES (?) ON CONFLICT DO NOTHING"),
+            {accountId});
     return m_sql.exec(QStringLiteral("DELETE FROM scripted_experts WHERE account_id = ?"), {accountId});
 }
 

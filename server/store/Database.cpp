@@ -189,6 +189,57 @@ Status runScript(QSqlDatabase& db, const QString& script)
     return Status::success();
 }
 
+// A lock of PostgreSQL's advisory kind, held by the process that builds the schema and seeds the data.
+constexpr qint64 setupLockKey = 0x4d6f726c69780001;
+
+Status execute(QSqlDatabase& db, const QString& statement, const QVariantList& values = {})
+{
+    QSqlQuery query(db);
+    // PostgreSQL prepares no schema statements, so only statements with values are prepared.
+    if (values.isEmpty())
+        return query.exec(statement) ? Status::success() : Status::failure(query.lastError().text());
+    if (!query.prepare(statement))
+        return Status::failure(query.lastError().text());
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values[i]);
+    if (!query.exec())
+        return Status::failure(query.lastError().text());
+    return Status::success();
+}
+
+Status configureSqlite(QSqlDatabase& db, const DatabaseLocation& location)
+{
+    db.setDatabaseName(location.path);
+    // Another process (the admin command) may hold the write lock for a moment.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        return Status::failure(
+            QStringLiteral("Cannot open database %1: %2").arg(location.path, db.lastError().text()));
+    for (const char* pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"}) {
+        QSqlQuery query(db);
+        if (!query.exec(QString::fromLatin1(pragma)))
+            return Status::failure(query.lastError().text());
+    }
+    return Status::success();
+}
+
+Status configurePostgres(QSqlDatabase& db, const DatabaseLocation& location)
+{
+    db.setHostName(location.host);
+    db.setPort(location.port);
+    if (!location.user.isEmpty())
+        db.setUserName(location.user);
+    db.setDatabaseName(location.databaseName);
+    // No password is set: libpq takes it from PGPASSWORD or ~/.pgpass.
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=morlix-contest-server"));
+    if (!db.open())
+        return Status::failure(QStringLiteral("Cannot open database %1: %2")
+                                   .arg(location.displayText(), db.lastError().text().trimmed()));
+    // Notices ("relation already exists, skipping") would only fill the log.
+    return execute(db, QStringLiteral("SET client_min_messages = warning"));
+}
+
 } // namespace
 
 Database::~Database()
@@ -199,55 +250,89 @@ Database::~Database()
     QSqlDatabase::removeDatabase(name);
 }
 
-Result<std::unique_ptr<Database>> Database::open(const QString& path)
+Result<std::unique_ptr<Database>> Database::connect(const DatabaseLocation& location)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nextConnectionName());
-    db.setDatabaseName(path);
-    // Another process (the admin command) may hold the write lock for a moment.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    std::unique_ptr<Database> database(new Database(db));
-    if (!db.open())
-        return Result<std::unique_ptr<Database>>::failure(
-            QStringLiteral("Cannot open database %1: %2").arg(path, db.lastError().text()));
-    for (const char* pragma :
-         {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"}) {
-        QSqlQuery query(db);
-        if (!query.exec(QString::fromLatin1(pragma)))
-            return Result<std::unique_ptr<Database>>::failure(query.lastError().text());
-    }
-    if (Status migrated = database->migrate(); !migrated)
+    using Opened = Result<std::unique_ptr<Database>>;
+    const QString driver = location.isPostgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        return Opened::failure(
+            location.isPostgres()
+                ? QStringLiteral("Qt's PostgreSQL driver is missing (Debian package libqt6sql6-psql)")
+                : QStringLiteral("Qt's SQLite driver is missing (Debian package libqt6sql6-sqlite)"));
+    std::unique_ptr<Database> database(new Database(QSqlDatabase::addDatabase(driver, nextConnectionName())));
+    const Status configured = location.isPostgres() ? configurePostgres(database->m_db, location)
+                                                    : configureSqlite(database->m_db, location);
+    if (!configured)
+        return Opened::failure(configured.error());
+    return database;
+}
+
+Result<std::unique_ptr<Database>> Database::open(const DatabaseLocation& location)
+{
+    Result<std::unique_ptr<Database>> database = connect(location);
+    if (!database)
+        return database;
+    if (Status migrated = (*database)->migrate(); !migrated)
         return Result<std::unique_ptr<Database>>::failure(migrated.error());
     return database;
+}
+
+void Database::endSetup()
+{
+    if (dialect() == SqlDialect::Postgres)
+        static_cast<void>(execute(m_db, QStringLiteral("SELECT pg_advisory_unlock(?)"), {setupLockKey}));
 }
 
 int Database::schemaVersion() const
 {
     QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+    const QString read = dialect() == SqlDialect::Postgres
+                             ? QStringLiteral("SELECT version FROM morlix_schema")
+                             : QStringLiteral("PRAGMA user_version");
+    if (!query.exec(read) || !query.next())
         return -1;
     return query.value(0).toInt();
 }
 
 Status Database::migrate()
 {
+    if (dialect() == SqlDialect::Postgres) {
+        // Held until endSetup(), or until the connection closes.
+        if (Status locked = execute(m_db, QStringLiteral("SELECT pg_advisory_lock(?)"), {setupLockKey});
+            !locked)
+            return locked;
+        if (Status made = execute(m_db, QStringLiteral("CREATE TABLE IF NOT EXISTS morlix_schema (version "
+                                                       "INTEGER NOT NULL)"));
+            !made)
+            return made;
+        if (schemaVersion() < 0) {
+            if (Status first =
+                    execute(m_db, QStringLiteral("INSERT INTO morlix_schema (version) VALUES (0)"));
+                !first)
+                return first;
+        }
+    }
     const int version = schemaVersion();
     if (version < 0)
         return Status::failure(QStringLiteral("Cannot read the schema version"));
     if (version > currentSchemaVersion)
-        return Status::failure(
-            QStringLiteral("The data folder was written by a newer server (schema %1, this "
-                           "server knows %2)")
-                .arg(version)
-                .arg(currentSchemaVersion));
+        return Status::failure(QStringLiteral("The database was written by a newer server (schema %1, this "
+                                              "server knows %2)")
+                                   .arg(version)
+                                   .arg(currentSchemaVersion));
     for (int step = version; step < currentSchemaVersion; ++step) {
         SqlTransaction transaction(m_db);
         if (Status begun = transaction.begun(); !begun)
             return begun;
-        if (Status s = runScript(m_db, QString::fromUtf8(schemaSteps[step])); !s)
+        const QString script = schemaStatementFor(dialect(), QString::fromUtf8(schemaSteps[step]));
+        if (Status s = runScript(m_db, script); !s)
             return Status::failure(QStringLiteral("Schema step %1 failed: %2").arg(step + 1).arg(s.error()));
-        QSqlQuery query(m_db);
-        if (!query.exec(QStringLiteral("PRAGMA user_version=%1").arg(step + 1)))
-            return Status::failure(query.lastError().text());
+        const Status recorded =
+            dialect() == SqlDialect::Postgres
+                ? execute(m_db, QStringLiteral("UPDATE morlix_schema SET version = ?"), {step + 1})
+                : execute(m_db, QStringLiteral("PRAGMA user_version=%1").arg(step + 1));
+        if (!recorded)
+            return recorded;
         if (Status s = transaction.commit(); !s)
             return s;
     }

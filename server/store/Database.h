@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/Result.h"
+#include "store/DatabaseLocation.h"
+#include "store/SqlDialect.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -9,8 +11,9 @@
 
 namespace morlix::server {
 
-// The service's SQLite file: one connection per instance, write-ahead logging, foreign keys on, and
-// the schema brought to the current version before anyone else touches it.
+// The service's store, an SQLite file or a PostgreSQL database: one connection per instance, and the
+// schema brought to the current version before anyone else touches it. SQLite runs with write-ahead
+// logging and foreign keys on.
 class Database final
 {
 public:
@@ -20,10 +23,23 @@ public:
 
     // Opens (or creates) the file and upgrades every table of the service, the market's as well; a file
     // written by a newer server is refused.
-    static Result<std::unique_ptr<Database>> open(const QString& path);
+    static Result<std::unique_ptr<Database>> open(const DatabaseLocation& location);
+    static Result<std::unique_ptr<Database>> open(const QString& sqlitePath)
+    {
+        return open(DatabaseLocation::sqliteFile(sqlitePath));
+    }
+    // Another connection to the same store, with the same settings and no schema work (PostgreSQL's
+    // notifications and the market's election each need a connection of their own).
+    static Result<std::unique_ptr<Database>> connect(const DatabaseLocation& location);
 
     QSqlDatabase handle() const { return m_db; }
+    SqlDialect dialect() const { return dialectOf(m_db); }
     int schemaVersion() const;
+
+    // Several server processes may start on one empty PostgreSQL database at once: the first to open
+    // it holds this lock until it has also seeded the data, and the others wait for it. SQLite's
+    // store belongs to one server process, so this does nothing there.
+    void endSetup();
 
     static constexpr int currentSchemaVersion = 5;
 

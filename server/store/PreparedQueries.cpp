@@ -16,6 +16,17 @@ Result<QSqlQuery*> failedQuery(const QSqlQuery& query, const QString& sql)
 
 } // namespace
 
+QVariant PreparedQueries::bound(const QVariant& value) const
+{
+    if (value.metaType() == QMetaType::fromType<SqlBinary>())
+        return value.value<SqlBinary>().bytes;
+    // PostgreSQL's driver sends a byte array as a byte string, which a text column would keep as its
+    // escaped form. SQLite keeps what the service always wrote there: the bytes as they are.
+    if (m_dialect == SqlDialect::Postgres && value.metaType() == QMetaType::fromType<QByteArray>())
+        return QString::fromUtf8(value.toByteArray());
+    return value;
+}
+
 Result<QSqlQuery*> PreparedQueries::run(const QString& sql, std::initializer_list<QVariant> values)
 {
     auto it = m_queries.find(sql);
@@ -30,7 +41,7 @@ Result<QSqlQuery*> PreparedQueries::run(const QString& sql, std::initializer_lis
     query.finish();
     int position = 0;
     for (const QVariant& value : values)
-        query.bindValue(position++, value);
+        query.bindValue(position++, bound(value));
     if (!query.exec())
         return failedQuery(query, sql);
     return &query;
@@ -42,6 +53,14 @@ Status PreparedQueries::exec(const QString& sql, std::initializer_list<QVariant>
     if (!done)
         return Status::failure(done.error());
     (*done)->finish();
+    return Status::success();
+}
+
+Status PreparedQueries::execUnprepared(const QString& sql)
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(sql))
+        return Status::failure(failedQuery(query, sql).error());
     return Status::success();
 }
 

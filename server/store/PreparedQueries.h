@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Result.h"
+#include "store/SqlDialect.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -13,6 +14,16 @@
 
 namespace morlix::server {
 
+// The bytes of a binary column (BLOB, BYTEA). Other byte arrays are text: codes, kinds, times.
+struct SqlBinary
+{
+    QByteArray bytes;
+};
+inline QVariant binaryValue(QByteArray bytes)
+{
+    return QVariant::fromValue(SqlBinary{std::move(bytes)});
+}
+
 // The one way the service runs SQL: statements of one connection, prepared on first use and run again
 // with new bound values only. The stores and the market are read on every request, and preparing a
 // statement costs more than the lookup it makes. A failure carries the plain text of
@@ -20,7 +31,7 @@ namespace morlix::server {
 class PreparedQueries final
 {
 public:
-    explicit PreparedQueries(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit PreparedQueries(QSqlDatabase db) : m_db(std::move(db)), m_dialect(dialectOf(m_db)) {}
     PreparedQueries(const PreparedQueries&) = delete;
     PreparedQueries& operator=(const PreparedQueries&) = delete;
 
@@ -29,11 +40,17 @@ public:
     [[nodiscard]] Result<QSqlQuery*> run(const QString& sql, std::initializer_list<QVariant> values);
     // Runs a statement whose rows are not read (a write).
     [[nodiscard]] Status exec(const QString& sql, std::initializer_list<QVariant> values);
+    // Runs a fixed statement that takes no values and that PostgreSQL cannot prepare (SET ...).
+    [[nodiscard]] Status execUnprepared(const QString& sql);
 
     const QSqlDatabase& database() const { return m_db; }
+    SqlDialect dialect() const { return m_dialect; }
 
 private:
+    QVariant bound(const QVariant& value) const;
+
     QSqlDatabase m_db;
+    SqlDialect m_dialect;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_queries;
 };
 

@@ -1,5 +1,6 @@
 #include "ServerProcess.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 
 namespace morlix::test {
@@ -11,8 +12,10 @@ constexpr int startTimeoutMs = 60000;
 
 } // namespace
 
-ServerProcess::ServerProcess(QStringList extraArguments)
-    : m_dataDir(m_dir.filePath(QStringLiteral("data"))), m_extraArguments(std::move(extraArguments))
+ServerProcess::ServerProcess(QStringList extraArguments, std::shared_ptr<TestStore> store)
+    : m_dataDir(m_dir.filePath(QStringLiteral("data"))),
+      m_store(store ? std::move(store) : std::make_shared<TestStore>()),
+      m_extraArguments(std::move(extraArguments))
 {
 }
 
@@ -23,21 +26,25 @@ ServerProcess::~ServerProcess()
 
 bool ServerProcess::start()
 {
+    if (!m_store->error().isEmpty()) {
+        m_errors = m_store->error();
+        return false;
+    }
     m_process.setProgram(serverProgram);
     m_process.setArguments(QStringList{QStringLiteral("--data"), m_dataDir, QStringLiteral("--http-port"),
                                        QStringLiteral("0"), QStringLiteral("--track-port"),
                                        QStringLiteral("0"), QStringLiteral("--always-open")} +
-                           m_extraArguments);
+                           m_store->serverArguments() + m_extraArguments);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(startTimeoutMs))
         return false;
     static const QRegularExpression portLine(
         QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/ and tracking port (\\d+)"));
-    QByteArray seen;
+    m_output.clear();
     while (m_process.waitForReadyRead(startTimeoutMs)) {
-        seen += m_process.readAllStandardOutput();
-        const QRegularExpressionMatch match = portLine.match(QString::fromUtf8(seen));
+        m_output += m_process.readAllStandardOutput();
+        const QRegularExpressionMatch match = portLine.match(QString::fromUtf8(m_output));
         if (match.hasMatch()) {
             m_port = static_cast<quint16>(match.captured(1).toUInt());
             m_trackPort = static_cast<quint16>(match.captured(2).toUInt());
@@ -59,12 +66,29 @@ void ServerProcess::stop()
     }
 }
 
+void ServerProcess::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(10000);
+}
+
+bool ServerProcess::waitForOutput(const QString& text, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!QString::fromUtf8(m_output).contains(text)) {
+        if (deadline.hasExpired() || !m_process.waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        m_output += m_process.readAllStandardOutput();
+    }
+    return true;
+}
+
 int ServerProcess::admin(const QStringList& arguments, QString* output) const
 {
     QProcess process;
     process.setProgram(serverProgram);
     process.setArguments(QStringList{QStringLiteral("admin")} + arguments +
-                         QStringList{QStringLiteral("--data"), m_dataDir});
+                         QStringList{QStringLiteral("--data"), m_dataDir} + m_store->serverArguments());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();
     process.waitForFinished(60000);

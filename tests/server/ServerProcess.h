@@ -1,25 +1,35 @@
 #pragma once
 
+#include "TestStore.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace morlix::test {
 
-// The contest server as a child process on a free port with a temporary data folder that outlives
-// restarts of the process.
+// The contest server as a child process on a free port with a temporary data folder (and the test
+// store, see TestStore) that outlive restarts of the process.
 class ServerProcess
 {
 public:
-    // `extraArguments` follow the data folder, port and market options at every start.
-    explicit ServerProcess(QStringList extraArguments = {});
+    // `extraArguments` follow the data folder, port and market options at every start. `store` is one
+    // that another server process uses as well; by default the process gets a store of its own.
+    explicit ServerProcess(QStringList extraArguments = {}, std::shared_ptr<TestStore> store = nullptr);
     ~ServerProcess();
 
     // Starts the server and waits for the line that names its port; false on failure.
     bool start();
     void stop();
+    // Ends the process at once, as a crash would.
+    void kill();
+    // Waits until the process has written a line that holds `text` since it started; false after
+    // `timeoutMs`.
+    bool waitForOutput(const QString& text, int timeoutMs);
     bool restart()
     {
         stop();
@@ -31,19 +41,22 @@ public:
     quint16 trackPort() const { return m_trackPort; }
     QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
     const QString& dataDir() const { return m_dataDir; }
+    const std::shared_ptr<TestStore>& store() const { return m_store; }
     QString errors() const { return m_errors; }
 
-    // Runs "admin ARGUMENTS --data <folder>"; returns the exit code and fills `output`.
+    // Runs "admin ARGUMENTS --data <folder>" on the same store; returns the exit code and fills `output`.
     int admin(const QStringList& arguments, QString* output = nullptr) const;
 
 private:
     QTemporaryDir m_dir;
     QString m_dataDir;
+    std::shared_ptr<TestStore> m_store;
     QStringList m_extraArguments;
     QProcess m_process;
     quint16 m_port = 0;
     quint16 m_trackPort = 0;
     QString m_errors;
+    QByteArray m_output;
 };
 
 } // namespace morlix::test

@@ -5,6 +5,7 @@
 #include "http/FormFields.h"
 #include "site/CodeListWriter.h"
 #include "site/ConfigIniWriter.h"
+#include "store/DatabaseLocation.h"
 #include "store/PasswordHash.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,35 @@ TEST(ConfigIniWriterTest, AlwaysOpenIsServedOnlyForAMarketThatNeverCloses)
     const IniFile always = IniFile::fromBytes(server::writeConfigIni(input));
     EXPECT_TRUE(always.readBool(QStringLiteral("HQ"), QStringLiteral("AlwaysOpen"), false));
     EXPECT_EQ(always.readInteger(QStringLiteral("HQ"), QStringLiteral("interval"), 0), 6);
+}
+
+TEST(ConfigIniWriterTest, EveryListedProcessServesEverySiteAndTheQuotes)
+{
+    server::ConfigIniInput input;
+    input.baseUrl = QStringLiteral("http://a.example:8960/");
+    input.sites = {{1, QStringLiteral("site one"), QStringLiteral("site1")},
+                   {2, QStringLiteral("site two"), QStringLiteral("site2")}};
+    const IniFile alone = IniFile::fromBytes(server::writeConfigIni(input));
+    EXPECT_EQ(alone.readInteger(QStringLiteral("server"), QStringLiteral("count"), 0), 2);
+    EXPECT_EQ(alone.readInteger(QStringLiteral("HQ"), QStringLiteral("count"), 0), 2);
+
+    input.processUrls = {QStringLiteral("http://a.example:8960/"), QStringLiteral("http://b.example:8960/")};
+    const IniFile both = IniFile::fromBytes(server::writeConfigIni(input));
+    const auto text = [&](const char* section, const QString& key) {
+        return both.readString(QString::fromLatin1(section), key, QString());
+    };
+    EXPECT_EQ(both.readInteger(QStringLiteral("server"), QStringLiteral("count"), 0), 4);
+    const QString servers[][2] = {{QStringLiteral("http://a.example:8960/site1/"), QStringLiteral("1")},
+                                  {QStringLiteral("http://b.example:8960/site1/"), QStringLiteral("1")},
+                                  {QStringLiteral("http://a.example:8960/site2/"), QStringLiteral("2")},
+                                  {QStringLiteral("http://b.example:8960/site2/"), QStringLiteral("2")}};
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(text("server", QStringLiteral("ip%1").arg(n)), servers[n - 1][0]);
+        EXPECT_EQ(text("server", QStringLiteral("id%1").arg(n)), servers[n - 1][1]);
+    }
+    EXPECT_EQ(both.readInteger(QStringLiteral("HQ"), QStringLiteral("count"), 0), 4);
+    EXPECT_EQ(text("HQ", QStringLiteral("ip3")), QStringLiteral("http://b.example:8960/hq1/"));
+    EXPECT_EQ(text("HQ", QStringLiteral("ip4")), QStringLiteral("http://b.example:8960/hq2/"));
 }
 
 TEST(FormFieldsTest, DecodesEscapesAndKeepsRawBytes)
@@ -174,6 +204,47 @@ TEST(EquityCurveTest, OnePointForTheStartEachCloseAndNowAboutTheCapitalLine)
     // A new account: the capital and now.
     const QString fresh = server::equityCurveSvg(500000.0, {}, 500000.0);
     EXPECT_EQ(fresh.section(QStringLiteral("points=\""), 1).section(u'"', 0, 0).split(u' ').size(), 2);
+}
+
+TEST(DatabaseLocationTest, ReadsBothStoresAndNeverRepeatsAPassword)
+{
+    using server::DatabaseLocation;
+    const struct
+    {
+        const char* given;
+        const char* shown; // displayText(); empty: refused
+    } cases[] = {
+        {"postgresql://contest@db.example:5433/morlix", "postgresql://contest@db.example:5433/morlix"},
+        {"postgres://db.example/morlix", "postgresql://db.example:5432/morlix"},
+        {"postgresql://contest@[::1]:5432/morlix", "postgresql://contest@[::1]:5432/morlix"},
+        {"sqlite:/srv/contest/contest.db", "sqlite:/srv/contest/contest.db"},
+        {"sqlite:", ""},
+        {"postgresql://contest@db.example:5432/", ""},
+        {"postgresql://contest@db.example/morlix?sslmode=disable", ""},
+        {"mysql://contest@db.example/morlix", ""},
+        {"/srv/contest/contest.db", ""},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = DatabaseLocation::parse(QString::fromLatin1(c.given));
+        EXPECT_EQ(parsed.ok(), *c.shown != 0) << c.given;
+        if (parsed.ok()) {
+            EXPECT_EQ(parsed->displayText(), QString::fromLatin1(c.shown));
+        }
+    }
+
+    for (const char* withPassword :
+         {"postgresql://contest:s3cret@db.example:5432/morlix", "postgresql://contest:s3cret@db.example/",
+          "postgres://:s3cret@db.example/morlix"}) {
+        const auto parsed =
+            server::ServerOptions::parse({QStringLiteral("--database"), QString::fromLatin1(withPassword)});
+        ASSERT_FALSE(parsed.ok()) << withPassword;
+        EXPECT_FALSE(parsed.error().contains(QStringLiteral("s3cret"))) << parsed.error().toStdString();
+        EXPECT_TRUE(parsed.error().contains(QStringLiteral("PGPASSWORD"))) << parsed.error().toStdString();
+    }
+
+    const auto defaults = server::ServerOptions::parse({});
+    ASSERT_TRUE(defaults.ok());
+    EXPECT_FALSE(defaults->database.has_value()) << "without --database, the data folder's file";
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "FakeClock.h"
+#include "TestStore.h"
 #include "market/Market.h"
 #include "store/Database.h"
 
 #include "common/GbkCodec.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -16,7 +18,8 @@
 
 namespace morlix::test {
 
-// A market on a temporary SQLite file with a fixed walk seed and a clock the test moves.
+// A market on a temporary SQLite file (or the test's PostgreSQL database, see TestStore) with a fixed
+// walk seed and a clock the test moves.
 class MarketFixture : public ::testing::Test
 {
 protected:
@@ -29,6 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
+        ASSERT_EQ(m_store->error(), QString());
         m_clock.set(wednesdayAt(10, 0));
         open();
         ASSERT_TRUE(m_market->openAccount(1, 100000.0));
@@ -39,9 +43,10 @@ protected:
 
     void open(server::MarketOptions options = seeded())
     {
-        auto database = server::Database::open(m_dir.filePath(QStringLiteral("market.sqlite")));
+        auto database = server::Database::open(location());
         ASSERT_TRUE(database.ok()) << database.error().toStdString();
         m_database = std::move(database).value();
+        m_database->endSetup();
         m_market = std::make_unique<server::Market>(m_database->handle(), m_clock, options);
         ASSERT_TRUE(m_market->seedIfEmpty());
     }
@@ -56,6 +61,22 @@ protected:
     {
         close();
         open();
+    }
+
+    // The market's store, for a second connection as another process would open it.
+    server::DatabaseLocation location() const
+    {
+        if (m_store->databaseUrl().isEmpty())
+            return server::DatabaseLocation::sqliteFile(m_dir.filePath(QStringLiteral("market.sqlite")));
+        return server::DatabaseLocation::parse(m_store->databaseUrl()).value();
+    }
+
+    // Starts the next open() on an empty store.
+    void discardStore()
+    {
+        m_dir.remove();
+        ASSERT_TRUE(QDir().mkpath(m_dir.path()));
+        m_store = std::make_unique<TestStore>();
     }
 
     static server::MarketOptions seeded()
@@ -103,6 +124,7 @@ protected:
     const QByteArray noRecords = " ";
 
     QTemporaryDir m_dir;
+    std::unique_ptr<TestStore> m_store = std::make_unique<TestStore>();
     FakeClock m_clock;
     std::unique_ptr<server::Database> m_database;
     std::unique_ptr<server::Market> m_market;

@@ -200,8 +200,8 @@ TEST_F(OrderRules, AnotherProcessMovingTheDayIsSeen)
     placeOk(1, order("r", "600000", "11.55", "100"));
     placeOk(1, order("r", "600000", "9.50", "100"));
     {
-        // The admin tool opens the same file with a market of its own.
-        auto database = server::Database::open(m_dir.filePath(QStringLiteral("market.sqlite")));
+        // The admin tool opens the same store with a market of its own.
+        auto database = server::Database::open(location());
         ASSERT_TRUE(database.ok()) << database.error().toStdString();
         server::Market admin((*database)->handle(), m_clock, seeded());
         ASSERT_TRUE(admin.advanceDay());

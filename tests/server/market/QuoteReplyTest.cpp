@@ -123,8 +123,7 @@ TEST_F(QuoteReply, SameSeedSamePrices)
         m_market->step();
     const QByteArray first = m_market->quoteReply({"600000", "000001", "580003"}, QByteArray());
     close();
-    m_dir.remove();
-    ASSERT_TRUE(QDir().mkpath(m_dir.path()));
+    discardStore();
     open();
     for (int i = 0; i < 20; ++i)
         m_market->step();
