@@ -1,5 +1,6 @@
 #include "ChartBars.h"
 
+#include "BitMix.h"
 #include "SecurityCatalog.h"
 
 #include "common/TradingCalendar.h"
@@ -10,16 +11,6 @@
 namespace morlix::server {
 
 namespace {
-
-quint64 mix(quint64 x)
-{
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb3fe1a85ec53ULL;
-    x ^= x >> 33;
-    return x;
-}
 
 // FNV-1a of the code: the same in every process, unlike a seeded hash.
 quint64 codeKey(const QByteArray& code)
@@ -35,8 +26,8 @@ quint64 codeKey(const QByteArray& code)
 // A number in [0, 1) that depends only on the code, the day's place in the history and a salt.
 double unitDraw(quint64 code, int day, int salt)
 {
-    const quint64 x =
-        mix(code ^ (static_cast<quint64>(day) * 0x9e3779b97f4a7c15ULL) ^ (static_cast<quint64>(salt) << 56));
+    const quint64 x = mixBits(code ^ (static_cast<quint64>(day) * 0x9e3779b97f4a7c15ULL) ^
+                              (static_cast<quint64>(salt) << 56));
     return static_cast<double>(x >> 11) / static_cast<double>(1ULL << 53);
 }
 

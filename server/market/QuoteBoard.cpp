@@ -1,20 +1,12 @@
 #include "QuoteBoard.h"
 
+#include "BitMix.h"
+
 #include <algorithm>
 
 namespace morlix::server {
 
 namespace {
-
-quint64 mix(quint64 x)
-{
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb3fe1a85ec53ULL;
-    x ^= x >> 33;
-    return x;
-}
 
 // Volume shown at one book level: depends only on the quote's figures, so repeated requests between
 // two moves, and a restart, answer the same book.
@@ -22,7 +14,7 @@ qint64 levelVolume(const SecurityQuote& quote, int level)
 {
     const quint64 state = static_cast<quint64>(quote.volume) * 31 + static_cast<quint64>(quote.reference());
     const quint64 key = qHash(quote.info.code) ^ (state * 0x9e3779b97f4a7c15ULL) ^ quint64(level);
-    return static_cast<qint64>(mix(key) % 300 + 1) * 100;
+    return static_cast<qint64>(mixBits(key) % 300 + 1) * 100;
 }
 
 quint64 below(std::mt19937_64& random, quint64 bound)
