@@ -51,6 +51,8 @@ HttpReply ContestClient::perform(const QString& path, const QByteArray* body, co
     curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &collect);
     curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &reply.headers);
     curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, 30L);
+    // A 100-stock quote reply (about 18 KB) is taken in one read instead of two 16 KB ones.
+    curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, 65536L);
     curl_slist* headers = nullptr;
     const QByteArray cookieHeader = QByteArrayLiteral("Cookie: ") + cookie;
     if (body) {
