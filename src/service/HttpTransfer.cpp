@@ -99,6 +99,11 @@ HttpTransfer::Outcome HttpTransfer::finish(CURLcode result)
     if (m_outcome.tooLarge)
         qWarning("%s: the reply is larger than %lld bytes and was refused",
                  m_request.url.left(200).constData(), static_cast<long long>(m_request.limits.maxBytes));
+    if (m_easy != nullptr) {
+        long requestBytes = 0;
+        curl_easy_getinfo(m_easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+        m_outcome.requestSent = requestBytes > 0;
+    }
     if (result == CURLE_COULDNT_CONNECT && m_easy != nullptr) {
         long osError = 0;
         curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &osError);

@@ -67,6 +67,9 @@ public:
         bool tooLarge = false;
         // The system's error number of a failed connect, or 0.
         int osError = 0;
+        // The request went out on a connection. A transfer that fails after it leaves open whether the
+        // server acted on it; one that fails before it (no name, no connection) was never seen there.
+        bool requestSent = false;
         QString errorText;
     };
 

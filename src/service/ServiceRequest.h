@@ -49,6 +49,9 @@ struct ServiceReply
     int statusCode = 0;
     QString reasonText;
     QByteArray body;
+    // The request reached a connection to the server: when no whole reply came back, the server may
+    // still have acted on it.
+    bool requestSent = false;
     // Set when the request could not be sent at all (for example, no token keys were read); the
     // text names the problem and CheckRequestDone returns it as its message.
     QString localFailure;

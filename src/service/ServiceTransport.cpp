@@ -53,6 +53,7 @@ struct ServiceTransport::Transfer
         reply.errorCode = static_cast<quint16>(result);
         reply.statusCode = outcome.statusCode;
         reply.reasonText = fromGbk(outcome.reasonText);
+        reply.requestSent = outcome.requestSent;
         if (result == CURLE_COULDNT_RESOLVE_HOST) {
             reply.statusCode = 404;
             reply.reasonText = QStringLiteral("can't resolve hostname to IP address");

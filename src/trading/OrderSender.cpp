@@ -30,6 +30,14 @@ QString sideName(OrderSide side)
     return {};
 }
 
+QString unansweredNotice(OrderSide side)
+{
+    return side == OrderSide::Cancel
+               ? QStringLiteral("撤单已发出但没有收到答复，可能已被受理，请先查看当日委托！")
+               : QStringLiteral(
+                     "委托已发出但没有收到答复，可能已被受理，请先查看当日委托，再决定是否重新下单！");
+}
+
 void setRefusedHeader(StringGrid& grid)
 {
     grid.setColumnCount(6);
@@ -80,19 +88,23 @@ void OrderSender::OnOrderDone(const OrderTicket& ticket, const ServiceReply& rep
 {
     const RequestCheck check = CheckRequestDone(reply);
     if (!check.ok) {
-        m_messages.show(check.message, caption, MessageIcon::Error);
-        Q_EMIT orderDone(ticket, false);
+        // Asking again at once would place the order twice if the service took the first one.
+        const bool unknown = reply.requestSent && reply.errorCode != 0;
+        m_messages.show(unknown ? check.message + QStringLiteral("\r\n") + unansweredNotice(ticket.side)
+                                : check.message,
+                        caption, MessageIcon::Error);
+        Q_EMIT orderDone(ticket, unknown ? OrderOutcome::Unknown : OrderOutcome::Refused);
         return;
     }
     QString text = StreamToText(reply);
     if (!SplitReplyStatus(text)) {
         recordRefusal(ticket, text);
         m_messages.show(text, caption, MessageIcon::Error);
-        Q_EMIT orderDone(ticket, false);
+        Q_EMIT orderDone(ticket, OrderOutcome::Refused);
         return;
     }
     m_messages.show(text, caption, MessageIcon::Information);
-    Q_EMIT orderDone(ticket, true);
+    Q_EMIT orderDone(ticket, OrderOutcome::Accepted);
 }
 
 void OrderSender::recordRefusal(const OrderTicket& ticket, const QString& reason)

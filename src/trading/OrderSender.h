@@ -31,6 +31,15 @@ struct OrderTicket
     quint64 pendingId = 0;
 };
 
+// How a wt.dll request ended.
+enum class OrderOutcome : int {
+    Accepted,
+    // The service refused it, or it never reached the service.
+    Refused,
+    // It went out and no whole reply came back: the service may have taken it.
+    Unknown,
+};
+
 enum class SendOutcome {
     Sent,
     // Within a second of the last request; nothing sent.
@@ -73,8 +82,8 @@ public:
     StringGrid& RefusedOrders();
 
 Q_SIGNALS:
-    // After the reply's message box was shown. accepted is false on a transport failure or a refusal.
-    void orderDone(const morlix::OrderTicket& ticket, bool accepted);
+    // After the reply's message box was shown.
+    void orderDone(const morlix::OrderTicket& ticket, morlix::OrderOutcome outcome);
 
 private:
     void OnOrderDone(const OrderTicket& ticket, const ServiceReply& reply);

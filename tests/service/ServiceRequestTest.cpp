@@ -123,6 +123,8 @@ struct FailureCase
     int errorCode; // -1: any non-zero code
     int statusCode;
     QString reasonStart;
+    // Whether the server may have acted on the request.
+    bool requestSent;
 };
 
 class ServiceRequestFailure : public ServiceRequestTest, public ::testing::WithParamInterface<FailureCase>
@@ -153,6 +155,7 @@ TEST_P(ServiceRequestFailure, GivesTheCommunicationFailureMessage)
         EXPECT_NE(reply.errorCode, 0);
     EXPECT_EQ(reply.statusCode, c.statusCode);
     EXPECT_TRUE(reply.reasonText.startsWith(c.reasonStart)) << reply.reasonText.toStdString();
+    EXPECT_EQ(reply.requestSent, c.requestSent);
 
     const RequestCheck check = CheckRequestDone(reply);
     EXPECT_FALSE(check.ok);
@@ -167,26 +170,28 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ServiceRequestFailure,
     ::testing::Values(
         FailureCase{"NotFound", [](TestHttpServer& s) { return s.url(QStringLiteral("/nothing")); }, 0, 404,
-                    QStringLiteral("Not Found")},
+                    QStringLiteral("Not Found"), true},
         FailureCase{"Unresolvable",
                     [](TestHttpServer&) { return QStringLiteral("http://no-such-host.invalid/dll/x"); }, 6,
-                    404, QStringLiteral("can't resolve hostname to IP address")},
+                    404, QStringLiteral("can't resolve hostname to IP address"), false},
         FailureCase{
             "Unreachable",
             [](TestHttpServer&) { return QStringLiteral("http://127.0.0.1:%1/dll/x").arg(closedPort()); }, 7,
-            404, QStringLiteral("can't connect: Connection refused (Error #111)")},
-        FailureCase{"Dropped", [](TestHttpServer& s) { return s.url(QStringLiteral("/drop")); }, -1, 0, {}},
+            404, QStringLiteral("can't connect: Connection refused (Error #111)"), false},
+        FailureCase{
+            "Dropped", [](TestHttpServer& s) { return s.url(QStringLiteral("/drop")); }, -1, 0, {}, true},
         FailureCase{"CutShort", [](TestHttpServer& s) { return s.url(QStringLiteral("/short")); }, -1, 200,
-                    QStringLiteral("OK")},
+                    QStringLiteral("OK"), true},
         FailureCase{"SixRedirects", [](TestHttpServer& s) { return s.url(QStringLiteral("/six")); }, -1, 302,
-                    QStringLiteral("Found")},
+                    QStringLiteral("Found"), true},
         FailureCase{"NotHttp",
                     [](TestHttpServer& s) { return QStringLiteral("ftp://127.0.0.1:%1/x").arg(s.port()); },
                     -1,
                     0,
-                    {}},
+                    {},
+                    false},
         FailureCase{"RedirectToNotHttp", [](TestHttpServer& s) { return s.url(QStringLiteral("/to-ftp")); },
-                    -1, 302, QStringLiteral("Found")}),
+                    -1, 302, QStringLiteral("Found"), true}),
     [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ServiceRequestTest, FollowsFiveRedirects)
@@ -305,6 +310,7 @@ TEST_F(ServiceRequestTest, SilentOrEndlessServerFailsTheRequestWithinItsLimits)
         const RequestCheck check = CheckRequestDone(*got);
         EXPECT_FALSE(check.ok) << c.path;
         EXPECT_NE(got->errorCode, 0) << c.path;
+        EXPECT_TRUE(got->requestSent) << c.path;
         EXPECT_TRUE(check.message.contains(QStringLiteral("错误信息:") + c.reason))
             << check.message.toStdString();
     }

@@ -67,6 +67,16 @@ public:
         complete(index, std::move(r));
     }
 
+    // Completes post `index` as a request that went out and got no whole reply in time.
+    void loseReply(qsizetype index)
+    {
+        ServiceReply r;
+        r.errorCode = 28;
+        r.reasonText = ServiceNoAnswerText();
+        r.requestSent = true;
+        complete(index, std::move(r));
+    }
+
 private:
     QList<Post> m_posts;
 };

@@ -39,8 +39,8 @@ protected:
     OrderSenderTest()
     {
         QObject::connect(&sender, &OrderSender::orderDone, &sender,
-                         [this](const OrderTicket& t, bool accepted) {
-                             done.append({t, accepted});
+                         [this](const OrderTicket& t, OrderOutcome outcome) {
+                             done.append({t, outcome});
                          });
     }
 
@@ -53,7 +53,7 @@ protected:
         service, clock, messages, [this] {
             return OrderSender::Account{s("http://svc/"), s("7X42"), toGbk(s("张三&李四")), 3, &keys};
         }};
-    QList<std::pair<OrderTicket, bool>> done;
+    QList<std::pair<OrderTicket, OrderOutcome>> done;
 };
 
 TEST_F(OrderSenderTest, PostsTheFieldsInOrderOnceASecondHasPassed)
@@ -127,23 +127,29 @@ TEST_F(OrderSenderTest, EachReplyAnswersWithItsOwnTicket)
     ASSERT_EQ(sender.SendOrder(ticket(OrderSide::Sell, "000001", 42)), SendOutcome::Sent);
     clock.advanceMs(2000);
     ASSERT_EQ(sender.SendOrder(ticket(OrderSide::Cancel, "600036")), SendOutcome::Sent);
+    clock.advanceMs(2000);
+    ASSERT_EQ(sender.SendOrder(ticket(OrderSide::Buy, "000002", 43)), SendOutcome::Sent);
 
-    // The buy is refused after the sell went out: its ticket still names its pending order.
+    // The buy is refused after the sell went out: its ticket still names its pending order. The
+    // cancel never reached the service; the last buy reached it and got no answer.
     service.reply(0, toGbk(s("1:可用资金不足")));
     service.reply(1, toGbk(s("0:委托已受理")));
     service.failTransport(2, 7, 0, s("connect failed"));
+    service.loseReply(3);
 
-    ASSERT_EQ(done.size(), 3);
+    ASSERT_EQ(done.size(), 4);
     EXPECT_EQ(done[0].first.side, OrderSide::Buy);
     EXPECT_EQ(done[0].first.pendingId, 41u);
-    EXPECT_FALSE(done[0].second);
+    EXPECT_EQ(done[0].second, OrderOutcome::Refused);
     EXPECT_EQ(done[1].first.side, OrderSide::Sell);
     EXPECT_EQ(done[1].first.pendingId, 42u);
-    EXPECT_TRUE(done[1].second);
+    EXPECT_EQ(done[1].second, OrderOutcome::Accepted);
     EXPECT_EQ(done[2].first.side, OrderSide::Cancel);
-    EXPECT_FALSE(done[2].second);
+    EXPECT_EQ(done[2].second, OrderOutcome::Refused);
+    EXPECT_EQ(done[3].first.pendingId, 43u);
+    EXPECT_EQ(done[3].second, OrderOutcome::Unknown);
 
-    ASSERT_EQ(messages.shown().size(), 3);
+    ASSERT_EQ(messages.shown().size(), 4);
     EXPECT_EQ(messages.shown()[0].text, s("可用资金不足"));
     EXPECT_EQ(messages.shown()[0].icon, MessageIcon::Error);
     EXPECT_EQ(messages.shown()[0].caption, s("提示信息"));
@@ -151,6 +157,10 @@ TEST_F(OrderSenderTest, EachReplyAnswersWithItsOwnTicket)
     EXPECT_EQ(messages.shown()[1].icon, MessageIcon::Information);
     EXPECT_EQ(messages.shown()[2].icon, MessageIcon::Error);
     EXPECT_TRUE(messages.shown()[2].text.contains(s("7"))) << messages.shown()[2].text.toStdString();
+    EXPECT_FALSE(messages.shown()[2].text.contains(s("可能已被受理")));
+    EXPECT_TRUE(messages.shown()[3].text.startsWith(s("与服务器通讯失败")));
+    EXPECT_TRUE(messages.shown()[3].text.endsWith(
+        s("\r\n委托已发出但没有收到答复，可能已被受理，请先查看当日委托，再决定是否重新下单！")));
 }
 
 TEST_F(OrderSenderTest, RefusedOrdersAreKeptForTheDay)
@@ -191,7 +201,7 @@ TEST_F(OrderSenderTest, NoReplyAfterTheSenderIsGone)
 }
 
 // The order goes to a service that takes the connection and never answers: the order still ends,
-// through the usual failure path (the message, then orderDone with false, which gives the page back).
+// with the no-answer message and the warning that the service may have taken it.
 TEST(OrderSenderAgainstASilentService, EndsTheOrderWithTheNoAnswerMessage)
 {
     TestHttpServer server;
@@ -204,18 +214,19 @@ TEST(OrderSenderAgainstASilentService, EndsTheOrderWithTheNoAnswerMessage)
     OrderSender sender(service, clock, messages, [&] {
         return OrderSender::Account{server.url(QStringLiteral("/dll/")), s("7X42"), "zs", 3, &keys};
     });
-    std::optional<bool> accepted;
+    std::optional<OrderOutcome> outcome;
     QObject::connect(&sender, &OrderSender::orderDone, &sender,
-                     [&](const OrderTicket&, bool ok) { accepted = ok; });
+                     [&](const OrderTicket&, OrderOutcome ended) { outcome = ended; });
     clock.advanceMs(2000);
 
     ASSERT_EQ(sender.SendOrder(ticket(OrderSide::Buy, "600000")), SendOutcome::Sent);
-    ASSERT_TRUE(waitUntil([&] { return accepted.has_value(); }));
-    EXPECT_FALSE(*accepted);
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, OrderOutcome::Unknown);
     ASSERT_EQ(messages.shown().size(), 1);
     EXPECT_EQ(messages.shown().last().icon, MessageIcon::Error);
     EXPECT_TRUE(messages.lastText().startsWith(s("与服务器通讯失败")));
     EXPECT_TRUE(messages.lastText().contains(ServiceNoAnswerText())) << messages.lastText().toStdString();
+    EXPECT_TRUE(messages.lastText().contains(s("可能已被受理"))) << messages.lastText().toStdString();
 }
 
 } // namespace

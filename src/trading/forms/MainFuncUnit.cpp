@@ -142,6 +142,10 @@ TFormMainFunc::TFormMainFunc(const Platform& platform, ServiceClient& service, T
                                                      [this] { return CurrentPage(); }},
                                    this);
     connect(m_orderEntry, &TOrderEntry::advertClicked, this, &TFormMainFunc::advertClicked);
+    connect(m_orderEntry, &TOrderEntry::figuresInDoubt, this, [this] {
+        RequestMoney();
+        RequestStocks();
+    });
     addPage(QStringLiteral("Buy"), m_orderEntry->BuyPage());
     addPage(QStringLiteral("Sale"), m_orderEntry->SalePage());
     addListPage(QStringLiteral("TodayUnlist"),

@@ -199,13 +199,17 @@ bool TOrderEntry::send(OrderTicket& order, double fundsTaken, qint64 sharesTaken
     return true;
 }
 
-void TOrderEntry::orderDone(const OrderTicket& order, bool accepted)
+void TOrderEntry::orderDone(const OrderTicket& order, OrderOutcome outcome)
 {
     setBusy(false);
     const PendingOrders::Taken taken = m_pending.finish(order.pendingId);
     if (!pagesGone())
         m_buyPage->SetOrderInFlight(false);
-    if (accepted || order.side == OrderSide::Cancel)
+    if (outcome == OrderOutcome::Unknown) {
+        Q_EMIT figuresInDoubt();
+        return;
+    }
+    if (outcome == OrderOutcome::Accepted || order.side == OrderSide::Cancel)
         return;
     if (order.side == OrderSide::Buy && taken.funds != 0.0)
         showFunds(readDouble(m_context.GridMoney.cell(1, 2)) + taken.funds);

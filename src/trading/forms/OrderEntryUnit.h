@@ -19,6 +19,7 @@ class StringGrid;
 class TOrderPage;
 class TQuoteArea;
 struct OrderTicket;
+enum class OrderOutcome : int;
 struct Platform;
 struct QuoteRowFacts;
 
@@ -87,10 +88,13 @@ public:
 Q_SIGNALS:
     // A click on either page's advertisement.
     void advertClicked();
+    // An order went out and got no answer: the shown funds and sellable shares keep what it took
+    // until the service's own figures say whether it stands.
+    void figuresInDoubt();
 
 private:
     bool send(OrderTicket& order, double fundsTaken, qint64 sharesTaken);
-    void orderDone(const OrderTicket& order, bool accepted);
+    void orderDone(const OrderTicket& order, OrderOutcome outcome);
     void showFunds(double funds);
     void addSellable(const QString& code, qint64 shares);
     void setBusy(bool busy);

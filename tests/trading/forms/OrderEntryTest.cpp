@@ -397,6 +397,40 @@ TEST_F(OrderEntryTest, ABuyRefusedAfterAFundsRefreshTakesBackOnlyItsOwnAmount)
     EXPECT_EQ(sender.RefusedOrders().rowCount(), 3);
 }
 
+// An order that went out and got no answer may stand: giving its funds or shares back would invite
+// the same order again. The figures keep the change and the service is asked for its own; an order
+// that never reached the service gives its change back as a refusal does.
+TEST_F(OrderEntryTest, AnUnansweredOrderKeepsItsChangeAndAsksForTheServicesFigures)
+{
+    int doubts = 0;
+    QObject::connect(entry.get(), &TOrderEntry::figuresInDoubt, entry.get(), [&doubts] { ++doubts; });
+    fillBuy(1, "10.00", "1000");
+    buy().Submit();
+    fake.clock.advanceMs(1500);
+    fillSale(1, "300");
+    sale().Submit();
+    ASSERT_EQ(posts(), 2);
+
+    service.loseReply(0);
+    EXPECT_EQ(GridMoney.cell(1, 2), s("89980"));
+    EXPECT_EQ(text(buy(), "lbBuyMoney"), s("89980"));
+    EXPECT_TRUE(control<QPushButton>(buy(), "btnBuy")->isEnabled());
+    EXPECT_EQ(doubts, 1);
+    service.loseReply(1);
+    EXPECT_EQ(text(sale(), "lbSaleNumber"), s("700"));
+    EXPECT_EQ(doubts, 2);
+    EXPECT_TRUE(lastMessage().contains(s("可能已被受理"))) << lastMessage().toStdString();
+
+    fake.clock.advanceMs(1500);
+    fillBuy(1, "10.00", "1000");
+    buy().Submit();
+    ASSERT_EQ(posts(), 3);
+    EXPECT_EQ(GridMoney.cell(1, 2), s("79960"));
+    service.failTransport(2, 7, 404, s("can't connect"));
+    EXPECT_EQ(GridMoney.cell(1, 2), s("89980"));
+    EXPECT_EQ(doubts, 2);
+}
+
 TEST_F(OrderEntryTest, AcceptedOrderKeepsTheChangeAndTooFrequentOrSettlementChangesNothing)
 {
     fillBuy(1, "10.00", "1000");
