@@ -67,17 +67,55 @@ void MinuteLines::sample(const QuoteBoard& board, const QTime& now)
         Line& line = m_lines[quote.info.code];
         if (quote.volume < line.sampledVolume)
             line = Line();
+        const bool newMinute = line.bars.empty() || line.bars.back().minute != minute;
+        // A minute stored already (the clock went back) is not written again: its shares count in the
+        // next minute.
+        if (newMinute && minute <= line.storedUpTo)
+            continue;
         const qint64 traded = quote.volume - line.sampledVolume;
         line.sampledVolume = quote.volume;
         const Mils average = std::llround(quote.turnover * 1000.0 / static_cast<double>(quote.volume));
-        if (line.bars.empty() || line.bars.back().minute != minute) {
-            line.bars.push_back({minute, quote.last, average, traded});
+        if (newMinute) {
+            line.bars.push_back({minute, quote.last, average, traded, quote.volume});
         } else {
             MinuteBar& bar = line.bars.back();
             bar.price = quote.last;
             bar.average = average;
             bar.volume += traded;
+            bar.total = quote.volume;
         }
+    }
+}
+
+void MinuteLines::resume(const QByteArray& code, int minute, qint64 total)
+{
+    Line& line = m_lines[code];
+    line.bars.clear();
+    line.sampledVolume = total;
+    line.storedUpTo = minute;
+}
+
+QList<MinuteLines::Unstored> MinuteLines::finishedBefore(int minute) const
+{
+    QList<Unstored> finished;
+    for (auto it = m_lines.cbegin(); it != m_lines.cend(); ++it) {
+        for (const MinuteBar& bar : it->bars) {
+            if (bar.minute < minute)
+                finished.append({it.key(), bar});
+        }
+    }
+    return finished;
+}
+
+void MinuteLines::stored(int beforeMinute)
+{
+    for (Line& line : m_lines) {
+        const auto firstKept =
+            std::find_if(line.bars.begin(), line.bars.end(),
+                         [beforeMinute](const MinuteBar& bar) { return bar.minute >= beforeMinute; });
+        if (firstKept != line.bars.begin())
+            line.storedUpTo = std::max(line.storedUpTo, std::prev(firstKept)->minute);
+        line.bars.erase(line.bars.begin(), firstKept);
     }
 }
 

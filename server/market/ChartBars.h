@@ -21,7 +21,12 @@ struct MinuteBar
     Mils price = 0;
     Mils average = 0;
     qint64 volume = 0;
+    // The day's shares traded up to the end of the minute, so far.
+    qint64 total = 0;
 };
+
+// After the last minute of a day: every minute of the day is before it.
+constexpr int dayEndMinute = 24 * 60;
 
 struct DayBar
 {
@@ -33,21 +38,37 @@ struct DayBar
     qint64 volume = 0; // shares
 };
 
-// The day's minute line of every security, sampled from the board: each sample adds a bar for a new
-// minute or updates the minute's bar. Kept in memory only; a restart begins the lines again.
+// The day's minute line of every security as the market's process samples it from the board: each
+// sample adds a bar for a new minute or updates the minute's bar. The finished minutes go to the
+// database, where every process reads them; memory keeps only the minutes not stored yet.
 class MinuteLines
 {
 public:
     void clear() { m_lines.clear(); }
+    bool empty() const { return m_lines.isEmpty(); }
     void sample(const QuoteBoard& board, const QTime& now);
-    // The bars of `code` (six digits), oldest first; empty before its first trade of the day.
+    // The bars of `code` (six digits) not stored yet, oldest first.
     const std::vector<MinuteBar>& bars(const QByteArray& code) const;
+    // Goes on from a stored line that ends at `minute` with `total` shares traded: the next samples
+    // count the shares traded after it.
+    void resume(const QByteArray& code, int minute, qint64 total);
+
+    struct Unstored
+    {
+        QByteArray code;
+        MinuteBar bar;
+    };
+    // The bars of the minutes before `minute` that are not stored yet.
+    QList<Unstored> finishedBefore(int minute) const;
+    // Those bars were stored: memory lets them go.
+    void stored(int beforeMinute);
 
 private:
     struct Line
     {
         std::vector<MinuteBar> bars;
         qint64 sampledVolume = 0;
+        int storedUpTo = -1;
     };
     QHash<QByteArray, Line> m_lines;
 };

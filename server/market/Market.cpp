@@ -14,6 +14,9 @@ namespace morlix::server {
 
 namespace {
 
+// Longer than a few market steps: another process may have run the market meanwhile.
+constexpr qint64 resumeAfterGapMs = 10000;
+
 const QString tradeDayUpsert = QStringLiteral(
     "INSERT INTO mk_state (key, value) VALUES ('trade_day', ?) ON CONFLICT (key) DO UPDATE SET value = "
     "excluded.value");
@@ -121,6 +124,10 @@ Status Market::load()
 
     if (Status read = readResting(); !read)
         return read;
+    if (m_state->minuteLines.empty()) {
+        if (Status resumed = resumeMinuteLines(); !resumed)
+            return resumed;
+    }
 
     const std::optional<qint64> version = readDataVersion();
     if (!version)
@@ -240,8 +247,13 @@ QByteArray Market::quoteReply(const QList<QByteArrayView>& codes, const QByteArr
 
 void Market::step()
 {
-    if (!ensureLoaded() || !matchingOpen())
+    if (!ensureLoaded())
         return;
+    if (!matchingOpen()) {
+        // The day's last minutes, once matching has stopped; a failure is logged and tried again.
+        static_cast<void>(storeMinuteBars(dayEndMinute));
+        return;
+    }
     QList<OrderRow> filled;
     if (!writeStep(filled)) {
         // The transaction has rolled back while the board walked and traded ahead: read both back as
@@ -252,7 +264,17 @@ void Market::step()
     }
     for (const OrderRow& order : filled)
         m_state->forgetResting(order);
-    m_state->minuteLines.sample(m_state->board, m_clock.now().time());
+    const QTime now = m_clock.now().time();
+    // On a shared store another process may have run the market since this one last stepped (before
+    // a takeover, or while this one had lost its turn): its minutes are in the store.
+    if (sharedStore() && m_clock.tickMs() - m_state->lastStepMs > resumeAfterGapMs) {
+        m_state->minuteLines.clear();
+        if (Status resumed = resumeMinuteLines(); !resumed)
+            return;
+    }
+    m_state->lastStepMs = m_clock.tickMs();
+    m_state->minuteLines.sample(m_state->board, now);
+    static_cast<void>(storeMinuteBars(now.hour() * 60 + now.minute()));
     if (m_orderListener) {
         for (const OrderRow& order : filled)
             m_orderListener(order.id);
@@ -356,6 +378,9 @@ Status Market::writeRolledDay(const QDate& newDay, QList<qint64>& expired, bool&
         return accounts;
     if (Status bars = writeDayBars(m_state->tradeDay); !bars)
         return bars;
+    // Only the trading day's minute line is ever drawn.
+    if (!m_state->sql.run(QStringLiteral("DELETE FROM mk_minute_bar WHERE day < ?"), {dayText(newDay)}))
+        return loggedDatabaseFailure();
     if (Status first = recordFirstDay(m_state->tradeDay); !first)
         return first;
     m_state->board.rollDay();

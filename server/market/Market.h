@@ -142,6 +142,10 @@ private:
     [[nodiscard]] Status expireRestingOrders(QList<qint64>& expired);
     // The closing bars of the day that ends, written in the transaction that rolls it.
     [[nodiscard]] Status writeDayBars(const QDate& day);
+    // Writes the sampled bars of the minutes before `beforeMinute` that are not stored yet.
+    [[nodiscard]] Status storeMinuteBars(int beforeMinute);
+    // Lets the minute lines go on from the stored ones, after a start or a takeover.
+    [[nodiscard]] Status resumeMinuteLines();
     // Reads the folder's first trading day; until one is recorded, the current trading day is the first.
     [[nodiscard]] Status loadFirstDay();
     // Records the folder's first trading day unless it has one: at the first start, and for a folder

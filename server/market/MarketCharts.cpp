@@ -12,19 +12,105 @@ namespace {
 
 constexpr int syntheticDays = 120;
 
+int minuteOfDay(const QTime& time)
+{
+    return time.hour() * 60 + time.minute();
+}
+
+Result<std::vector<MinuteBar>> storedMinuteBars(PreparedQueries& sql, const QByteArray& code,
+                                                const QDate& day)
+{
+    const Result<QSqlQuery*> q = sql.run(
+        QStringLiteral(
+            "SELECT minute, price, average, volume, total FROM mk_minute_bar WHERE code = ? AND day = ?"
+            " ORDER BY minute"),
+        {code, dayText(day)});
+    if (!q)
+        return Result<std::vector<MinuteBar>>::failure(loggedDatabaseFailure().error());
+    std::vector<MinuteBar> bars;
+    while ((*q)->next()) {
+        bars.push_back({(*q)->value(0).toInt(), (*q)->value(1).toLongLong(), (*q)->value(2).toLongLong(),
+                        (*q)->value(3).toLongLong(), (*q)->value(4).toLongLong()});
+    }
+    (*q)->finish();
+    return bars;
+}
+
 } // namespace
 
 Result<QByteArray> Market::minuteChartReply(QByteArrayView stock)
 {
     if (Status loaded = ensureLoaded(); !loaded)
         return Result<QByteArray>::failure(loaded.error());
+    refreshBoardIfOld();
     const SecurityQuote* quote = m_state->board.findRequested(stock);
     if (!quote)
         return QByteArray();
-    // Deals made since the last step belong to the current minute.
-    if (matchingOpen())
+    const int now = minuteOfDay(m_clock.now().time());
+    // Alone on its store this process runs the market: deals made since the last step belong to the
+    // current minute.
+    if (!sharedStore() && matchingOpen())
         m_state->minuteLines.sample(m_state->board, m_clock.now().time());
-    return minuteChartText(*quote, m_state->tradeDay, m_state->minuteLines.bars(quote->info.code));
+    Result<std::vector<MinuteBar>> stored =
+        storedMinuteBars(m_state->sql, quote->info.code, m_state->tradeDay);
+    if (!stored)
+        return Result<QByteArray>::failure(stored.error());
+    std::vector<MinuteBar> bars = std::move(stored).value();
+    const int lastStored = bars.empty() ? -1 : bars.back().minute;
+    const qint64 storedTotal = bars.empty() ? 0 : bars.back().total;
+    for (const MinuteBar& bar : m_state->minuteLines.bars(quote->info.code)) {
+        if (bar.minute > lastStored)
+            bars.push_back(bar);
+    }
+    // A process that does not run the market draws the minute in progress from its board.
+    if (bars.empty() || bars.back().minute == lastStored) {
+        if (matchingOpen() && quote->traded && quote->volume > storedTotal && now > lastStored) {
+            bars.push_back({now, quote->last,
+                            std::llround(quote->turnover * 1000.0 / static_cast<double>(quote->volume)),
+                            quote->volume - storedTotal, quote->volume});
+        }
+    }
+    return minuteChartText(*quote, m_state->tradeDay, bars);
+}
+
+Status Market::storeMinuteBars(int beforeMinute)
+{
+    const QList<MinuteLines::Unstored> finished = m_state->minuteLines.finishedBefore(beforeMinute);
+    if (finished.isEmpty())
+        return Status::success();
+    SqlTransaction transaction(m_db);
+    if (Status begun = transaction.begun(); !begun)
+        return begun;
+    const QString day = dayText(m_state->tradeDay);
+    for (const MinuteLines::Unstored& item : finished) {
+        const MinuteBar& bar = item.bar;
+        if (!m_state->sql.run(
+                QStringLiteral(
+                    "INSERT INTO mk_minute_bar (code, day, minute, price, average, volume, total)"
+                    " VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (code, day, minute) DO UPDATE SET"
+                    " price = excluded.price, average = excluded.average, volume = excluded.volume,"
+                    " total = excluded.total"),
+                {item.code, day, bar.minute, bar.price, bar.average, bar.volume, bar.total}))
+            return loggedDatabaseFailure();
+    }
+    if (Status committed = transaction.commit(); !committed)
+        return committed;
+    m_state->minuteLines.stored(beforeMinute);
+    return Status::success();
+}
+
+Status Market::resumeMinuteLines()
+{
+    const Result<QSqlQuery*> q = m_state->sql.run(
+        QStringLiteral("SELECT code, MAX(minute), MAX(total) FROM mk_minute_bar WHERE day = ? GROUP BY code"),
+        {dayText(m_state->tradeDay)});
+    if (!q)
+        return loggedDatabaseFailure();
+    while ((*q)->next())
+        m_state->minuteLines.resume((*q)->value(0).toByteArray(), (*q)->value(1).toInt(),
+                                    (*q)->value(2).toLongLong());
+    (*q)->finish();
+    return Status::success();
 }
 
 Result<QByteArray> Market::dayChartReply(QByteArrayView stock, int count)

@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QHash>
 
+#include <limits>
 #include <optional>
 #include <random>
 #include <vector>
@@ -101,6 +102,8 @@ struct Market::State
     QHash<QByteArray, QList<OrderRow>> resting;
     // The trading day's minute bars; they begin again with each day.
     MinuteLines minuteLines;
+    // Clock tick of the last step this process ran; far in the past before the first.
+    qint64 lastStepMs = std::numeric_limits<qint64>::min() / 2;
     // The first trading day of this data folder: the synthetic history of the daily bars ends the day before.
     QDate firstDay;
 

@@ -167,6 +167,20 @@ CREATE TABLE mk_account_day (
   PRIMARY KEY (account_id, day)
 );
 )sql",
+    // The finished minutes of the trading day's minute lines, so that a restart keeps them and every
+    // process draws the same line.
+    R"sql(
+CREATE TABLE mk_minute_bar (
+  code    TEXT NOT NULL,
+  day     TEXT NOT NULL,
+  minute  INTEGER NOT NULL,
+  price   INTEGER NOT NULL,
+  average INTEGER NOT NULL,
+  volume  INTEGER NOT NULL,
+  total   INTEGER NOT NULL,
+  PRIMARY KEY (code, day, minute)
+);
+)sql",
 };
 
 static_assert(std::size(schemaSteps) == Database::currentSchemaVersion);

@@ -41,7 +41,7 @@ public:
     // store belongs to one server process, so this does nothing there.
     void endSetup();
 
-    static constexpr int currentSchemaVersion = 5;
+    static constexpr int currentSchemaVersion = 6;
 
 private:
     explicit Database(QSqlDatabase db) : m_db(std::move(db)) {}

@@ -75,6 +75,53 @@ TEST_F(ChartBars, MinuteBarsFollowTheDayByTheMinute)
     EXPECT_EQ(parse(minute("1600000")).second.size(), 0);
 }
 
+// The finished minutes are stored: a restart in the middle of the day draws the same line and goes
+// on from it without counting a share twice.
+TEST_F(ChartBars, TheMinuteLineSurvivesARestart)
+{
+    const auto runMinutes = [this](int from, int to) {
+        for (int minuteOfDay = from; minuteOfDay < to; ++minuteOfDay) {
+            for (int second = 0; second < 60; second += 10) {
+                m_clock.set(wednesdayAt(10, minuteOfDay).addSecs(second));
+                m_market->step();
+            }
+        }
+    };
+    runMinutes(0, 4);
+    const QByteArray before = minute("1600000");
+    ASSERT_GE(parse(before).second.size(), 3);
+
+    reopen();
+    EXPECT_EQ(minute("1600000"), before);
+
+    runMinutes(4, 7);
+    const auto [header, bars] = parse(minute("1600000"));
+    ASSERT_GE(bars.size(), 5);
+    EXPECT_EQ(bars.mid(0, parse(before).second.size() - 1),
+              parse(before).second.mid(0, parse(before).second.size() - 1));
+    qint64 volume = 0;
+    QByteArray previous;
+    for (const Bar& bar : bars) {
+        EXPECT_GT(bar.when, previous);
+        previous = bar.when;
+        volume += bar.values[2].toLongLong();
+    }
+    EXPECT_EQ(volume, quoteOf("1600000")[7].toLongLong());
+
+    // On a shared store a process that does not run the market draws the same finished minutes, and
+    // the minute in progress from its board.
+    if (!location().isPostgres())
+        return;
+    auto otherDatabase = server::Database::open(location());
+    ASSERT_TRUE(otherDatabase.ok()) << otherDatabase.error().toStdString();
+    server::Market other(otherDatabase.value()->handle(), m_clock, seeded());
+    const auto [otherHeader, otherBars] = parse(other.minuteChartReply("1600000").value());
+    ASSERT_EQ(otherBars.size(), bars.size());
+    EXPECT_EQ(otherBars.mid(0, bars.size() - 1), bars.mid(0, bars.size() - 1));
+    EXPECT_EQ(otherBars.back().when, bars.back().when);
+    EXPECT_EQ(otherBars.back().values[2], bars.back().values[2]);
+}
+
 TEST_F(ChartBars, ANewFolderHasTheSameHistoryEndingAtTheListedClose)
 {
     const QByteArray reply = days("1600000", 500);
