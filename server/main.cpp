@@ -28,12 +28,22 @@ void readLocalZoneOnce()
         qputenv("TZ", ":/etc/localtime");
 }
 
+// Qt's GLib event loop wakes itself through an eventfd whenever a socket notifier changes, three
+// system calls more on every request; the server uses nothing of GLib. A choice the user made in
+// the environment is left alone.
+void useQtsOwnEventLoop()
+{
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     using namespace morlix::server;
     readLocalZoneOnce();
+    useQtsOwnEventLoop();
     QCoreApplication app(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     QTextStream out(stdout);
