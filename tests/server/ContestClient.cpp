@@ -51,8 +51,13 @@ HttpReply ContestClient::perform(const QString& path, const QByteArray* body, co
     curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &collect);
     curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &reply.headers);
     curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, 30L);
-    // A 100-stock quote reply (about 18 KB) is taken in one read instead of two 16 KB ones.
+    // A 100-stock quote reply (about 18 KB) is taken in one read instead of two 16 KB ones, into a
+    // buffer that does not grow on the way.
     curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, 65536L);
+    reply.body.reserve(32 * 1024);
+    // Plain HTTP on Linux: libcurl sends with MSG_NOSIGNAL, so it need not swap the SIGPIPE handler at
+    // every transfer.
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_slist* headers = nullptr;
     const QByteArray cookieHeader = QByteArrayLiteral("Cookie: ") + cookie;
     if (body) {
