@@ -16,6 +16,7 @@ namespace {
 
 using server::Database;
 using server::PreparedQueries;
+using server::SqlReadScope;
 using server::SqlRows;
 using server::SqlTransaction;
 
@@ -175,6 +176,50 @@ TEST_F(PreparedQueriesTest, AStoreClosesCleanlyWhileItsStatementsAreHeldAndOpens
     ASSERT_TRUE(count);
     ASSERT_TRUE((*count)->next());
     EXPECT_EQ((*count)->value(0).toLongLong(), 4);
+}
+
+// A request reads in a transaction that the transaction of its writes carries on, so the commit ends
+// both; the writes are undone when that transaction is not committed, and reads alone leave nothing open.
+TEST_F(PreparedQueriesTest, ReadsHeldForTheTransactionThatFollowsThem)
+{
+    PreparedQueries sql(m_database->handle());
+    const QString insert = QStringLiteral("INSERT INTO t (n, v) VALUES (?, ?)");
+    const auto inTransaction = [&] {
+        QSqlQuery begin(m_database->handle());
+        // BEGIN fails inside a transaction.
+        const bool free = begin.exec(QStringLiteral("BEGIN")) && begin.exec(QStringLiteral("ROLLBACK"));
+        return !free;
+    };
+    {
+        const SqlReadScope reads(m_database->handle());
+        ASSERT_TRUE(sql.exec(QStringLiteral("SELECT COUNT(*) FROM t"), {}));
+        EXPECT_TRUE(inTransaction());
+        SqlTransaction transaction(m_database->handle());
+        ASSERT_TRUE(transaction.begun());
+        ASSERT_TRUE(sql.exec(insert, {1, 1}));
+        ASSERT_TRUE(transaction.commit());
+        EXPECT_FALSE(inTransaction());
+    }
+    EXPECT_EQ(rowCount(), 1);
+    {
+        const SqlReadScope reads(m_database->handle());
+        ASSERT_TRUE(sql.exec(QStringLiteral("SELECT COUNT(*) FROM t"), {}));
+        SqlTransaction transaction(m_database->handle());
+        ASSERT_TRUE(transaction.begun());
+        ASSERT_TRUE(sql.exec(insert, {2, 2}));
+    }
+    EXPECT_FALSE(inTransaction());
+    EXPECT_EQ(rowCount(), 1);
+    {
+        const SqlReadScope reads(m_database->handle());
+        ASSERT_TRUE(sql.exec(QStringLiteral("SELECT COUNT(*) FROM t"), {}));
+    }
+    EXPECT_FALSE(inTransaction());
+    SqlTransaction later(m_database->handle());
+    ASSERT_TRUE(later.begun());
+    ASSERT_TRUE(sql.exec(insert, {3, 3}));
+    ASSERT_TRUE(later.commit());
+    EXPECT_EQ(rowCount(), 2);
 }
 
 } // namespace
