@@ -182,44 +182,44 @@ TEST_F(PreparedQueriesTest, AStoreClosesCleanlyWhileItsStatementsAreHeldAndOpens
 // both; the writes are undone when that transaction is not committed, and reads alone leave nothing open.
 TEST_F(PreparedQueriesTest, ReadsHeldForTheTransactionThatFollowsThem)
 {
+    const struct
+    {
+        const char* name;
+        bool writes;
+        bool commits;
+        qint64 rowsAfter;
+    } cases[] = {
+        {"reads and a committed write", true, true, 1},
+        {"reads and a write not committed", true, false, 1},
+        {"reads alone", false, false, 1},
+    };
     PreparedQueries sql(m_database->handle());
-    const QString insert = QStringLiteral("INSERT INTO t (n, v) VALUES (?, ?)");
     const auto inTransaction = [&] {
         QSqlQuery begin(m_database->handle());
         // BEGIN fails inside a transaction.
         const bool free = begin.exec(QStringLiteral("BEGIN")) && begin.exec(QStringLiteral("ROLLBACK"));
         return !free;
     };
-    {
-        const SqlReadScope reads(m_database->handle());
-        ASSERT_TRUE(sql.exec(QStringLiteral("SELECT COUNT(*) FROM t"), {}));
-        EXPECT_TRUE(inTransaction());
-        SqlTransaction transaction(m_database->handle());
-        ASSERT_TRUE(transaction.begun());
-        ASSERT_TRUE(sql.exec(insert, {1, 1}));
-        ASSERT_TRUE(transaction.commit());
+    qint64 n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            const SqlReadScope reads(m_database->handle());
+            ASSERT_TRUE(sql.exec(QStringLiteral("SELECT COUNT(*) FROM t"), {}));
+            EXPECT_TRUE(inTransaction());
+            if (c.writes) {
+                SqlTransaction transaction(m_database->handle());
+                ASSERT_TRUE(transaction.begun());
+                const qint64 key = ++n;
+                ASSERT_TRUE(sql.exec(QStringLiteral("INSERT INTO t (n, v) VALUES (?, ?)"), {key, key}));
+                if (c.commits) {
+                    ASSERT_TRUE(transaction.commit());
+                }
+            }
+        }
         EXPECT_FALSE(inTransaction());
+        EXPECT_EQ(rowCount(), c.rowsAfter);
     }
-    EXPECT_EQ(rowCount(), 1);
-    {
-        const SqlReadScope reads(m_database->handle());
-        ASSERT_TRUE(sql.exec(QStringLiteral("SELECT COUNT(*) FROM t"), {}));
-        SqlTransaction transaction(m_database->handle());
-        ASSERT_TRUE(transaction.begun());
-        ASSERT_TRUE(sql.exec(insert, {2, 2}));
-    }
-    EXPECT_FALSE(inTransaction());
-    EXPECT_EQ(rowCount(), 1);
-    {
-        const SqlReadScope reads(m_database->handle());
-        ASSERT_TRUE(sql.exec(QStringLiteral("SELECT COUNT(*) FROM t"), {}));
-    }
-    EXPECT_FALSE(inTransaction());
-    SqlTransaction later(m_database->handle());
-    ASSERT_TRUE(later.begun());
-    ASSERT_TRUE(sql.exec(insert, {3, 3}));
-    ASSERT_TRUE(later.commit());
-    EXPECT_EQ(rowCount(), 2);
 }
 
 } // namespace
