@@ -44,7 +44,7 @@ Status SqlTransaction::commit()
     if (m_sqlite) {
         const Status committed = m_sqlite->commit();
         if (committed)
-            return committed;
+            return Status::success();
         m_sqlite->rollback();
         return databaseFailure(committed.error());
     }
