@@ -152,15 +152,12 @@ QByteArray ApplicationEndpoints::accountRequest(const SiteRef& site, const QByte
                                                 const FormFields& fields, const QByteArray& userId,
                                                 const QHostAddress& peer)
 {
-    std::optional<Account> account;
-    std::optional<Session> session;
-    {
-        // Both lookups in one read: each statement on its own takes and drops the file's locks.
-        const SqlTransaction reading(m_db);
-        account = accountOfKey(userId);
-        if (account)
-            session = m_sessions.active(account->id, m_clock.now());
-    }
+    // On SQLite the lookups, the market's check for other writers and an order's writes are one
+    // transaction: each transaction takes and drops the file's locks.
+    const SqlReadScope reads(m_db);
+    const std::optional<Account> account = accountOfKey(userId);
+    const std::optional<Session> session =
+        account ? m_sessions.active(account->id, m_clock.now()) : std::optional<Session>();
     if (!account)
         return refusalReply(QStringLiteral("账户不存在，请重新登录。"));
     if (!session)

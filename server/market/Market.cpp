@@ -5,8 +5,6 @@
 
 #include "common/GbkCodec.h"
 
-#include <QSqlQuery>
-
 #include <algorithm>
 #include <random>
 
@@ -47,7 +45,7 @@ Market::~Market() = default;
 Status Market::seedIfEmpty()
 {
     PreparedQueries& sql = m_state->sql;
-    const Result<QSqlQuery*> count = sql.run(QStringLiteral("SELECT COUNT(*) FROM mk_security"), {});
+    const Result<SqlRows*> count = sql.run(QStringLiteral("SELECT COUNT(*) FROM mk_security"), {});
     if (!count || !(*count)->next())
         return loggedDatabaseFailure();
     const bool empty = (*count)->value(0).toLongLong() == 0;
@@ -77,7 +75,7 @@ Status Market::seedIfEmpty()
 Status Market::load()
 {
     PreparedQueries& sql = m_state->sql;
-    const Result<QSqlQuery*> day =
+    const Result<SqlRows*> day =
         sql.run(QStringLiteral("SELECT value FROM mk_state WHERE key = 'trade_day'"), {});
     if (!day)
         return loggedDatabaseFailure();
@@ -90,7 +88,7 @@ Status Market::load()
     if (Status first = loadFirstDay(); !first)
         return first;
 
-    const Result<QSqlQuery*> rows = sql.run(
+    const Result<SqlRows*> rows = sql.run(
         QStringLiteral("SELECT code, name, pinyin, prev_close, open, last, high, low, volume, turnover,"
                        " traded, suspended FROM mk_security ORDER BY code"),
         {});
@@ -156,7 +154,7 @@ std::optional<qint64> Market::readDataVersion()
     // SQLite counts the commits of other connections; PostgreSQL has no such count, so the one change
     // that others make to what the market holds in memory, the next trading day, counts itself.
     const bool sqlite = m_state->sql.dialect() == SqlDialect::Sqlite;
-    const Result<QSqlQuery*> q = m_state->sql.run(
+    const Result<SqlRows*> q = m_state->sql.run(
         sqlite ? QStringLiteral("PRAGMA data_version")
                : QStringLiteral("SELECT CAST(value AS BIGINT) FROM mk_state WHERE key = 'generation'"),
         {});
@@ -400,7 +398,7 @@ Status Market::writeRolledDay(const QDate& newDay, QList<qint64>& expired, bool&
 Status Market::expireRestingOrders(QList<qint64>& expired)
 {
     PreparedQueries& sql = m_state->sql;
-    const Result<QSqlQuery*> q = sql.run(
+    const Result<SqlRows*> q = sql.run(
         QStringLiteral("SELECT id, account_id, code, kind, quantity, frozen FROM mk_order WHERE status = 0") +
             lockedForUpdate(sql.dialect()),
         {});
@@ -443,7 +441,7 @@ Status Market::rollAccounts(const QDate& oldDay, const QDate& newDay)
     const std::optional<QHash<qint64, double>> assets = allAssets(sql, m_state->board);
     if (!assets)
         return loggedDatabaseFailure();
-    const Result<QSqlQuery*> q = sql.run(
+    const Result<SqlRows*> q = sql.run(
         QStringLiteral("SELECT account_id, last_close, week_start, month_start, level, week_gain, month_gain"
                        " FROM mk_account"),
         {});

@@ -2,8 +2,6 @@
 
 #include "MarketState.h"
 
-#include <QSqlQuery>
-
 #include <algorithm>
 
 namespace morlix::server {
@@ -120,7 +118,7 @@ Result<QByteArray> Market::dayChartReply(QByteArrayView stock, int count)
     const SecurityQuote* quote = m_state->board.findRequested(stock);
     if (!quote)
         return QByteArray();
-    const Result<QSqlQuery*> q = m_state->sql.run(
+    const Result<SqlRows*> q = m_state->sql.run(
         QStringLiteral("SELECT day, open, high, low, close, volume FROM mk_day_bar WHERE code = ?"
                        " ORDER BY day DESC LIMIT ?"),
         {quote->info.code, count});
@@ -168,7 +166,7 @@ Status Market::writeDayBars(const QDate& day)
 
 Status Market::loadFirstDay()
 {
-    const Result<QSqlQuery*> q =
+    const Result<SqlRows*> q =
         m_state->sql.run(QStringLiteral("SELECT value FROM mk_state WHERE key = 'first_day'"), {});
     if (!q)
         return loggedDatabaseFailure();

@@ -2,8 +2,6 @@
 
 #include "common/GbkCodec.h"
 
-#include <QSqlQuery>
-
 namespace morlix::server {
 
 Result<QByteArray> Market::entrustReply(qint64 accountId, const QByteArray& type)
@@ -17,7 +15,7 @@ Result<QByteArray> Market::entrustReply(qint64 accountId, const QByteArray& type
     QString error;
     if (!readAccount(sql, accountId, error))
         return R::failure(error);
-    const Result<QSqlQuery*> q = sql.run(
+    const Result<SqlRows*> q = sql.run(
         QStringLiteral("SELECT id, code, kind, price, quantity, order_time, deal_price, deal_time, status"
                        " FROM mk_order WHERE account_id = ? AND trade_day = ? ORDER BY id"),
         {accountId, dayText(m_state->tradeDay)});
@@ -60,7 +58,7 @@ Result<QByteArray> Market::dealReply(qint64 accountId)
     QString error;
     if (!readAccount(sql, accountId, error))
         return R::failure(error);
-    const Result<QSqlQuery*> q = sql.run(
+    const Result<SqlRows*> q = sql.run(
         QStringLiteral("SELECT order_id, code, kind, order_price, quantity, pl_cost, order_time, deal_price,"
                        " deal_time, fee, yield, profit FROM mk_deal WHERE account_id = ? AND trade_day = ?"
                        " ORDER BY id"),

@@ -3,7 +3,6 @@
 #include "common/GbkCodec.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
 
 namespace morlix::server {
 
@@ -27,7 +26,7 @@ Reply refuse(const Status& status)
 bool readHolding(PreparedQueries& sql, qint64 accountId, const QByteArray& code,
                  std::optional<HoldingRow>& out)
 {
-    const Result<QSqlQuery*> q =
+    const Result<SqlRows*> q =
         sql.run(QStringLiteral("SELECT quantity, sellable, buy_cost, pl_cost FROM mk_holding"
                                " WHERE account_id = ? AND code = ?"),
                 {accountId, code});
@@ -119,7 +118,7 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
         dealPrice = dealPriceNow(*quote, kind, order.price);
     }
     // Locked on PostgreSQL: another process may be taking an order of the same account.
-    const Result<QSqlQuery*> funds =
+    const Result<SqlRows*> funds =
         sql.run(QStringLiteral("SELECT available FROM mk_account WHERE account_id = ?") +
                     lockedForUpdate(sql.dialect()),
                 {accountId});
@@ -166,7 +165,7 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
             return refuse(loggedDatabaseFailure());
     }
     const QByteArray dealTime = dealPrice > 0 ? order.orderTime : QByteArray("");
-    const Result<QSqlQuery*> inserted = sql.run(
+    const Result<SqlRows*> inserted = sql.run(
         QStringLiteral("INSERT INTO mk_order (account_id, trade_day, code, kind, price, quantity,"
                        " order_time, status, deal_price, deal_time, frozen)"
                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
@@ -213,7 +212,7 @@ Result<QByteArray> Market::cancelOrder(qint64 accountId, const QList<QByteArray>
     SqlTransaction transaction(m_db);
     if (Status begun = transaction.begun(); !begun)
         return refuse(begun);
-    const Result<QSqlQuery*> q =
+    const Result<SqlRows*> q =
         sql.run(QStringLiteral("SELECT account_id, code, kind, price, quantity, status, frozen FROM mk_order"
                                " WHERE id = ?") +
                     lockedForUpdate(sql.dialect()),
@@ -291,7 +290,7 @@ Status Market::addPriorDayHolding(qint64 accountId, const QByteArray& code, doub
         return loggedDatabaseFailure();
     const BuyBooking bought = bookBuy(held.value_or(HoldingRow{code, 0, 0, 0.0, 0.0}), quantity,
                                       quote->prevClose, quote->info.kind);
-    const Result<QSqlQuery*> paid =
+    const Result<SqlRows*> paid =
         sql.run(QStringLiteral("UPDATE mk_account SET available = available - ?,"
                                " traded_amount = traded_amount + ? WHERE account_id = ? AND available >= ?"),
                 {bought.cost, bought.amount, accountId, bought.cost});
@@ -316,7 +315,7 @@ Status Market::fill(const OrderRow& order, Mils dealPrice, std::optional<Holding
     PreparedQueries& sql = m_state->sql;
     if (resting && sharedStore()) {
         // The holding is read and written back whole: no other process may change it in between.
-        const Result<QSqlQuery*> locked =
+        const Result<SqlRows*> locked =
             sql.run(QStringLiteral("SELECT account_id FROM mk_account WHERE account_id = ? FOR UPDATE"),
                     {order.accountId});
         if (!locked)
@@ -382,7 +381,7 @@ Status Market::fill(const OrderRow& order, Mils dealPrice, std::optional<Holding
     if (resting) {
         // Only an order that is still open deals; anything else means our copy is out of date.
         if (ok) {
-            const Result<QSqlQuery*> done =
+            const Result<SqlRows*> done =
                 sql.run(QStringLiteral("UPDATE mk_order SET status = ?, deal_price = ?, deal_time = ? WHERE "
                                        "id = ? AND status = ?"),
                         {Filled, dealPrice, dealTime, order.id, Reported});

@@ -1,7 +1,5 @@
 #include "MarketState.h"
 
-#include <QSqlQuery>
-
 // Several server processes may share one PostgreSQL store. One of them runs the market (the price walk
 // and the matching of resting orders); every process takes orders and answers quotes. What they share
 // lives in the database: the runner writes the board each step, and the others read it back.
@@ -16,7 +14,7 @@ constexpr qint64 boardAgeMs = 1000;
 const QString quoteColumns =
     QStringLiteral("code, open, last, high, low, volume, turnover, traded, suspended FROM mk_security");
 
-void applyQuoteRow(const QSqlQuery& row, SecurityQuote& quote)
+void applyQuoteRow(const SqlRows& row, SecurityQuote& quote)
 {
     const Mils open = row.value(1).toLongLong();
     const Mils last = row.value(2).toLongLong();
@@ -50,7 +48,7 @@ bool Market::sharedStore() const
 
 Status Market::readResting()
 {
-    const Result<QSqlQuery*> q = m_state->sql.run(
+    const Result<SqlRows*> q = m_state->sql.run(
         QStringLiteral("SELECT id, account_id, code, kind, price, quantity, frozen, order_time FROM mk_order"
                        " WHERE status = 0 ORDER BY id") +
             lockedForUpdate(m_state->sql.dialect()),
@@ -77,7 +75,7 @@ Status Market::readResting()
 Result<QDate> Market::lockMarketDay()
 {
     // Everyone who writes quotes or settles the day locks this row first, so one does at a time.
-    const Result<QSqlQuery*> q =
+    const Result<SqlRows*> q =
         m_state->sql.run(QStringLiteral("SELECT value FROM mk_state WHERE key = 'trade_day'") +
                              lockedForUpdate(m_state->sql.dialect()),
                          {});
@@ -90,7 +88,7 @@ Result<QDate> Market::lockMarketDay()
 
 Status Market::refreshQuotes(const QByteArray& code)
 {
-    const Result<QSqlQuery*> rows =
+    const Result<SqlRows*> rows =
         code.isEmpty()
             ? m_state->sql.run(QStringLiteral("SELECT ") + quoteColumns, {})
             : m_state->sql.run(QStringLiteral("SELECT ") + quoteColumns + QStringLiteral(" WHERE code = ?"),

@@ -2,8 +2,6 @@
 
 #include "common/GbkCodec.h"
 
-#include <QSqlQuery>
-
 #include <algorithm>
 
 namespace morlix::server {
@@ -74,7 +72,7 @@ QString noAccountText()
 
 std::optional<AccountRow> readAccount(PreparedQueries& sql, qint64 accountId, QString& error)
 {
-    const Result<QSqlQuery*> q = sql.run(
+    const Result<SqlRows*> q = sql.run(
         QStringLiteral("SELECT initial, available, frozen, days, day_gain, week_gain, month_gain, prev_rank,"
                        " level, sells, wins, traded_amount FROM mk_account WHERE account_id = ?"),
         {accountId});
@@ -105,7 +103,7 @@ std::optional<AccountRow> readAccount(PreparedQueries& sql, qint64 accountId, QS
 
 std::optional<QList<HoldingRow>> readHoldings(PreparedQueries& sql, qint64 accountId)
 {
-    const Result<QSqlQuery*> q =
+    const Result<SqlRows*> q =
         sql.run(QStringLiteral("SELECT code, quantity, sellable, buy_cost, pl_cost FROM mk_holding"
                                " WHERE account_id = ? ORDER BY code"),
                 {accountId});
@@ -132,14 +130,14 @@ double marketValue(const QuoteBoard& board, const QList<HoldingRow>& holdings)
 std::optional<QHash<qint64, double>> allAssets(PreparedQueries& sql, const QuoteBoard& board)
 {
     QHash<qint64, double> assets;
-    const Result<QSqlQuery*> accounts =
+    const Result<SqlRows*> accounts =
         sql.run(QStringLiteral("SELECT account_id, available + frozen FROM mk_account"), {});
     if (!accounts)
         return std::nullopt;
     while ((*accounts)->next())
         assets.insert((*accounts)->value(0).toLongLong(), (*accounts)->value(1).toDouble());
     (*accounts)->finish();
-    const Result<QSqlQuery*> holdings =
+    const Result<SqlRows*> holdings =
         sql.run(QStringLiteral("SELECT account_id, code, quantity FROM mk_holding"), {});
     if (!holdings)
         return std::nullopt;

@@ -16,7 +16,7 @@ constexpr int maxNameLength = 32;
 const QString accountColumns =
     QStringLiteral("id, name, nick_name, vip, digital_id, team_id, blacklisted, tracking, expert");
 
-Account accountFrom(const QSqlQuery& query)
+Account accountFrom(const SqlRows& query)
 {
     Account a;
     a.id = query.value(0).toLongLong();
@@ -70,7 +70,7 @@ Result<Account> AccountStore::create(const QString& name, const QByteArray& pass
             QStringLiteral("The password must not be empty or begin or end with a blank"));
     if (findByName(name))
         return Result<Account>::failure(QStringLiteral("The account %1 exists already").arg(name));
-    const Result<QSqlQuery*> next = m_sql.run(
+    const Result<SqlRows*> next = m_sql.run(
         QStringLiteral("SELECT COALESCE(MAX(digital_id), ?) + 1 FROM accounts"), {firstDigitalId - 1});
     if (!next)
         return Result<Account>::failure(next.error());
@@ -114,11 +114,11 @@ Status AccountStore::setFlag(const QString& name, Flag flag, bool on)
 Result<Account> AccountStore::verify(const QString& name, const QByteArray& password) const
 {
     const QString refusal = QStringLiteral("用户名或密码错误！");
-    const Result<QSqlQuery*> found =
+    const Result<SqlRows*> found =
         m_sql.run(QStringLiteral("SELECT salt, hash, iterations FROM accounts WHERE name = ?"), {name});
     if (!found)
         return Result<Account>::failure(found.error());
-    QSqlQuery& query = **found;
+    SqlRows& query = **found;
     if (!query.next()) {
         query.finish();
         // The same work as for a wrong password, so that the time taken does not tell which names exist.
@@ -155,11 +155,11 @@ std::optional<Account> AccountStore::findById(qint64 id) const
 QList<Account> AccountStore::experts() const
 {
     QList<Account> found;
-    const Result<QSqlQuery*> run = m_sql.run(
+    const Result<SqlRows*> run = m_sql.run(
         QStringLiteral("SELECT %1 FROM accounts WHERE expert = 1 ORDER BY id").arg(accountColumns), {});
     if (!run)
         return found;
-    QSqlQuery& query = **run;
+    SqlRows& query = **run;
     while (query.next())
         found.append(accountFrom(query));
     query.finish();
@@ -168,10 +168,10 @@ QList<Account> AccountStore::experts() const
 
 int AccountStore::count() const
 {
-    const Result<QSqlQuery*> found = m_sql.run(QStringLiteral("SELECT COUNT(*) FROM accounts"), {});
+    const Result<SqlRows*> found = m_sql.run(QStringLiteral("SELECT COUNT(*) FROM accounts"), {});
     if (!found)
         return 0;
-    QSqlQuery& query = **found;
+    SqlRows& query = **found;
     const int count = query.next() ? query.value(0).toInt() : 0;
     query.finish();
     return count;
@@ -179,11 +179,11 @@ int AccountStore::count() const
 
 std::optional<Account> AccountStore::findBy(const QString& column, const QVariant& value) const
 {
-    const Result<QSqlQuery*> found = m_sql.run(
+    const Result<SqlRows*> found = m_sql.run(
         QStringLiteral("SELECT %1 FROM accounts WHERE %2 = ?").arg(accountColumns, column), {value});
     if (!found)
         return std::nullopt;
-    QSqlQuery& query = **found;
+    SqlRows& query = **found;
     std::optional<Account> account;
     if (query.next())
         account = accountFrom(query);

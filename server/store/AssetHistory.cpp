@@ -1,13 +1,11 @@
 #include "store/AssetHistory.h"
 
-#include <QSqlQuery>
-
 namespace morlix::server {
 
 std::optional<QList<ClosingAssets>> closingAssetsOf(QSqlDatabase db, qint64 accountId)
 {
     PreparedQueries sql(std::move(db));
-    const Result<QSqlQuery*> run =
+    const Result<SqlRows*> run =
         sql.run(QStringLiteral("SELECT day, assets FROM mk_account_day WHERE account_id = ? ORDER BY day"),
                 {accountId});
     if (!run)

@@ -1,7 +1,5 @@
 #include "store/CommunityQueries.h"
 
-#include <QSqlQuery>
-
 namespace morlix::server {
 
 namespace {
@@ -13,7 +11,7 @@ const QString orderColumns = QStringLiteral(
 // The price a holding is valued at: the last deal, or the previous close before the first one.
 const QString priceNow = QStringLiteral("CASE WHEN s.last > 0 THEN s.last ELSE s.prev_close END");
 
-OrderView orderFrom(const QSqlQuery& q)
+OrderView orderFrom(const SqlRows& q)
 {
     OrderView o;
     o.id = q.value(0).toLongLong();
@@ -35,10 +33,10 @@ OrderView orderFrom(const QSqlQuery& q)
 QList<OrderView> ordersBy(PreparedQueries& sql, const QString& text, std::initializer_list<QVariant> values)
 {
     QList<OrderView> orders;
-    const Result<QSqlQuery*> run = sql.run(text, values);
+    const Result<SqlRows*> run = sql.run(text, values);
     if (!run)
         return orders;
-    QSqlQuery& query = **run;
+    SqlRows& query = **run;
     while (query.next())
         orders.append(orderFrom(query));
     query.finish();
@@ -77,7 +75,7 @@ QList<OrderView> CommunityQueries::expertOrders(const QString& day, int limit) c
 QList<RankView> CommunityQueries::rankings(int teamId, int limit) const
 {
     QList<RankView> rows;
-    const Result<QSqlQuery*> run =
+    const Result<SqlRows*> run =
         m_sql.run(QStringLiteral("SELECT a.name, a.nick_name, a.team_id, m.initial, m.available + m.frozen +"
                                  " COALESCE((SELECT SUM(h.quantity * (") +
                       priceNow +
@@ -88,7 +86,7 @@ QList<RankView> CommunityQueries::rankings(int teamId, int limit) const
                   {teamId, teamId, limit});
     if (!run)
         return rows;
-    QSqlQuery& q = **run;
+    SqlRows& q = **run;
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toDouble(),
                      q.value(4).toDouble()});
@@ -99,7 +97,7 @@ QList<RankView> CommunityQueries::rankings(int teamId, int limit) const
 QList<DealView> CommunityQueries::deals(qint64 accountId, int limit) const
 {
     QList<DealView> rows;
-    const Result<QSqlQuery*> run =
+    const Result<SqlRows*> run =
         m_sql.run(QStringLiteral(
                       "SELECT d.trade_day, d.deal_time, d.code, COALESCE(s.name, ''), d.kind, d.deal_price,"
                       " d.quantity, d.fee, d.profit FROM mk_deal d LEFT JOIN mk_security s ON s.code = d.code"
@@ -107,7 +105,7 @@ QList<DealView> CommunityQueries::deals(qint64 accountId, int limit) const
                   {accountId, limit});
     if (!run)
         return rows;
-    QSqlQuery& q = **run;
+    SqlRows& q = **run;
     while (q.next()) {
         const QByteArray kind = q.value(4).toByteArray();
         rows.append({q.value(0).toString(), q.value(1).toByteArray(), q.value(2).toByteArray(),
@@ -121,13 +119,13 @@ QList<DealView> CommunityQueries::deals(qint64 accountId, int limit) const
 QList<HotStockView> CommunityQueries::hotStocks(int limit) const
 {
     QList<HotStockView> rows;
-    const Result<QSqlQuery*> run =
+    const Result<SqlRows*> run =
         m_sql.run(QStringLiteral("SELECT code, name, last, prev_close, volume, turnover FROM mk_security"
                                  " WHERE volume > 0 ORDER BY turnover DESC, code LIMIT ?"),
                   {limit});
     if (!run)
         return rows;
-    QSqlQuery& q = **run;
+    SqlRows& q = **run;
     while (q.next())
         rows.append({q.value(0).toByteArray(), q.value(1).toByteArray(), q.value(2).toLongLong(),
                      q.value(3).toLongLong(), q.value(4).toLongLong(), q.value(5).toDouble()});
@@ -137,7 +135,7 @@ QList<HotStockView> CommunityQueries::hotStocks(int limit) const
 
 std::optional<ReportView> CommunityQueries::report(qint64 accountId) const
 {
-    const Result<QSqlQuery*> run = m_sql.run(
+    const Result<SqlRows*> run = m_sql.run(
         QStringLiteral("SELECT m.initial, m.available, m.frozen, COALESCE((SELECT SUM(h.quantity * (") +
             priceNow +
             QStringLiteral(") / 1000.0) FROM mk_holding h JOIN mk_security s ON s.code = h.code"
@@ -147,7 +145,7 @@ std::optional<ReportView> CommunityQueries::report(qint64 accountId) const
         {accountId});
     if (!run)
         return std::nullopt;
-    QSqlQuery& q = **run;
+    SqlRows& q = **run;
     if (!q.next()) {
         q.finish();
         return std::nullopt;
@@ -170,11 +168,11 @@ std::optional<ReportView> CommunityQueries::report(qint64 accountId) const
 
 std::optional<int> CommunityQueries::lastSite(qint64 accountId) const
 {
-    const Result<QSqlQuery*> run =
+    const Result<SqlRows*> run =
         m_sql.run(QStringLiteral("SELECT site_id FROM sessions WHERE account_id = ?"), {accountId});
     if (!run)
         return std::nullopt;
-    QSqlQuery& q = **run;
+    SqlRows& q = **run;
     std::optional<int> site;
     if (q.next())
         site = q.value(0).toInt();
@@ -185,12 +183,12 @@ std::optional<int> CommunityQueries::lastSite(qint64 accountId) const
 QList<qint64> CommunityQueries::recentSignIns(int siteId, int minutes, const QDateTime& now) const
 {
     QList<qint64> ids;
-    const Result<QSqlQuery*> run =
+    const Result<SqlRows*> run =
         m_sql.run(QStringLiteral("SELECT account_id FROM sessions WHERE site_id = ? AND signed_in_ms >= ?"),
                   {siteId, now.toMSecsSinceEpoch() - qint64(minutes) * 60 * 1000});
     if (!run)
         return ids;
-    QSqlQuery& q = **run;
+    SqlRows& q = **run;
     while (q.next())
         ids.append(q.value(0).toLongLong());
     q.finish();

@@ -31,12 +31,12 @@ std::optional<qint64> CommunityStore::webSessionAccount(const QByteArray& token,
 {
     if (token.size() != qsizetype{2} * tokenBytes)
         return std::nullopt;
-    const Result<QSqlQuery*> found =
+    const Result<SqlRows*> found =
         m_sql.run(QStringLiteral("SELECT account_id, created_ms FROM web_sessions WHERE token = ?"),
                   {QString::fromLatin1(token)});
     if (!found)
         return std::nullopt;
-    QSqlQuery& query = **found;
+    SqlRows& query = **found;
     if (!query.next()) {
         query.finish();
         return std::nullopt;
@@ -94,10 +94,10 @@ QList<qint64> CommunityStore::scriptedExperts() const
 QList<qint64> CommunityStore::ids(const QString& sql, std::initializer_list<QVariant> values) const
 {
     QList<qint64> found;
-    const Result<QSqlQuery*> run = m_sql.run(sql, values);
+    const Result<SqlRows*> run = m_sql.run(sql, values);
     if (!run)
         return found;
-    QSqlQuery& query = **run;
+    SqlRows& query = **run;
     while (query.next())
         found.append(query.value(0).toLongLong());
     query.finish();

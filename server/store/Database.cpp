@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "store/SqlTransaction.h"
+#include "store/SqliteConnection.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -259,6 +260,8 @@ Status configurePostgres(QSqlDatabase& db, const DatabaseLocation& location)
 Database::~Database()
 {
     const QString name = m_db.connectionName();
+    // Qt's close fails, and leaves the file open, while statements prepared on the handle remain.
+    SqliteConnection::release(m_db);
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);

@@ -1,6 +1,7 @@
 #include "store/PreparedQueries.h"
 
 #include "store/DatabaseFailure.h"
+#include "store/SqliteConnection.h"
 
 #include <QSqlError>
 
@@ -8,10 +9,15 @@ namespace morlix::server {
 
 namespace {
 
-Result<QSqlQuery*> failedQuery(const QSqlQuery& query, const QString& sql)
+Result<SqlRows*> failedStatement(const QString& driverText, const QString& sql)
 {
-    return Result<QSqlQuery*>::failure(
-        databaseFailure(QStringLiteral("%1 [%2]").arg(query.lastError().text(), sql.simplified())).error());
+    return Result<SqlRows*>::failure(
+        databaseFailure(QStringLiteral("%1 [%2]").arg(driverText, sql.simplified())).error());
+}
+
+Result<SqlRows*> failedQuery(const QSqlQuery& query, const QString& sql)
+{
+    return failedStatement(query.lastError().text(), sql);
 }
 
 } // namespace
@@ -27,29 +33,52 @@ QVariant PreparedQueries::bound(const QVariant& value) const
     return value;
 }
 
-Result<QSqlQuery*> PreparedQueries::run(const QString& sql, std::initializer_list<QVariant> values)
+Result<SqlRows*> PreparedQueries::run(const QString& sql, std::initializer_list<QVariant> values)
 {
+    if (m_dialect == SqlDialect::Sqlite)
+        return runOnSqlite(sql, values);
     auto it = m_queries.find(sql);
     if (it == m_queries.end()) {
         auto query = std::make_unique<QSqlQuery>(m_db);
         query->setForwardOnly(true);
         if (!query->prepare(sql))
             return failedQuery(*query, sql);
-        it = m_queries.emplace(sql, std::move(query)).first;
+        it = m_queries.emplace(sql, std::make_unique<SqlRows>(std::move(query))).first;
     }
-    QSqlQuery& query = *it->second;
+    QSqlQuery& query = it->second->query();
     query.finish();
     int position = 0;
     for (const QVariant& value : values)
         query.bindValue(position++, bound(value));
     if (!query.exec())
         return failedQuery(query, sql);
-    return &query;
+    return it->second.get();
+}
+
+Result<SqlRows*> PreparedQueries::runOnSqlite(const QString& sql, std::initializer_list<QVariant> values)
+{
+    if (!m_sqlite || m_sqlite->released() || !m_db.isOpen()) {
+        // Statements of a connection that was released are finalized already.
+        m_queries.clear();
+        m_sqlite = SqliteConnection::of(m_db);
+        if (!m_sqlite)
+            return failedStatement(QStringLiteral("the database is not open"), sql);
+    }
+    auto it = m_queries.find(sql);
+    if (it == m_queries.end()) {
+        const Result<sqlite3_stmt*> prepared = m_sqlite->prepare(sql);
+        if (!prepared)
+            return failedStatement(prepared.error(), sql);
+        it = m_queries.emplace(sql, std::make_unique<SqlRows>(*m_sqlite, *prepared)).first;
+    }
+    if (const Status started = it->second->start(values); !started)
+        return failedStatement(started.error(), sql);
+    return it->second.get();
 }
 
 Status PreparedQueries::exec(const QString& sql, std::initializer_list<QVariant> values)
 {
-    const Result<QSqlQuery*> done = run(sql, values);
+    const Result<SqlRows*> done = run(sql, values);
     if (!done)
         return Status::failure(done.error());
     (*done)->finish();

@@ -2,9 +2,9 @@
 
 #include "common/Result.h"
 #include "store/SqlDialect.h"
+#include "store/SqlRows.h"
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -26,8 +26,9 @@ inline QVariant binaryValue(QByteArray bytes)
 
 // The one way the service runs SQL: statements of one connection, prepared on first use and run again
 // with new bound values only. The stores and the market are read on every request, and preparing a
-// statement costs more than the lookup it makes. A failure carries the plain text of
-// databaseFailure(); the driver's text goes to the log.
+// statement costs more than the lookup it makes. On SQLite the statements are SQLite's own, prepared on
+// the connection's handle (SqliteConnection); on PostgreSQL they are Qt's. A failure carries the plain
+// text of databaseFailure(); the driver's text goes to the log.
 class PreparedQueries final
 {
 public:
@@ -35,9 +36,9 @@ public:
     PreparedQueries(const PreparedQueries&) = delete;
     PreparedQueries& operator=(const PreparedQueries&) = delete;
 
-    // Runs the statement; the query stays readable until the same text runs again. Call finish() once
+    // Runs the statement; its rows stay readable until the same text runs again. Call finish() once
     // the rows are read, so that the statement does not hold the connection's read snapshot open.
-    [[nodiscard]] Result<QSqlQuery*> run(const QString& sql, std::initializer_list<QVariant> values);
+    [[nodiscard]] Result<SqlRows*> run(const QString& sql, std::initializer_list<QVariant> values);
     // Runs a statement whose rows are not read (a write).
     [[nodiscard]] Status exec(const QString& sql, std::initializer_list<QVariant> values);
     // Runs a fixed statement that takes no values and that PostgreSQL cannot prepare (SET ...).
@@ -47,11 +48,14 @@ public:
     SqlDialect dialect() const { return m_dialect; }
 
 private:
+    Result<SqlRows*> runOnSqlite(const QString& sql, std::initializer_list<QVariant> values);
     QVariant bound(const QVariant& value) const;
 
     QSqlDatabase m_db;
     SqlDialect m_dialect;
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_queries;
+    // Declared before the statements prepared on it, so that it outlives them.
+    std::shared_ptr<SqliteConnection> m_sqlite;
+    std::unordered_map<QString, std::unique_ptr<SqlRows>> m_queries;
 };
 
 } // namespace morlix::server

@@ -16,12 +16,12 @@ std::optional<Session> SessionStore::active(qint64 accountId, const QDateTime& n
 {
     const qint64 nowMs = now.toMSecsSinceEpoch();
     const qint64 earliest = nowMs - qint64(sessionLifetimeHours) * 3600 * 1000;
-    const Result<QSqlQuery*> found = m_sql.run(
+    const Result<SqlRows*> found = m_sql.run(
         QStringLiteral("SELECT site_id, address FROM sessions WHERE account_id = ? AND signed_in_ms >= ?"),
         {accountId, earliest});
     if (!found)
         return std::nullopt;
-    QSqlQuery& query = **found;
+    SqlRows& query = **found;
     std::optional<Session> session;
     if (query.next())
         session = Session{query.value(0).toInt(), query.value(1).toString()};

@@ -37,11 +37,11 @@ bool isKey(const QString& text)
 
 std::optional<QString> SettingsStore::value(const QString& key) const
 {
-    const Result<QSqlQuery*> found =
+    const Result<SqlRows*> found =
         m_sql.run(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
     if (!found)
         return std::nullopt;
-    QSqlQuery& query = **found;
+    SqlRows& query = **found;
     std::optional<QString> stored;
     if (query.next())
         stored = query.value(0).toString();

@@ -15,11 +15,11 @@ Status SiteStore::add(const Site& site)
 QList<Site> SiteStore::sites() const
 {
     QList<Site> result;
-    const Result<QSqlQuery*> found =
+    const Result<SqlRows*> found =
         m_sql.run(QStringLiteral("SELECT id, name, path FROM sites ORDER BY id"), {});
     if (!found)
         return result;
-    QSqlQuery& query = **found;
+    SqlRows& query = **found;
     while (query.next())
         result.append(Site{query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()});
     query.finish();
@@ -38,11 +38,11 @@ std::optional<Site> SiteStore::findById(int id) const
 
 std::optional<Site> SiteStore::findBy(const QString& column, const QVariant& value) const
 {
-    const Result<QSqlQuery*> found =
+    const Result<SqlRows*> found =
         m_sql.run(QStringLiteral("SELECT id, name, path FROM sites WHERE %1 = ?").arg(column), {value});
     if (!found)
         return std::nullopt;
-    QSqlQuery& query = **found;
+    SqlRows& query = **found;
     std::optional<Site> site;
     if (query.next())
         site = Site{query.value(0).toInt(), query.value(1).toString(), query.value(2).toString()};

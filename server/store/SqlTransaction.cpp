@@ -1,21 +1,38 @@
 #include "store/SqlTransaction.h"
 
 #include "store/DatabaseFailure.h"
+#include "store/SqliteConnection.h"
 
 #include <QSqlError>
 
 namespace morlix::server {
 
 SqlTransaction::SqlTransaction(QSqlDatabase db)
-    : m_db(std::move(db)), m_begun(Status::success()), m_open(m_db.transaction())
+    : m_db(std::move(db)), m_sqlite(SqliteConnection::of(m_db)), m_begun(Status::success())
 {
+    if (m_sqlite) {
+        if (m_sqlite->takeOverReads()) {
+            m_open = true;
+            return;
+        }
+        const Status begun = m_sqlite->begin();
+        m_open = begun.ok();
+        if (!m_open)
+            m_begun = databaseFailure(begun.error());
+        return;
+    }
+    m_open = m_db.transaction();
     if (!m_open)
         m_begun = databaseFailure(m_db.lastError().text());
 }
 
 SqlTransaction::~SqlTransaction()
 {
-    if (m_open)
+    if (!m_open)
+        return;
+    if (m_sqlite)
+        m_sqlite->rollback();
+    else
         m_db.rollback();
 }
 
@@ -24,11 +41,43 @@ Status SqlTransaction::commit()
     if (!m_open)
         return m_begun.ok() ? databaseFailure(QStringLiteral("commit after the transaction ended")) : m_begun;
     m_open = false;
+    if (m_sqlite) {
+        const Status committed = m_sqlite->commit();
+        if (committed)
+            return Status::success();
+        m_sqlite->rollback();
+        return databaseFailure(committed.error());
+    }
     if (m_db.commit())
         return Status::success();
     const Status failed = databaseFailure(m_db.lastError().text());
     m_db.rollback();
     return failed;
+}
+
+SqlReadScope::SqlReadScope(const QSqlDatabase& db) : m_sqlite(SqliteConnection::of(db))
+{
+    if (!m_sqlite || m_sqlite->inTransaction()) {
+        m_sqlite.reset();
+        return;
+    }
+    if (const Status begun = m_sqlite->begin(); !begun) {
+        // The reads then run on their own, each in a transaction of its own.
+        static_cast<void>(databaseFailure(begun.error()));
+        m_sqlite.reset();
+        return;
+    }
+    m_sqlite->holdReads();
+}
+
+SqlReadScope::~SqlReadScope()
+{
+    if (!m_sqlite || !m_sqlite->takeOverReads())
+        return;
+    if (const Status ended = m_sqlite->commit(); !ended) {
+        static_cast<void>(databaseFailure(ended.error()));
+        m_sqlite->rollback();
+    }
 }
 
 } // namespace morlix::server

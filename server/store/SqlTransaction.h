@@ -4,9 +4,14 @@
 
 #include <QSqlDatabase>
 
+#include <memory>
+
 namespace morlix::server {
 
-// A transaction on one connection that rolls back unless committed.
+class SqliteConnection;
+
+// A transaction on one connection that rolls back unless committed. On SQLite it carries on the
+// transaction of an SqlReadScope that is still open, so that the reads before it are part of it.
 class SqlTransaction final
 {
 public:
@@ -22,8 +27,26 @@ public:
 
 private:
     QSqlDatabase m_db;
+    std::shared_ptr<SqliteConnection> m_sqlite;
     Status m_begun;
     bool m_open = false;
+};
+
+// The reads a request makes before it knows whether it writes, held in one SQLite transaction: each
+// transaction takes and drops the file's locks, several system calls on every request. The first
+// SqlTransaction while the scope lasts carries the transaction on and ends it; otherwise the scope ends
+// it when it goes. Reads inside a transaction already open stay in that one. On PostgreSQL it does
+// nothing: each read is a statement of its own, as the transaction that follows takes its row locks.
+class SqlReadScope final
+{
+public:
+    explicit SqlReadScope(const QSqlDatabase& db);
+    ~SqlReadScope();
+    SqlReadScope(const SqlReadScope&) = delete;
+    SqlReadScope& operator=(const SqlReadScope&) = delete;
+
+private:
+    std::shared_ptr<SqliteConnection> m_sqlite;
 };
 
 } // namespace morlix::server
