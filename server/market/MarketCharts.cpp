@@ -18,7 +18,7 @@ int minuteOfDay(const QTime& time)
 Result<std::vector<MinuteBar>> storedMinuteBars(PreparedQueries& sql, const QByteArray& code,
                                                 const QDate& day)
 {
-    const Result<QSqlQuery*> q = sql.run(
+    const Result<SqlRows*> q = sql.run(
         QStringLiteral(
             "SELECT minute, price, average, volume, total FROM mk_minute_bar WHERE code = ? AND day = ?"
             " ORDER BY minute"),
@@ -99,7 +99,7 @@ Status Market::storeMinuteBars(int beforeMinute)
 
 Status Market::resumeMinuteLines()
 {
-    const Result<QSqlQuery*> q = m_state->sql.run(
+    const Result<SqlRows*> q = m_state->sql.run(
         QStringLiteral("SELECT code, MAX(minute), MAX(total) FROM mk_minute_bar WHERE day = ? GROUP BY code"),
         {dayText(m_state->tradeDay)});
     if (!q)
