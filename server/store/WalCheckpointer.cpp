@@ -10,26 +10,49 @@ namespace morlix::server {
 
 namespace {
 
+// SQLite's default page size, which the service's files keep.
+constexpr qint64 pageBytes = 4096;
+
 QString nextConnectionName()
 {
     static QAtomicInt counter;
     return QStringLiteral("morlix-checkpoint-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// Runs one checkpoint of `mode`; the pages in the log, or -1 when it failed.
+int runCheckpoint(QSqlQuery& checkpoint, const QString& mode)
+{
+    const QString pragma = QStringLiteral("PRAGMA wal_checkpoint(%1)").arg(mode);
+    int logPages = -1;
+    if (!checkpoint.exec(pragma))
+        std::fprintf(stderr, "Database failure: %s [%s]\n", qPrintable(checkpoint.lastError().text()),
+                     qPrintable(pragma));
+    else if (checkpoint.next())
+        logPages = checkpoint.value(1).toInt();
+    checkpoint.finish();
+    return logPages;
+}
+
 } // namespace
 
-WalCheckpointer::WalCheckpointer(QSqlDatabase serving, QString path, std::chrono::milliseconds interval)
-    : m_path(std::move(path)), m_interval(interval)
+WalCheckpointer::WalCheckpointer(QSqlDatabase serving, QString path, std::chrono::milliseconds interval,
+                                 int restartAbovePages)
+    : m_path(std::move(path)), m_interval(interval), m_restartAbovePages(restartAbovePages)
 {
     std::promise<bool> opened;
     std::future<bool> isOpen = opened.get_future();
     m_thread = std::thread([this, &opened] { run(opened); });
     if (!isOpen.get())
         return;
-    QSqlQuery off(serving);
-    if (!off.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")))
-        std::fprintf(stderr, "Database failure: %s [PRAGMA wal_autocheckpoint=0]\n",
-                     qPrintable(off.lastError().text()));
+    QSqlQuery setting(serving);
+    // The serving connection is the one that begins the log anew, and cuts the file back then.
+    for (const QString& pragma :
+         {QStringLiteral("PRAGMA wal_autocheckpoint=0"),
+          QStringLiteral("PRAGMA journal_size_limit=%1").arg(2 * qint64{restartAbovePages} * pageBytes)}) {
+        if (!setting.exec(pragma))
+            std::fprintf(stderr, "Database failure: %s [%s]\n", qPrintable(setting.lastError().text()),
+                         qPrintable(pragma));
+    }
 }
 
 WalCheckpointer::~WalCheckpointer()
@@ -56,11 +79,10 @@ void WalCheckpointer::run(std::promise<bool>& opened)
             std::unique_lock lock(m_mutex);
             while (!m_wake.wait_for(lock, m_interval, [this] { return m_stop; })) {
                 lock.unlock();
-                // Passive: copies what no reader still needs and waits for nobody.
-                if (!checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
-                    std::fprintf(stderr, "Database failure: %s [PRAGMA wal_checkpoint(PASSIVE)]\n",
-                                 qPrintable(checkpoint.lastError().text()));
-                checkpoint.finish();
+                // Passive: copies what no reader still needs and waits for nobody. Its row tells how
+                // many pages the log holds.
+                if (runCheckpoint(checkpoint, QStringLiteral("PASSIVE")) > m_restartAbovePages)
+                    runCheckpoint(checkpoint, QStringLiteral("RESTART"));
                 lock.lock();
             }
         } else {

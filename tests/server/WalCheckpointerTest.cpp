@@ -39,5 +39,33 @@ TEST(WalCheckpointerTest, CopiesCommittedPagesIntoTheFileOnItsOwnThread)
     EXPECT_TRUE(waitUntil([&] { return QFileInfo(path).size() > before + 1'000'000; }));
 }
 
+// A burst of commits grows the log file far past its usual size; once the burst has been copied
+// back, the next commit begins the log anew and cuts the file back, instead of keeping the largest
+// size it ever had.
+TEST(WalCheckpointerTest, TheLogFileIsCutBackAfterABurst)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("contest.db"));
+    Result<std::unique_ptr<Database>> database = Database::open(path);
+    ASSERT_TRUE(database) << database.error().toStdString();
+    QSqlDatabase db = (*database)->handle();
+    constexpr int restartAbovePages = 64;
+    const WalCheckpointer checkpointer(db, path, std::chrono::milliseconds(2), restartAbovePages);
+
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec(QStringLiteral("CREATE TABLE rows (b BLOB)")));
+    ASSERT_TRUE(
+        query.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < 2000) INSERT INTO rows SELECT randomblob(3000) FROM n")));
+    const QString log = path + QStringLiteral("-wal");
+    const qint64 limit = 2 * restartAbovePages * 4096;
+    ASSERT_GT(QFileInfo(log).size(), 4 * limit);
+
+    EXPECT_TRUE(waitUntil([&] {
+        return query.exec(QStringLiteral("INSERT INTO rows VALUES (x'00')")) &&
+               QFileInfo(log).size() <= limit;
+    }));
+}
+
 } // namespace
 } // namespace morlix::test
