@@ -154,7 +154,7 @@ QByteArray ApplicationEndpoints::accountRequest(const SiteRef& site, const QByte
 {
     // On SQLite the lookups, the market's check for other writers and an order's writes are one
     // transaction: each transaction takes and drops the file's locks.
-    const SqlReadScope reads(m_db);
+    const SqlReadScope reads(m_db, endpoint == "wt.dll");
     const std::optional<Account> account = accountOfKey(userId);
     const std::optional<Session> session =
         account ? m_sessions.active(account->id, m_clock.now()) : std::optional<Session>();

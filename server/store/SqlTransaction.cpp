@@ -55,13 +55,13 @@ Status SqlTransaction::commit()
     return failed;
 }
 
-SqlReadScope::SqlReadScope(const QSqlDatabase& db) : m_sqlite(SqliteConnection::of(db))
+SqlReadScope::SqlReadScope(const QSqlDatabase& db, bool writesFollow) : m_sqlite(SqliteConnection::of(db))
 {
     if (!m_sqlite || m_sqlite->inTransaction()) {
         m_sqlite.reset();
         return;
     }
-    if (const Status begun = m_sqlite->begin(); !begun) {
+    if (const Status begun = writesFollow ? m_sqlite->begin() : m_sqlite->beginReading(); !begun) {
         // The reads then run on their own, each in a transaction of its own.
         static_cast<void>(databaseFailure(begun.error()));
         m_sqlite.reset();

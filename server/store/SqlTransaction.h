@@ -40,7 +40,9 @@ private:
 class SqlReadScope final
 {
 public:
-    explicit SqlReadScope(const QSqlDatabase& db);
+    // `writesFollow`: the request is one that writes (an order), so the transaction takes the write
+    // lock as it begins (see SqliteConnection::begin).
+    SqlReadScope(const QSqlDatabase& db, bool writesFollow);
     ~SqlReadScope();
     SqlReadScope(const SqlReadScope&) = delete;
     SqlReadScope& operator=(const SqlReadScope&) = delete;

@@ -72,7 +72,7 @@ void SqliteConnection::releaseStatements()
     for (sqlite3_stmt* statement : m_statements)
         sqlite3_finalize(statement);
     m_statements.clear();
-    m_begin = m_commit = m_rollback = nullptr;
+    m_begin = m_beginReading = m_commit = m_rollback = nullptr;
     m_readsHeld = false;
     m_handle = nullptr;
 }
@@ -131,7 +131,12 @@ Status SqliteConnection::runFixed(sqlite3_stmt*& statement, const char* sql)
 
 Status SqliteConnection::begin()
 {
-    return runFixed(m_begin, "BEGIN");
+    return runFixed(m_begin, "BEGIN IMMEDIATE");
+}
+
+Status SqliteConnection::beginReading()
+{
+    return runFixed(m_beginReading, "BEGIN");
 }
 
 Status SqliteConnection::commit()

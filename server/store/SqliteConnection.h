@@ -44,8 +44,12 @@ public:
     void finalize(sqlite3_stmt* statement);
 
     bool inTransaction() const;
-    // BEGIN, COMMIT and ROLLBACK, each prepared once. A failure carries the driver's text.
+    // BEGIN IMMEDIATE, BEGIN, COMMIT and ROLLBACK, each prepared once. A failure carries the driver's
+    // text. A transaction that will write takes the write lock as it begins, where SQLite still waits
+    // for another connection's writer (a checkpoint, an admin command) to finish: a transaction that
+    // began reading and then writes is refused at once instead.
     [[nodiscard]] Status begin();
+    [[nodiscard]] Status beginReading();
     [[nodiscard]] Status commit();
     void rollback();
 
@@ -61,6 +65,7 @@ private:
     sqlite3* m_handle;
     std::unordered_set<sqlite3_stmt*> m_statements;
     sqlite3_stmt* m_begin = nullptr;
+    sqlite3_stmt* m_beginReading = nullptr;
     sqlite3_stmt* m_commit = nullptr;
     sqlite3_stmt* m_rollback = nullptr;
     bool m_readsHeld = false;

@@ -4,12 +4,16 @@
 #include "store/SqlTransaction.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <future>
 #include <memory>
+#include <thread>
 
 namespace morlix::test {
 namespace {
@@ -204,7 +208,7 @@ TEST_F(PreparedQueriesTest, ReadsHeldForTheTransactionThatFollowsThem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         {
-            const SqlReadScope reads(m_database->handle());
+            const SqlReadScope reads(m_database->handle(), c.writes);
             ASSERT_TRUE(sql.exec(QStringLiteral("SELECT COUNT(*) FROM t"), {}));
             EXPECT_TRUE(inTransaction());
             if (c.writes) {
@@ -220,6 +224,62 @@ TEST_F(PreparedQueriesTest, ReadsHeldForTheTransactionThatFollowsThem)
         EXPECT_FALSE(inTransaction());
         EXPECT_EQ(rowCount(), c.rowsAfter);
     }
+}
+
+// Another connection is writing (the checkpointer's restarting pass, an admin command) when an order
+// begins: the order waits for it and goes through, instead of being refused as busy the moment it
+// writes after its reads.
+TEST_F(PreparedQueriesTest, AnOrderWaitsForAnotherConnectionsWriter)
+{
+    std::promise<void> locked;
+    std::promise<void> release;
+    std::thread other([&, releasing = release.get_future()] {
+        const QString name = QStringLiteral("other-writer");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path());
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            locked.set_value();
+            releasing.wait();
+            EXPECT_TRUE(query.exec(QStringLiteral("COMMIT")));
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    locked.get_future().wait();
+
+    // The busy handler lets the other writer finish the first time SQLite waits for it.
+    struct Waits
+    {
+        std::promise<void>* release;
+        int count = 0;
+    } waits{&release};
+    sqlite3* handle = *static_cast<sqlite3* const*>(m_database->handle().driver()->handle().constData());
+    sqlite3_busy_handler(
+        handle,
+        [](void* context, int) {
+            auto* w = static_cast<Waits*>(context);
+            if (w->count++ == 0)
+                w->release->set_value();
+            return 1;
+        },
+        &waits);
+
+    PreparedQueries sql(m_database->handle());
+    {
+        const SqlReadScope reads(m_database->handle(), true);
+        ASSERT_TRUE(sql.exec(QStringLiteral("SELECT COUNT(*) FROM t"), {}));
+        SqlTransaction transaction(m_database->handle());
+        ASSERT_TRUE(transaction.begun());
+        EXPECT_TRUE(sql.exec(QStringLiteral("INSERT INTO t (n, v) VALUES (1, 1)"), {}));
+        EXPECT_TRUE(transaction.commit());
+    }
+    if (waits.count == 0)
+        release.set_value();
+    other.join();
+    EXPECT_GT(waits.count, 0);
+    EXPECT_EQ(rowCount(), 1);
 }
 
 } // namespace
