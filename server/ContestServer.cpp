@@ -108,8 +108,9 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
                                     .arg(options.trackPort));
     TrackingServer* trackingServer = server->m_tracking.get();
     // Pushed after the order's own reply has gone out, so that a thousand followers do not delay it.
-    Result<std::unique_ptr<OrderFeed>> feed = OrderFeed::open(
-        db, location, [trackingServer](qint64 orderId) { trackingServer->orderChanged(orderId); });
+    Result<std::unique_ptr<OrderFeed>> feed =
+        OrderFeed::open(db, location, tracking.tradeDay,
+                        [trackingServer](qint64 orderId) { return trackingServer->orderChanged(orderId); });
     if (!feed)
         return Started::failure(feed.error());
     server->m_orderFeed = std::move(feed).value();

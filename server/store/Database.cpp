@@ -1,5 +1,6 @@
 #include "store/Database.h"
 
+#include "store/ConnectionRecovery.h"
 #include "store/SqlTransaction.h"
 
 #include <QAtomicInt>
@@ -242,15 +243,18 @@ Status configurePostgres(QSqlDatabase& db, const DatabaseLocation& location)
 
 } // namespace
 
+Database::Database(QSqlDatabase db) : m_db(std::move(db)) {}
+
 Database::~Database()
 {
+    m_recovery.reset();
     const QString name = m_db.connectionName();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(name);
 }
 
-Result<std::unique_ptr<Database>> Database::connect(const DatabaseLocation& location)
+Result<std::unique_ptr<Database>> Database::connect(const DatabaseLocation& location, const Clock& clock)
 {
     using Opened = Result<std::unique_ptr<Database>>;
     const QString driver = location.isPostgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
@@ -264,12 +268,16 @@ Result<std::unique_ptr<Database>> Database::connect(const DatabaseLocation& loca
                                                     : configureSqlite(database->m_db, location);
     if (!configured)
         return Opened::failure(configured.error());
+    if (location.isPostgres())
+        database->m_recovery = std::make_unique<ConnectionRecovery>(
+            database->m_db, location.displayText(),
+            [location](QSqlDatabase& db) { return configurePostgres(db, location); }, clock);
     return database;
 }
 
-Result<std::unique_ptr<Database>> Database::open(const DatabaseLocation& location)
+Result<std::unique_ptr<Database>> Database::open(const DatabaseLocation& location, const Clock& clock)
 {
-    Result<std::unique_ptr<Database>> database = connect(location);
+    Result<std::unique_ptr<Database>> database = connect(location, clock);
     if (!database)
         return database;
     if (Status migrated = (*database)->migrate(); !migrated)

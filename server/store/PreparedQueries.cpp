@@ -1,5 +1,6 @@
 #include "store/PreparedQueries.h"
 
+#include "store/ConnectionRecovery.h"
 #include "store/DatabaseFailure.h"
 
 #include <QSqlError>
@@ -8,13 +9,30 @@ namespace morlix::server {
 
 namespace {
 
-Result<QSqlQuery*> failedQuery(const QSqlQuery& query, const QString& sql)
+// The driver's text goes to the log. A statement that lost its PostgreSQL session also asks for a new one.
+Result<QSqlQuery*> failedQuery(const QSqlQuery& query, const QString& sql, const QSqlDatabase& db,
+                               SqlDialect dialect)
 {
-    return Result<QSqlQuery*>::failure(
-        databaseFailure(QStringLiteral("%1 [%2]").arg(query.lastError().text(), sql.simplified())).error());
+    const Status failed =
+        databaseFailure(QStringLiteral("%1 [%2]").arg(query.lastError().text(), sql.simplified()));
+    if (dialect == SqlDialect::Postgres && ConnectionRecovery::sessionLost(db, query.lastError()))
+        static_cast<void>(ConnectionRecovery::connectionGone(db));
+    return Result<QSqlQuery*>::failure(failed.error());
 }
 
 } // namespace
+
+PreparedQueries::PreparedQueries(QSqlDatabase db) : m_db(std::move(db)), m_dialect(dialectOf(m_db))
+{
+    if (m_dialect == SqlDialect::Postgres)
+        ConnectionRecovery::attach(m_db, this);
+}
+
+PreparedQueries::~PreparedQueries()
+{
+    if (m_dialect == SqlDialect::Postgres)
+        ConnectionRecovery::detach(m_db, this);
+}
 
 QVariant PreparedQueries::bound(const QVariant& value) const
 {
@@ -29,12 +47,14 @@ QVariant PreparedQueries::bound(const QVariant& value) const
 
 Result<QSqlQuery*> PreparedQueries::run(const QString& sql, std::initializer_list<QVariant> values)
 {
+    if (broken())
+        return Result<QSqlQuery*>::failure(ConnectionRecovery::connectionGone(m_db).error());
     auto it = m_queries.find(sql);
     if (it == m_queries.end()) {
         auto query = std::make_unique<QSqlQuery>(m_db);
         query->setForwardOnly(true);
         if (!query->prepare(sql))
-            return failedQuery(*query, sql);
+            return failedQuery(*query, sql, m_db, m_dialect);
         it = m_queries.emplace(sql, std::move(query)).first;
     }
     QSqlQuery& query = *it->second;
@@ -43,7 +63,7 @@ Result<QSqlQuery*> PreparedQueries::run(const QString& sql, std::initializer_lis
     for (const QVariant& value : values)
         query.bindValue(position++, bound(value));
     if (!query.exec())
-        return failedQuery(query, sql);
+        return failedQuery(query, sql, m_db, m_dialect);
     return &query;
 }
 
@@ -58,9 +78,11 @@ Status PreparedQueries::exec(const QString& sql, std::initializer_list<QVariant>
 
 Status PreparedQueries::execUnprepared(const QString& sql)
 {
+    if (broken())
+        return ConnectionRecovery::connectionGone(m_db);
     QSqlQuery query(m_db);
     if (!query.exec(sql))
-        return Status::failure(failedQuery(query, sql).error());
+        return Status::failure(failedQuery(query, sql, m_db, m_dialect).error());
     return Status::success();
 }
 
