@@ -156,7 +156,7 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
         std::make_unique<ExpertTraders>(db, *server->m_market, *clock, options.expertIntervalSeconds);
     ContestServer* self = server.get();
     server->m_election =
-        std::make_unique<MarketElection>(location, [self](bool runs) { self->setRunsMarket(runs); });
+        std::make_unique<MarketElection>(location, db, [self](bool runs) { self->setRunsMarket(runs); });
     server->m_election->start();
     return server;
 }
@@ -169,6 +169,7 @@ bool ContestServer::runsMarket() const
 void ContestServer::setRunsMarket(bool runs)
 {
     if (runs) {
+        m_market->setLockHolder(m_election->holderSession());
         m_marketTimer.start();
         m_experts->start();
     } else {

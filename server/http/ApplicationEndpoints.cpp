@@ -5,6 +5,8 @@
 #include "http/Envelope.h"
 #include "http/FormFields.h"
 #include "market/Market.h"
+#include "store/ConnectionRecovery.h"
+#include "store/DatabaseFailure.h"
 #include "store/SqlTransaction.h"
 
 #include <QJsonDocument>
@@ -157,10 +159,16 @@ QByteArray ApplicationEndpoints::accountRequest(const SiteRef& site, const QByte
     {
         // Both lookups in one read: each statement on its own takes and drops the file's locks.
         const SqlTransaction reading(m_db);
+        if (!reading.begun())
+            return refusalReply(databaseFailureText());
         account = accountOfKey(userId);
         if (account)
             session = m_sessions.active(account->id, m_clock.now());
     }
+    // A lookup that met a broken connection to the database found nothing, which says nothing of the
+    // account or its sign-in.
+    if ((!account || !session) && ConnectionRecovery::recovering(m_db))
+        return refusalReply(databaseFailureText());
     if (!account)
         return refusalReply(QStringLiteral("账户不存在，请重新登录。"));
     if (!session)

@@ -1,0 +1,110 @@
+#include "FakeClock.h"
+#include "TestStore.h"
+#include "WaitUntil.h"
+
+#include "store/ConnectionRecovery.h"
+#include "store/Database.h"
+#include "store/DatabaseLocation.h"
+#include "store/PreparedQueries.h"
+#include "store/SqlTransaction.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace morlix::test {
+namespace {
+
+using server::Database;
+using server::PreparedQueries;
+
+// One serving connection on the test's PostgreSQL store, its session ended under it.
+class ConnectionRecoveryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!TestStore::onPostgres())
+            GTEST_SKIP() << "A connection to PostgreSQL only; test_server_postgres runs this";
+        ASSERT_EQ(m_store.error(), QString());
+        const Result<server::DatabaseLocation> location =
+            server::DatabaseLocation::parse(m_store.databaseUrl());
+        ASSERT_TRUE(location) << location.error().toStdString();
+        Result<std::unique_ptr<Database>> opened = Database::open(*location, m_clock);
+        ASSERT_TRUE(opened) << opened.error().toStdString();
+        m_database = std::move(opened).value();
+        m_sql = std::make_unique<PreparedQueries>(m_database->handle());
+    }
+
+    // The session's backend process, through a prepared statement; 0 when the statement fails.
+    qint64 session()
+    {
+        const Result<QSqlQuery*> pid = m_sql->run(QStringLiteral("SELECT pg_backend_pid() + ?"), {0});
+        if (!pid || !(*pid)->next())
+            return 0;
+        const qint64 value = (*pid)->value(0).toLongLong();
+        (*pid)->finish();
+        return value;
+    }
+
+    // Lets the event that met the break end, as the server's event loop does between requests.
+    static void afterTheEvent()
+    {
+        waitUntil([] { return false; }, 50);
+    }
+
+    TestStore m_store;
+    FakeClock m_clock;
+    std::unique_ptr<Database> m_database;
+    std::unique_ptr<PreparedQueries> m_sql;
+};
+
+TEST_F(ConnectionRecoveryTest, TheStatementThatMeetsTheBreakFailsAndTheNextRunsInANewSession)
+{
+    const qint64 before = session();
+    ASSERT_NE(before, 0);
+    // An error of the statement itself keeps the session.
+    EXPECT_FALSE(m_sql->run(QStringLiteral("SELECT * FROM no_such_table WHERE 1 = ?"), {1}));
+    afterTheEvent();
+    EXPECT_EQ(session(), before);
+
+    ASSERT_EQ(m_store.endOtherSessions(), QString());
+    EXPECT_EQ(session(), 0) << "the statement that meets the break fails";
+    {
+        // So does the rest of that event: nothing of it runs in the next session.
+        server::SqlTransaction transaction(m_database->handle());
+        EXPECT_FALSE(transaction.begun());
+    }
+    afterTheEvent();
+    const qint64 after = session();
+    EXPECT_NE(after, 0) << "the statement, prepared in the old session, is prepared again";
+    EXPECT_NE(after, before);
+    server::SqlTransaction transaction(m_database->handle());
+    ASSERT_TRUE(transaction.begun());
+    EXPECT_TRUE(m_sql->exec(QStringLiteral("SELECT ?"), {1}));
+    EXPECT_TRUE(transaction.commit());
+}
+
+TEST_F(ConnectionRecoveryTest, WhileTheDatabaseRefusesSessionsANewOneIsAskedForAtMostOnceASecond)
+{
+    ASSERT_NE(session(), 0);
+    ASSERT_EQ(m_store.endOtherSessions(), QString());
+    ASSERT_EQ(m_store.allowConnections(false), QString());
+    EXPECT_EQ(session(), 0);
+    afterTheEvent(); // the attempt fails
+    ASSERT_EQ(m_store.allowConnections(true), QString());
+
+    // The database takes sessions again, but the last attempt was less than a second ago.
+    m_clock.advanceMs(server::ConnectionRecovery::retryGapMs - 1);
+    EXPECT_EQ(session(), 0);
+    afterTheEvent();
+    EXPECT_EQ(session(), 0);
+
+    m_clock.advanceMs(1);
+    EXPECT_EQ(session(), 0) << "asks for the next attempt";
+    afterTheEvent();
+    EXPECT_NE(session(), 0);
+}
+
+} // namespace
+} // namespace morlix::test
