@@ -9,9 +9,9 @@
 
 namespace morlix::server {
 
-MarketElection::MarketElection(DatabaseLocation location, QSqlDatabase serving,
+MarketElection::MarketElection(DatabaseLocation location, const QSqlDatabase& serving,
                                std::function<void(bool runs)> changed)
-    : m_location(std::move(location)), m_serving(std::move(serving)), m_changed(std::move(changed))
+    : m_location(std::move(location)), m_serving(serving), m_changed(std::move(changed))
 {
     m_timer.setInterval(retryMs);
     connect(&m_timer, &QTimer::timeout, this, &MarketElection::poll);

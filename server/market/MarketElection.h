@@ -32,7 +32,8 @@ public:
     // `changed` hears true when this process starts running the market, false when it loses the lock
     // (its connection to the database broke) and must stop. `serving` is the connection the market
     // writes on.
-    MarketElection(DatabaseLocation location, QSqlDatabase serving, std::function<void(bool runs)> changed);
+    MarketElection(DatabaseLocation location, const QSqlDatabase& serving,
+                   std::function<void(bool runs)> changed);
     ~MarketElection() override;
 
     void start();

@@ -38,8 +38,9 @@ void withoutUnfreedStatements(QtMsgType type, const QMessageLogContext& context,
 
 } // namespace
 
-ConnectionRecovery::ConnectionRecovery(QSqlDatabase db, QString location, Reopen reopen, const Clock& clock)
-    : m_db(std::move(db)), m_location(std::move(location)), m_reopen(std::move(reopen)), m_clock(clock)
+ConnectionRecovery::ConnectionRecovery(const QSqlDatabase& db, QString location, Reopen reopen,
+                                       const Clock& clock)
+    : m_db(db), m_location(std::move(location)), m_reopen(std::move(reopen)), m_clock(clock)
 {
     Registry& all = registry();
     const QMutexLocker lock(&all.mutex);

@@ -33,7 +33,7 @@ public:
     using Reopen = std::function<Status(QSqlDatabase& db)>;
 
     // `location` names the database in the log (without a password). Use it from the connection's thread.
-    ConnectionRecovery(QSqlDatabase db, QString location, Reopen reopen, const Clock& clock);
+    ConnectionRecovery(const QSqlDatabase& db, QString location, Reopen reopen, const Clock& clock);
     ~ConnectionRecovery() override;
 
     // For a statement that found `db` gone (QSqlDatabase::isOpen() is false on a broken PostgreSQL

@@ -13,7 +13,7 @@ namespace {
 // A failed transaction statement: its text goes to the log, and a broken connection asks for a new one.
 Status failedOn(const QSqlDatabase& db)
 {
-    const Status failed = databaseFailure(db.lastError().text());
+    Status failed = databaseFailure(db.lastError().text());
     if (dialectOf(db) == SqlDialect::Postgres && ConnectionRecovery::sessionLost(db, db.lastError()))
         static_cast<void>(ConnectionRecovery::connectionGone(db));
     return failed;
