@@ -104,7 +104,10 @@ QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fi
         return refusalReply(site.vip ? QStringLiteral("有奖比赛请点击“登录有奖比赛”。")
                                      : QStringLiteral("有奖比赛请登录有奖比赛服务器。"));
     // The prize site serves every listed site; a listed site serves only itself.
-    if (!m_sites.findById(webId) || (!site.vip && webId != site.id))
+    const bool listed = m_sites.findById(webId).has_value();
+    if (!listed && ConnectionRecovery::recovering(m_db))
+        return refusalReply(databaseFailureText());
+    if (!listed || (!site.vip && webId != site.id))
         return refusalReply(QStringLiteral("服务器编号%1不正确，请更新配置文件。").arg(webId));
 
     Result<QByteArray> password = DecryptToken(m_keys, *pass);
@@ -115,7 +118,9 @@ QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fi
         return refusalReply(QStringLiteral("密码错误次数过多，请%1秒后再试。").arg((waitMs + 999) / 1000));
     Result<Account> account = m_accounts.verify(fromGbk(userName), *password);
     if (!account) {
-        m_throttle.failed(userName, address);
+        // A database that cannot be reached says nothing of the password.
+        if (account.error() != databaseFailureText())
+            m_throttle.failed(userName, address);
         return refusalReply(account.error());
     }
     m_throttle.succeeded(userName);

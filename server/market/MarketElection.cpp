@@ -73,8 +73,9 @@ bool MarketElection::holdsLock()
         if (answered) {
             holds = query.value(0).toBool();
             m_session = holds ? query.value(1).toLongLong() : 0;
-        } else
+        } else {
             static_cast<void>(databaseFailure(query.lastError().text()));
+        }
     }
     if (!answered)
         m_connection.reset();

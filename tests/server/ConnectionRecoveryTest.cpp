@@ -2,10 +2,17 @@
 #include "TestStore.h"
 #include "WaitUntil.h"
 
+#include "common/GbkCodec.h"
+#include "http/ApplicationEndpoints.h"
+#include "market/Market.h"
+#include "store/AccountStore.h"
 #include "store/ConnectionRecovery.h"
 #include "store/Database.h"
+#include "store/DatabaseFailure.h"
 #include "store/DatabaseLocation.h"
+#include "store/DemoSeed.h"
 #include "store/PreparedQueries.h"
+#include "store/SettingsStore.h"
 #include "store/SqlTransaction.h"
 
 #include <QSqlQuery>
@@ -104,6 +111,40 @@ TEST_F(ConnectionRecoveryTest, WhileTheDatabaseRefusesSessionsANewOneIsAskedForA
     EXPECT_EQ(session(), 0) << "asks for the next attempt";
     afterTheEvent();
     EXPECT_NE(session(), 0);
+}
+
+TEST_F(ConnectionRecoveryTest, ASignInOrRequestThatMeetsTheBreakIsADatabaseFailureAndCountsForNothing)
+{
+    using namespace server;
+    Market market(m_database->handle(), m_clock, MarketOptions{true, 7});
+    ASSERT_TRUE(market.seedIfEmpty());
+    ASSERT_TRUE(seedDemoData(m_database->handle(), market));
+    const Result<std::array<QByteArray, 10>> keys = SettingsStore(m_database->handle()).tokenKeys();
+    ASSERT_TRUE(keys);
+    const TokenKeyTable tokens = TokenKeyTable::fromKeys(*keys);
+    ApplicationEndpoints endpoints(m_database->handle(), market, m_clock, tokens);
+    const auto call = [&](const QByteArray& endpoint, const QByteArray& userId, const QByteArray& fields) {
+        const QByteArray time = m_clock.now().time().toString(QStringLiteral("hhmm")).toLatin1() +
+                                QByteArray::number(m_clock.now().time().second());
+        return endpoints.handle(SiteRef{1, false}, endpoint, fields + "&time=" + time,
+                                *EncryptToken(tokens, userId + time), QHostAddress::LocalHost);
+    };
+    const auto signIn = [&] {
+        return call("login.dll", "demo", "userid=demo&pass=" + *EncryptToken(tokens, "demo123") + "&webid=1");
+    };
+    const QByteArray first = signIn();
+    ASSERT_TRUE(first.startsWith("0:")) << fromGbk(first).toStdString();
+    const QByteArray key = accountKey(*AccountStore(m_database->handle()).findByName(QStringLiteral("demo")));
+    const QByteArray failure = "1:" + toGbk(databaseFailureText());
+
+    ASSERT_EQ(m_store.endOtherSessions(), QString());
+    // More sign-ins than the throttle lets fail, all within the event that met the break.
+    for (int attempt = 0; attempt <= SignInLimits().freeFailuresPerAccount; ++attempt)
+        EXPECT_EQ(signIn(), failure) << "not a wrong password";
+    EXPECT_EQ(call("money.dll", key, "userid=" + key), failure) << "not a missing account";
+    afterTheEvent();
+    EXPECT_TRUE(signIn().startsWith("0:")) << "not held back by the throttle";
+    EXPECT_TRUE(call("money.dll", key, "userid=" + key).startsWith("0:"));
 }
 
 } // namespace
