@@ -132,6 +132,21 @@ TEST_F(SeveralProcessesTest, OrdersPushesAndTheMarketCarryOverToTheOtherProcess)
     EXPECT_EQ(listedContracts(atSecond, expertKey, "deal.dll", "").count(dealt), 1);
 }
 
+TEST_F(SeveralProcessesTest, ASiteAddressLookedUpOnABrokenConnectionIsADatabaseFailureNotAMissingPage)
+{
+    ServerProcess process;
+    ASSERT_TRUE(process.start()) << process.errors().toStdString();
+    ContestClient client(process.baseUrl());
+    ASSERT_EQ(process.store()->endOtherSessions(), QString());
+    // The first request to a site reads the listed sites.
+    const HttpReply first = client.get(QStringLiteral("site1/client/online.asp"));
+    if (first.status != 200) {
+        EXPECT_EQ(first.status, 503);
+        EXPECT_EQ(first.body, "1:" + toGbk(server::databaseFailureText()));
+    }
+    EXPECT_EQ(client.get(QStringLiteral("site1/client/online.asp")).status, 200);
+}
+
 TEST_F(SeveralProcessesTest, EveryConnectionComesBackAfterTheDatabaseEndedThem)
 {
     ServerProcess first;
