@@ -23,8 +23,9 @@ class Database;
 //
 // On PostgreSQL the listening connection is checked every checkMs. When it broke, a new one listens, and
 // the experts' orders of the trading day placed since the last one heard of (by any process) are
-// delivered then, so that a follower misses no new order of the gap; a fill or cancel of an older order
-// within the gap is not replayed. An order that the tracking server could not read (the serving
+// delivered then, so that a follower misses no new order of the gap (one placed between the new LISTEN
+// and that look-up is delivered twice); a fill or cancel of an older order within the gap is not
+// replayed. An order that the tracking server could not read (the serving
 // connection broke) is offered to it again at the next check.
 class OrderFeed final : public QObject
 {

@@ -1,6 +1,5 @@
 #include "FakeClock.h"
 #include "TestStore.h"
-#include "WaitUntil.h"
 
 #include "common/GbkCodec.h"
 #include "http/ApplicationEndpoints.h"
@@ -15,6 +14,7 @@
 #include "store/SettingsStore.h"
 #include "store/SqlTransaction.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -54,11 +54,8 @@ protected:
         return value;
     }
 
-    // Lets the event that met the break end, as the server's event loop does between requests.
-    static void afterTheEvent()
-    {
-        waitUntil([] { return false; }, 50);
-    }
+    // Ends the event that met the break: the server's event loop then runs what was queued meanwhile.
+    static void afterTheEvent() { QCoreApplication::sendPostedEvents(); }
 
     TestStore m_store;
     FakeClock m_clock;
