@@ -1,5 +1,6 @@
 #include "market/MarketElection.h"
 
+#include "common/Clock.h"
 #include "store/ConnectionRecovery.h"
 #include "store/Database.h"
 #include "store/DatabaseFailure.h"
@@ -47,8 +48,12 @@ void MarketElection::poll()
 bool MarketElection::holdsLock()
 {
     if (!m_connection || !m_connection->handle().isOpen()) {
+        const qint64 startedMs = SystemClock::instance().tickMs();
+        if (!m_pace.due(startedMs))
+            return false;
         Result<std::unique_ptr<Database>> connected = Database::connect(m_location);
         if (!connected) {
+            m_pace.failed(startedMs, SystemClock::instance().tickMs());
             // Once per outage: the next poll comes every two seconds.
             if (!m_connectFailed)
                 static_cast<void>(databaseFailure(connected.error()));
@@ -56,6 +61,7 @@ bool MarketElection::holdsLock()
             return false;
         }
         m_connectFailed = false;
+        m_pace.succeeded();
         m_connection = std::move(connected).value();
     }
     // A session's lock lasts as long as the session: while the connection answers, the holder holds it.

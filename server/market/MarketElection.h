@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/DatabaseLocation.h"
+#include "store/ReconnectPace.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -58,6 +59,8 @@ private:
     QTimer m_timer;
     bool m_runs = false;
     bool m_connectFailed = false;
+    // Half the poll's interval, so that an attempt refused at once is made again at the next poll.
+    ReconnectPace m_pace{retryMs / 2};
     qint64 m_session = 0;
 };
 

@@ -106,11 +106,11 @@ void ConnectionRecovery::gone()
     if (!m_broken) {
         m_broken = true;
         m_failureLogged = false;
-        m_lastAttemptMs = m_clock.tickMs() - retryGapMs;
+        m_pace.succeeded();
         qWarning().noquote()
             << QStringLiteral("Lost the connection to the database %1; reconnecting").arg(m_location);
     }
-    if (m_attemptQueued || m_clock.tickMs() - m_lastAttemptMs < retryGapMs)
+    if (m_attemptQueued || !m_pace.due(m_clock.tickMs()))
         return;
     // After the current event: the request that met the break may still hold its statements.
     m_attemptQueued = true;
@@ -120,7 +120,7 @@ void ConnectionRecovery::gone()
 void ConnectionRecovery::reconnect()
 {
     m_attemptQueued = false;
-    m_lastAttemptMs = m_clock.tickMs();
+    const qint64 startedMs = m_clock.tickMs();
     m_db.close();
     {
         Registry& all = registry();
@@ -133,6 +133,7 @@ void ConnectionRecovery::reconnect()
     const Status reopened = m_reopen(m_db);
     if (!reopened) {
         m_db.close();
+        m_pace.failed(startedMs, m_clock.tickMs());
         if (!m_failureLogged)
             qWarning().noquote() << QStringLiteral(
                                         "Cannot reconnect to the database %1: %2; trying again when "

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/Result.h"
+#include "store/ReconnectPace.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -21,7 +22,8 @@ class PreparedQueries;
 // never in the middle of a request, with the settings of its first connect; every PreparedQueries of the
 // connection forgets its statements first, so that they are prepared again in the new session. While the
 // database cannot be reached, statements fail at once without a round trip, and the first one at least
-// retryGapMs after the last attempt asks for the next. The log says once that the connection broke,
+// retryGapMs after the last attempt (longer after an attempt that hung, see ReconnectPace) asks for
+// the next. The log says once that the connection broke,
 // once why it cannot be opened again, and once that it is back.
 class ConnectionRecovery final : public QObject
 {
@@ -64,7 +66,7 @@ private:
     bool m_broken = false;
     bool m_attemptQueued = false;
     bool m_failureLogged = false;
-    qint64 m_lastAttemptMs = 0;
+    ReconnectPace m_pace{retryGapMs};
 };
 
 } // namespace morlix::server

@@ -233,7 +233,10 @@ Status configurePostgres(QSqlDatabase& db, const DatabaseLocation& location)
         db.setUserName(location.user);
     db.setDatabaseName(location.databaseName);
     // No password is set: libpq takes it from PGPASSWORD or ~/.pgpass.
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=morlix-contest-server"));
+    // A link that dies without a word (a network failure) fails a statement within tcp_user_timeout
+    // instead of when the kernel gives up on it, a quarter of an hour later.
+    db.setConnectOptions(
+        QStringLiteral("connect_timeout=10;tcp_user_timeout=10000;application_name=morlix-contest-server"));
     if (!db.open())
         return Status::failure(QStringLiteral("Cannot open database %1: %2")
                                    .arg(location.displayText(), db.lastError().text().trimmed()));

@@ -1,5 +1,6 @@
 #include "tracking/OrderFeed.h"
 
+#include "common/Clock.h"
 #include "store/Database.h"
 #include "store/DatabaseFailure.h"
 
@@ -83,16 +84,21 @@ void OrderFeed::check()
                                                    "processes (database %1); listening again")
                                         .arg(m_location.displayText());
         m_outage = true;
+        const qint64 startedMs = SystemClock::instance().tickMs();
+        if (!m_pace.due(startedMs))
+            return;
         if (Status listens = listen(); !listens) {
+            m_pace.failed(startedMs, SystemClock::instance().tickMs());
             if (!m_failureLogged)
                 qWarning().noquote() << QStringLiteral("Cannot listen for the orders of the other processes: "
-                                                       "%1; trying again every %2 seconds")
+                                                       "%1; trying again every %2 seconds or more")
                                             .arg(listens.error())
                                             .arg(checkMs / 1000);
             m_failureLogged = true;
             return;
         }
         qWarning().noquote() << QStringLiteral("Listening again for the orders of the other processes");
+        m_pace.succeeded();
         m_outage = false;
         m_failureLogged = false;
         m_catchUpDue = true;

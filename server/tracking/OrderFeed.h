@@ -3,6 +3,7 @@
 #include "common/Result.h"
 #include "store/DatabaseLocation.h"
 #include "store/PreparedQueries.h"
+#include "store/ReconnectPace.h"
 
 #include <QList>
 #include <QObject>
@@ -68,6 +69,8 @@ private:
     bool m_catchUpDue = false;
     bool m_outage = false;
     bool m_failureLogged = false;
+    // Half the check's interval, so that an attempt refused at once is made again at the next check.
+    ReconnectPace m_pace{checkMs / 2};
     QList<qint64> m_undelivered;
 };
 

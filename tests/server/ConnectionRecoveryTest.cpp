@@ -11,6 +11,7 @@
 #include "store/DatabaseLocation.h"
 #include "store/DemoSeed.h"
 #include "store/PreparedQueries.h"
+#include "store/ReconnectPace.h"
 #include "store/SettingsStore.h"
 #include "store/SqlTransaction.h"
 
@@ -62,6 +63,20 @@ protected:
     std::unique_ptr<Database> m_database;
     std::unique_ptr<PreparedQueries> m_sql;
 };
+
+TEST(ReconnectPace, AnAttemptRefusedAtOnceIsMadeAgainAfterTheGapOneThatHungAfterThreeTimesItsLength)
+{
+    server::ReconnectPace pace(1000);
+    EXPECT_TRUE(pace.due(0)) << "the first attempt";
+    pace.failed(5000, 5010);
+    EXPECT_FALSE(pace.due(6009));
+    EXPECT_TRUE(pace.due(6010));
+    pace.failed(7000, 17000); // connect_timeout on a host that does not answer
+    EXPECT_FALSE(pace.due(46999));
+    EXPECT_TRUE(pace.due(47000));
+    pace.succeeded();
+    EXPECT_TRUE(pace.due(47001)) << "a new break is tried at once";
+}
 
 TEST_F(ConnectionRecoveryTest, TheStatementThatMeetsTheBreakFailsAndTheNextRunsInANewSession)
 {
