@@ -19,12 +19,14 @@ class PreparedQueries;
 // Brings a PostgreSQL connection back after it broke: the database server restarted, or the network or
 // an administrator ended the session. The statement that meets the break fails, and PostgreSQL rolls
 // back the transaction it was in. The connection opens again once the event that met the break is over,
-// never in the middle of a request, with the settings of its first connect; every PreparedQueries of the
-// connection forgets its statements first, so that they are prepared again in the new session. While the
-// database cannot be reached, statements fail at once without a round trip, and the first one at least
-// retryGapMs after the last attempt (longer after an attempt that hung, see ReconnectPace) asks for
-// the next. The log says once that the connection broke,
-// once why it cannot be opened again, and once that it is back.
+// never in the middle of a request, with the settings of its first connect.
+//
+// Every PreparedQueries of the connection forgets its statements while it is closed, before the new
+// session opens: a statement dropped later would send its DEALLOCATE to the new session, which knows no
+// such statement and would abort the transaction it came in. While the database cannot be reached,
+// statements fail at once without a round trip, and the first one at least retryGapMs after the last
+// attempt (longer after an attempt that hung, see ReconnectPace) asks for the next. The log says once
+// that the connection broke, once why it cannot be opened again, and once that it is back.
 class ConnectionRecovery final : public QObject
 {
     Q_OBJECT
