@@ -108,8 +108,9 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
                                     .arg(options.trackPort));
     TrackingServer* trackingServer = server->m_tracking.get();
     // Pushed after the order's own reply has gone out, so that a thousand followers do not delay it.
-    Result<std::unique_ptr<OrderFeed>> feed = OrderFeed::open(
-        db, location, [trackingServer](qint64 orderId) { trackingServer->orderChanged(orderId); });
+    Result<std::unique_ptr<OrderFeed>> feed =
+        OrderFeed::open(db, location, tracking.tradeDay,
+                        [trackingServer](qint64 orderId) { return trackingServer->orderChanged(orderId); });
     if (!feed)
         return Started::failure(feed.error());
     server->m_orderFeed = std::move(feed).value();
@@ -155,7 +156,7 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
         std::make_unique<ExpertTraders>(db, *server->m_market, *clock, options.expertIntervalSeconds);
     ContestServer* self = server.get();
     server->m_election =
-        std::make_unique<MarketElection>(location, [self](bool runs) { self->setRunsMarket(runs); });
+        std::make_unique<MarketElection>(location, db, [self](bool runs) { self->setRunsMarket(runs); });
     server->m_election->start();
     return server;
 }
@@ -168,6 +169,7 @@ bool ContestServer::runsMarket() const
 void ContestServer::setRunsMarket(bool runs)
 {
     if (runs) {
+        m_market->setLockHolder(m_election->holderSession());
         m_marketTimer.start();
         m_experts->start();
     } else {

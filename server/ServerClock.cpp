@@ -18,7 +18,9 @@ qint64 ServerClock::offsetMs() const
 {
     const qint64 tick = SystemClock::instance().tickMs();
     if (m_offsetReadAtTick < 0 || tick - m_offsetReadAtTick >= 1000) {
-        m_offsetMs = SettingsStore(m_db).clockOffsetMs();
+        // While the database cannot be read the clock keeps its offset: falling back to the system's
+        // time would move the market's day.
+        m_offsetMs = SettingsStore(m_db).clockOffsetMs().value_or(m_offsetMs);
         m_offsetReadAtTick = tick;
     }
     return m_offsetMs;

@@ -5,6 +5,8 @@
 #include "http/Envelope.h"
 #include "http/FormFields.h"
 #include "market/Market.h"
+#include "store/ConnectionRecovery.h"
+#include "store/DatabaseFailure.h"
 #include "store/SqlTransaction.h"
 
 #include <QJsonDocument>
@@ -102,7 +104,10 @@ QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fi
         return refusalReply(site.vip ? QStringLiteral("有奖比赛请点击“登录有奖比赛”。")
                                      : QStringLiteral("有奖比赛请登录有奖比赛服务器。"));
     // The prize site serves every listed site; a listed site serves only itself.
-    if (!m_sites.findById(webId) || (!site.vip && webId != site.id))
+    const bool listed = m_sites.findById(webId).has_value();
+    if (!listed && ConnectionRecovery::recovering(m_db))
+        return refusalReply(databaseFailureText());
+    if (!listed || (!site.vip && webId != site.id))
         return refusalReply(QStringLiteral("服务器编号%1不正确，请更新配置文件。").arg(webId));
 
     Result<QByteArray> password = DecryptToken(m_keys, *pass);
@@ -113,7 +118,9 @@ QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fi
         return refusalReply(QStringLiteral("密码错误次数过多，请%1秒后再试。").arg((waitMs + 999) / 1000));
     Result<Account> account = m_accounts.verify(fromGbk(userName), *password);
     if (!account) {
-        m_throttle.failed(userName, address);
+        // A database that cannot be reached says nothing of the password.
+        if (account.error() != databaseFailureText())
+            m_throttle.failed(userName, address);
         return refusalReply(account.error());
     }
     m_throttle.succeeded(userName);
@@ -158,6 +165,10 @@ QByteArray ApplicationEndpoints::accountRequest(const SiteRef& site, const QByte
     const std::optional<Account> account = accountOfKey(userId);
     const std::optional<Session> session =
         account ? m_sessions.active(account->id, m_clock.now()) : std::optional<Session>();
+    // A lookup that met a broken connection to the database found nothing, which says nothing of the
+    // account or its sign-in.
+    if ((!account || !session) && ConnectionRecovery::recovering(m_db))
+        return refusalReply(databaseFailureText());
     if (!account)
         return refusalReply(QStringLiteral("账户不存在，请重新登录。"));
     if (!session)

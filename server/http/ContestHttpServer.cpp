@@ -8,6 +8,8 @@
 #include "http/FormFields.h"
 #include "market/Market.h"
 #include "site/ConfigIniWriter.h"
+#include "store/ConnectionRecovery.h"
+#include "store/DatabaseFailure.h"
 
 #include <cstdio>
 #include <exception>
@@ -32,7 +34,7 @@ const QByteArray gbkText = QByteArrayLiteral("text/plain; charset=GBK");
 
 ContestHttpServer::ContestHttpServer(QSqlDatabase db, Parts parts, const Clock& clock,
                                      const HttpLimits& limits)
-    : m_sites(std::move(db)), m_parts(parts), m_limits(limits),
+    : m_db(db), m_sites(std::move(db)), m_parts(parts), m_limits(limits),
       m_listener(clock, limits, [this](const HttpRequest& request) { return handle(request); })
 {
 }
@@ -169,6 +171,9 @@ HttpResponse ContestHttpServer::siteRequest(const HttpRequest& request, const QS
         site = SiteRef{SiteStore::vipSiteId, true};
     } else if (const std::optional<int> listed = siteIdOf(sitePath)) {
         site = SiteRef{*listed, false};
+    } else if (ConnectionRecovery::recovering(m_db)) {
+        // The lookup met a broken connection to the database, which says nothing of the path.
+        return HttpResponse{503, refusalReply(databaseFailureText())};
     } else {
         return notFound();
     }

@@ -57,6 +57,7 @@ private:
                                                  bool communityRoot);
     std::optional<int> siteIdOf(const QString& sitePath);
 
+    QSqlDatabase m_db;
     SiteStore m_sites;
     // The listed sites by path, read once: they are written when a data folder is first seeded and
     // never change while a server runs. A path not found here is still looked up in the database.

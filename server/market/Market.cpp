@@ -294,6 +294,8 @@ Status Market::writeStep(QList<OrderRow>& filled)
             return Status::failure(day.error());
         if (*day != m_state->tradeDay)
             return databaseFailure(QStringLiteral("another process settled the day"));
+        if (Status holder = checkLockHolder(); !holder)
+            return holder;
         if (Status read = refreshQuotes(QByteArray()); !read)
             return read;
         if (Status read = readResting(); !read)

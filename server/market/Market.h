@@ -100,6 +100,11 @@ public:
     // The market trades around the clock (--always-open).
     bool alwaysOpen() const { return m_options.alwaysOpen; }
 
+    // On a store shared with other processes, a step writes only while the PostgreSQL session
+    // `backendPid` holds the market's lock (MarketElection), checked inside the step's transaction once
+    // the day's row is locked; 0, the default, checks nothing (SQLite, and a market stepped alone).
+    void setLockHolder(qint64 backendPid) { m_lockHolder = backendPid; }
+
     // Called with an order's contract number once a change to it is committed: placed (and perhaps
     // filled at once), filled while resting, or cancelled. Cancel requests themselves are not reported.
     using OrderListener = std::function<void(qint64 orderId)>;
@@ -120,6 +125,8 @@ private:
     [[nodiscard]] Status readResting();
     // The stored trading day, its row locked on PostgreSQL until the transaction ends.
     Result<QDate> lockMarketDay();
+    // Whether the session of setLockHolder() still holds the market's lock.
+    [[nodiscard]] Status checkLockHolder();
     // Reads the stored quote of `code`, or of every security when it is empty, into the board.
     [[nodiscard]] Status refreshQuotes(const QByteArray& code);
     void refreshBoardIfOld();
@@ -161,6 +168,7 @@ private:
     MarketOptions m_options;
     std::unique_ptr<State> m_state;
     OrderListener m_orderListener;
+    qint64 m_lockHolder = 0;
 };
 
 } // namespace morlix::server

@@ -1,5 +1,7 @@
 #include "market/MarketElection.h"
 
+#include "common/Clock.h"
+#include "store/ConnectionRecovery.h"
 #include "store/Database.h"
 #include "store/DatabaseFailure.h"
 
@@ -8,15 +10,9 @@
 
 namespace morlix::server {
 
-namespace {
-
-// The advisory lock whose holder runs the market.
-constexpr qint64 marketLockKey = 0x4d6f726c69780002;
-
-} // namespace
-
-MarketElection::MarketElection(DatabaseLocation location, std::function<void(bool runs)> changed)
-    : m_location(std::move(location)), m_changed(std::move(changed))
+MarketElection::MarketElection(DatabaseLocation location, const QSqlDatabase& serving,
+                               std::function<void(bool runs)> changed)
+    : m_location(std::move(location)), m_serving(serving), m_changed(std::move(changed))
 {
     m_timer.setInterval(retryMs);
     connect(&m_timer, &QTimer::timeout, this, &MarketElection::poll);
@@ -36,6 +32,14 @@ void MarketElection::start()
 
 void MarketElection::poll()
 {
+    if (!m_serving.isOpen()) {
+        // Closing the session frees the lock for a process that can write. Asking for the serving
+        // connection here brings it back even when no request comes.
+        m_connection.reset();
+        static_cast<void>(ConnectionRecovery::connectionGone(m_serving));
+        setRuns(false);
+        return;
+    }
     // The holder asks too: a broken connection means the lock is gone, and another process may hold
     // it by now.
     setRuns(holdsLock());
@@ -44,11 +48,20 @@ void MarketElection::poll()
 bool MarketElection::holdsLock()
 {
     if (!m_connection || !m_connection->handle().isOpen()) {
+        const qint64 startedMs = SystemClock::instance().tickMs();
+        if (!m_pace.due(startedMs))
+            return false;
         Result<std::unique_ptr<Database>> connected = Database::connect(m_location);
         if (!connected) {
-            static_cast<void>(databaseFailure(connected.error()));
+            m_pace.failed(startedMs, SystemClock::instance().tickMs());
+            // Once per outage: the next poll comes every two seconds.
+            if (!m_connectFailed)
+                static_cast<void>(databaseFailure(connected.error()));
+            m_connectFailed = true;
             return false;
         }
+        m_connectFailed = false;
+        m_pace.succeeded();
         m_connection = std::move(connected).value();
     }
     // A session's lock lasts as long as the session: while the connection answers, the holder holds it.
@@ -57,16 +70,18 @@ bool MarketElection::holdsLock()
     {
         QSqlQuery query(m_connection->handle());
         if (m_runs) {
-            answered = query.exec(QStringLiteral("SELECT TRUE"));
-        } else if (query.prepare(QStringLiteral("SELECT pg_try_advisory_lock(?)"))) {
-            query.bindValue(0, marketLockKey);
+            answered = query.exec(QStringLiteral("SELECT TRUE, pg_backend_pid()"));
+        } else if (query.prepare(QStringLiteral("SELECT pg_try_advisory_lock(?), pg_backend_pid()"))) {
+            query.bindValue(0, lockKey);
             answered = query.exec();
         }
         answered = answered && query.next();
-        if (answered)
+        if (answered) {
             holds = query.value(0).toBool();
-        else
+            m_session = holds ? query.value(1).toLongLong() : 0;
+        } else {
             static_cast<void>(databaseFailure(query.lastError().text()));
+        }
     }
     if (!answered)
         m_connection.reset();

@@ -1,3 +1,4 @@
+#include "MarketElection.h"
 #include "MarketState.h"
 
 // Several server processes may share one PostgreSQL store. One of them runs the market (the price walk
@@ -84,6 +85,25 @@ Result<QDate> Market::lockMarketDay()
     const QDate day = (*q)->next() ? QDate::fromString((*q)->value(0).toString(), Qt::ISODate) : QDate();
     (*q)->finish();
     return day;
+}
+
+Status Market::checkLockHolder()
+{
+    if (m_lockHolder == 0)
+        return Status::success();
+    // PostgreSQL shows a lock of one 64-bit key as its high and low halves.
+    const Result<SqlRows*> q = m_state->sql.run(
+        QStringLiteral(
+            "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = ? AND objid = ?"
+            " AND objsubid = 1 AND pid = ? AND granted"),
+        {MarketElection::lockKey >> 32, MarketElection::lockKey & 0xffffffff, m_lockHolder});
+    if (!q)
+        return loggedDatabaseFailure();
+    const bool holds = (*q)->next() && (*q)->value(0).toLongLong() == 1;
+    (*q)->finish();
+    // The election notices at its next poll and stops the market's timer.
+    return holds ? Status::success()
+                 : databaseFailure(QStringLiteral("this process no longer holds the market's lock"));
 }
 
 Status Market::refreshQuotes(const QByteArray& code)

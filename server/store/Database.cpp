@@ -1,5 +1,6 @@
 #include "store/Database.h"
 
+#include "store/ConnectionRecovery.h"
 #include "store/SqlTransaction.h"
 #include "store/SqliteConnection.h"
 
@@ -247,7 +248,10 @@ Status configurePostgres(QSqlDatabase& db, const DatabaseLocation& location)
         db.setUserName(location.user);
     db.setDatabaseName(location.databaseName);
     // No password is set: libpq takes it from PGPASSWORD or ~/.pgpass.
-    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=morlix-contest-server"));
+    // A link that dies without a word (a network failure) fails a statement within tcp_user_timeout
+    // instead of when the kernel gives up on it, a quarter of an hour later.
+    db.setConnectOptions(
+        QStringLiteral("connect_timeout=10;tcp_user_timeout=10000;application_name=morlix-contest-server"));
     if (!db.open())
         return Status::failure(QStringLiteral("Cannot open database %1: %2")
                                    .arg(location.displayText(), db.lastError().text().trimmed()));
@@ -257,8 +261,11 @@ Status configurePostgres(QSqlDatabase& db, const DatabaseLocation& location)
 
 } // namespace
 
+Database::Database(QSqlDatabase db) : m_db(std::move(db)) {}
+
 Database::~Database()
 {
+    m_recovery.reset();
     const QString name = m_db.connectionName();
     // Qt's close fails, and leaves the file open, while statements prepared on the handle remain.
     SqliteConnection::release(m_db);
@@ -267,7 +274,7 @@ Database::~Database()
     QSqlDatabase::removeDatabase(name);
 }
 
-Result<std::unique_ptr<Database>> Database::connect(const DatabaseLocation& location)
+Result<std::unique_ptr<Database>> Database::connect(const DatabaseLocation& location, const Clock& clock)
 {
     using Opened = Result<std::unique_ptr<Database>>;
     const QString driver = location.isPostgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
@@ -281,12 +288,16 @@ Result<std::unique_ptr<Database>> Database::connect(const DatabaseLocation& loca
                                                     : configureSqlite(database->m_db, location);
     if (!configured)
         return Opened::failure(configured.error());
+    if (location.isPostgres())
+        database->m_recovery = std::make_unique<ConnectionRecovery>(
+            database->m_db, location.displayText(),
+            [location](QSqlDatabase& db) { return configurePostgres(db, location); }, clock);
     return database;
 }
 
-Result<std::unique_ptr<Database>> Database::open(const DatabaseLocation& location)
+Result<std::unique_ptr<Database>> Database::open(const DatabaseLocation& location, const Clock& clock)
 {
-    Result<std::unique_ptr<Database>> database = connect(location);
+    Result<std::unique_ptr<Database>> database = connect(location, clock);
     if (!database)
         return database;
     if (Status migrated = (*database)->migrate(); !migrated)

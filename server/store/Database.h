@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "common/Result.h"
 #include "store/DatabaseLocation.h"
 #include "store/SqlDialect.h"
@@ -10,6 +11,8 @@
 #include <memory>
 
 namespace morlix::server {
+
+class ConnectionRecovery;
 
 // The service's store, an SQLite file or a PostgreSQL database: one connection per instance, and the
 // schema brought to the current version before anyone else touches it. SQLite runs with write-ahead
@@ -22,15 +25,18 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens (or creates) the file and upgrades every table of the service, the market's as well; a file
-    // written by a newer server is refused.
-    static Result<std::unique_ptr<Database>> open(const DatabaseLocation& location);
+    // written by a newer server is refused. A PostgreSQL connection that breaks later is opened again
+    // (ConnectionRecovery), at most once a second by `clock`.
+    static Result<std::unique_ptr<Database>> open(const DatabaseLocation& location,
+                                                  const Clock& clock = SystemClock::instance());
     static Result<std::unique_ptr<Database>> open(const QString& sqlitePath)
     {
         return open(DatabaseLocation::sqliteFile(sqlitePath));
     }
     // Another connection to the same store, with the same settings and no schema work (PostgreSQL's
     // notifications and the market's election each need a connection of their own).
-    static Result<std::unique_ptr<Database>> connect(const DatabaseLocation& location);
+    static Result<std::unique_ptr<Database>> connect(const DatabaseLocation& location,
+                                                     const Clock& clock = SystemClock::instance());
 
     QSqlDatabase handle() const { return m_db; }
     SqlDialect dialect() const { return dialectOf(m_db); }
@@ -44,10 +50,11 @@ public:
     static constexpr int currentSchemaVersion = 6;
 
 private:
-    explicit Database(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit Database(QSqlDatabase db);
     Status migrate();
 
     QSqlDatabase m_db;
+    std::unique_ptr<ConnectionRecovery> m_recovery;
 };
 
 } // namespace morlix::server

@@ -1,5 +1,6 @@
 #include "store/PreparedQueries.h"
 
+#include "store/ConnectionRecovery.h"
 #include "store/DatabaseFailure.h"
 #include "store/SqliteConnection.h"
 
@@ -15,12 +16,29 @@ Result<SqlRows*> failedStatement(const QString& driverText, const QString& sql)
         databaseFailure(QStringLiteral("%1 [%2]").arg(driverText, sql.simplified())).error());
 }
 
-Result<SqlRows*> failedQuery(const QSqlQuery& query, const QString& sql)
+// The driver's text goes to the log. A statement that lost its PostgreSQL session also asks for a new one.
+Result<SqlRows*> failedQuery(const QSqlQuery& query, const QString& sql, const QSqlDatabase& db,
+                             SqlDialect dialect)
 {
-    return failedStatement(query.lastError().text(), sql);
+    const Result<SqlRows*> failed = failedStatement(query.lastError().text(), sql);
+    if (dialect == SqlDialect::Postgres && ConnectionRecovery::sessionLost(db, query.lastError()))
+        static_cast<void>(ConnectionRecovery::connectionGone(db));
+    return failed;
 }
 
 } // namespace
+
+PreparedQueries::PreparedQueries(QSqlDatabase db) : m_db(std::move(db)), m_dialect(dialectOf(m_db))
+{
+    if (m_dialect == SqlDialect::Postgres)
+        ConnectionRecovery::attach(m_db, this);
+}
+
+PreparedQueries::~PreparedQueries()
+{
+    if (m_dialect == SqlDialect::Postgres)
+        ConnectionRecovery::detach(m_db, this);
+}
 
 QVariant PreparedQueries::bound(const QVariant& value) const
 {
@@ -37,12 +55,14 @@ Result<SqlRows*> PreparedQueries::run(const QString& sql, std::initializer_list<
 {
     if (m_dialect == SqlDialect::Sqlite)
         return runOnSqlite(sql, values);
+    if (broken())
+        return Result<SqlRows*>::failure(ConnectionRecovery::connectionGone(m_db).error());
     auto it = m_queries.find(sql);
     if (it == m_queries.end()) {
         auto query = std::make_unique<QSqlQuery>(m_db);
         query->setForwardOnly(true);
         if (!query->prepare(sql))
-            return failedQuery(*query, sql);
+            return failedQuery(*query, sql, m_db, m_dialect);
         it = m_queries.emplace(sql, std::make_unique<SqlRows>(std::move(query))).first;
     }
     QSqlQuery& query = it->second->query();
@@ -51,7 +71,7 @@ Result<SqlRows*> PreparedQueries::run(const QString& sql, std::initializer_list<
     for (const QVariant& value : values)
         query.bindValue(position++, bound(value));
     if (!query.exec())
-        return failedQuery(query, sql);
+        return failedQuery(query, sql, m_db, m_dialect);
     return it->second.get();
 }
 
@@ -87,9 +107,11 @@ Status PreparedQueries::exec(const QString& sql, std::initializer_list<QVariant>
 
 Status PreparedQueries::execUnprepared(const QString& sql)
 {
+    if (broken())
+        return ConnectionRecovery::connectionGone(m_db);
     QSqlQuery query(m_db);
     if (!query.exec(sql))
-        return Status::failure(failedQuery(query, sql).error());
+        return Status::failure(failedQuery(query, sql, m_db, m_dialect).error());
     return Status::success();
 }
 

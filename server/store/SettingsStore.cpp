@@ -35,18 +35,24 @@ bool isKey(const QString& text)
 
 } // namespace
 
-std::optional<QString> SettingsStore::value(const QString& key) const
+Result<std::optional<QString>> SettingsStore::stored(const QString& key) const
 {
     const Result<SqlRows*> found =
         m_sql.run(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
     if (!found)
-        return std::nullopt;
+        return Result<std::optional<QString>>::failure(found.error());
     SqlRows& query = **found;
     std::optional<QString> stored;
     if (query.next())
         stored = query.value(0).toString();
     query.finish();
     return stored;
+}
+
+std::optional<QString> SettingsStore::value(const QString& key) const
+{
+    const Result<std::optional<QString>> found = stored(key);
+    return found ? *found : std::nullopt;
 }
 
 Status SettingsStore::setValue(const QString& key, const QString& value)
@@ -99,9 +105,12 @@ Result<QByteArray> SettingsStore::signSecret()
     return secret;
 }
 
-qint64 SettingsStore::clockOffsetMs() const
+std::optional<qint64> SettingsStore::clockOffsetMs() const
 {
-    return value(clockOffsetName).value_or(QString()).toLongLong();
+    const Result<std::optional<QString>> offset = stored(clockOffsetName);
+    if (!offset)
+        return std::nullopt;
+    return offset->value_or(QString()).toLongLong();
 }
 
 Status SettingsStore::setClockOffsetMs(qint64 offset)

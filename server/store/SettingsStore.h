@@ -28,11 +28,15 @@ public:
     // kept for the life of the data folder.
     [[nodiscard]] Result<QByteArray> signSecret();
 
-    // Milliseconds added to the system clock (admin "set-clock"); 0 when never set.
-    qint64 clockOffsetMs() const;
+    // Milliseconds added to the system clock (admin "set-clock"); 0 when never set, nothing when the
+    // database cannot be read.
+    std::optional<qint64> clockOffsetMs() const;
     [[nodiscard]] Status setClockOffsetMs(qint64 offset);
 
 private:
+    // The value of `key`, nothing when it is not set; a failure when the database cannot be read.
+    Result<std::optional<QString>> stored(const QString& key) const;
+
     mutable PreparedQueries m_sql;
 };
 

@@ -1,11 +1,26 @@
 #include "store/SqlTransaction.h"
 
+#include "store/ConnectionRecovery.h"
 #include "store/DatabaseFailure.h"
+#include "store/SqlDialect.h"
 #include "store/SqliteConnection.h"
 
 #include <QSqlError>
 
 namespace morlix::server {
+
+namespace {
+
+// A failed transaction statement: its text goes to the log, and a broken connection asks for a new one.
+Status failedOn(const QSqlDatabase& db)
+{
+    Status failed = databaseFailure(db.lastError().text());
+    if (dialectOf(db) == SqlDialect::Postgres && ConnectionRecovery::sessionLost(db, db.lastError()))
+        static_cast<void>(ConnectionRecovery::connectionGone(db));
+    return failed;
+}
+
+} // namespace
 
 SqlTransaction::SqlTransaction(QSqlDatabase db)
     : m_db(std::move(db)), m_sqlite(SqliteConnection::of(m_db)), m_begun(Status::success())
@@ -21,9 +36,14 @@ SqlTransaction::SqlTransaction(QSqlDatabase db)
             m_begun = databaseFailure(begun.error());
         return;
     }
+    // A PostgreSQL session that broke is not open; it comes back through ConnectionRecovery.
+    if (!m_db.isOpen()) {
+        m_begun = ConnectionRecovery::connectionGone(m_db);
+        return;
+    }
     m_open = m_db.transaction();
     if (!m_open)
-        m_begun = databaseFailure(m_db.lastError().text());
+        m_begun = failedOn(m_db);
 }
 
 SqlTransaction::~SqlTransaction()
@@ -32,7 +52,8 @@ SqlTransaction::~SqlTransaction()
         return;
     if (m_sqlite)
         m_sqlite->rollback();
-    else
+    // A session that broke has rolled back on the server's side.
+    else if (m_db.isOpen())
         m_db.rollback();
 }
 
@@ -48,10 +69,13 @@ Status SqlTransaction::commit()
         m_sqlite->rollback();
         return databaseFailure(committed.error());
     }
+    if (!m_db.isOpen())
+        return ConnectionRecovery::connectionGone(m_db);
     if (m_db.commit())
         return Status::success();
-    const Status failed = databaseFailure(m_db.lastError().text());
-    m_db.rollback();
+    const Status failed = failedOn(m_db);
+    if (m_db.isOpen())
+        m_db.rollback();
     return failed;
 }
 

@@ -4,6 +4,7 @@
 #include "http/ApplicationEndpoints.h"
 #include "http/PeerAddress.h"
 #include "store/AccountKeys.h"
+#include "store/ConnectionRecovery.h"
 #include "tracking/TrackRecords.h"
 
 #include <QTcpSocket>
@@ -30,8 +31,8 @@ struct TrackingServer::Link
 };
 
 TrackingServer::TrackingServer(QSqlDatabase db, const Clock& clock, Settings settings, QObject* parent)
-    : QObject(parent), m_clock(clock), m_settings(std::move(settings)), m_accounts(db), m_sessions(db),
-      m_sites(db), m_community(db), m_queries(db)
+    : QObject(parent), m_db(db), m_clock(clock), m_settings(std::move(settings)), m_accounts(db),
+      m_sessions(db), m_sites(db), m_community(db), m_queries(db)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &TrackingServer::accept);
     m_sweep.setInterval(sweepIntervalMs);
@@ -227,19 +228,24 @@ QByteArray TrackingServer::matchData(const QList<OrderView>& orders, const Accou
     return buildTrackPacket(ptMatchData, body);
 }
 
-void TrackingServer::orderChanged(qint64 orderId)
+bool TrackingServer::orderChanged(qint64 orderId)
 {
     // Nobody signed in to push to: spare the order's lookups.
     if (m_byAccount.isEmpty())
-        return;
+        return true;
+    // A lookup that found nothing may have met a broken connection: then the push is still owed.
+    const auto nothingToPush = [this] { return !ConnectionRecovery::recovering(m_db); };
     const std::optional<OrderView> order = m_queries.order(orderId);
     if (!order || order->kind == 'd')
-        return;
+        return nothingToPush();
     const std::optional<Account> expert = m_accounts.findById(order->accountId);
     if (!expert || !expert->expert)
-        return;
+        return nothingToPush();
+    const QList<qint64> followers = m_community.followersOf(expert->id);
+    if (followers.isEmpty())
+        return nothingToPush();
     QByteArray packet;
-    for (const qint64 follower : m_community.followersOf(expert->id)) {
+    for (const qint64 follower : followers) {
         QTcpSocket* socket = m_byAccount.value(follower);
         const std::shared_ptr<Link> link = socket ? m_links.value(socket) : nullptr;
         if (!link || link->closing)
@@ -248,6 +254,7 @@ void TrackingServer::orderChanged(qint64 orderId)
             packet = matchData({*order}, *expert);
         send(*link, packet);
     }
+    return true;
 }
 
 QSet<qint64> TrackingServer::signedInAccounts(int serverId) const

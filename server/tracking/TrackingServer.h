@@ -54,8 +54,9 @@ public:
     // The port listened on, 0 on failure.
     quint16 listen(const QHostAddress& address, quint16 port);
 
-    // Pushes the order to every signed-in follower of its expert.
-    void orderChanged(qint64 orderId);
+    // Pushes the order to every signed-in follower of its expert. False when the database could not be
+    // read (its connection broke): nothing was pushed, and the caller offers the order again later.
+    [[nodiscard]] bool orderChanged(qint64 orderId);
     // Accounts signed in on links that named this server id.
     QSet<qint64> signedInAccounts(int serverId) const;
 
@@ -77,6 +78,7 @@ private:
     int serverIdOf(const Account& expert) const;
     QByteArray matchData(const QList<OrderView>& orders, const Account& expert) const;
 
+    QSqlDatabase m_db;
     const Clock& m_clock;
     Settings m_settings;
     AccountStore m_accounts;

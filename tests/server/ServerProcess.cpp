@@ -42,6 +42,7 @@ bool ServerProcess::start()
     static const QRegularExpression portLine(
         QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/ and tracking port (\\d+)"));
     m_output.clear();
+    m_errorOutput.clear();
     while (m_process.waitForReadyRead(startTimeoutMs)) {
         m_output += m_process.readAllStandardOutput();
         const QRegularExpressionMatch match = portLine.match(QString::fromUtf8(m_output));
@@ -81,6 +82,18 @@ bool ServerProcess::waitForOutput(const QString& text, int timeoutMs)
         m_output += m_process.readAllStandardOutput();
     }
     return true;
+}
+
+QString ServerProcess::output()
+{
+    m_output += m_process.readAllStandardOutput();
+    return QString::fromUtf8(m_output);
+}
+
+QString ServerProcess::errorOutput()
+{
+    m_errorOutput += m_process.readAllStandardError();
+    return QString::fromUtf8(m_errorOutput);
 }
 
 int ServerProcess::admin(const QStringList& arguments, QString* output) const

@@ -36,6 +36,10 @@ public:
         return start();
     }
 
+    // What the process has written to standard output, and to standard error, since it started.
+    QString output();
+    QString errorOutput();
+
     quint16 port() const { return m_port; }
     qint64 pid() const { return m_process.processId(); }
     quint16 trackPort() const { return m_trackPort; }
@@ -57,6 +61,7 @@ private:
     quint16 m_trackPort = 0;
     QString m_errors;
     QByteArray m_output;
+    QByteArray m_errorOutput;
 };
 
 } // namespace morlix::test

@@ -2,7 +2,9 @@
 #include "ServerProcess.h"
 #include "TrackClient.h"
 
+#include "WaitUntil.h"
 #include "common/GbkCodec.h"
+#include "store/DatabaseFailure.h"
 
 #include <QRegularExpression>
 
@@ -16,6 +18,14 @@ namespace {
 // Generous: the survivor asks for the market's lock every two seconds.
 constexpr int takeoverWaitMs = 30000;
 const QString runsMarket = QStringLiteral("now runs the market");
+const QString stopsMarket = QStringLiteral("no longer runs the market");
+
+// Whether the process says, in its last line about the market, that it runs it.
+bool saysItRunsTheMarket(ServerProcess& process)
+{
+    const QString output = process.output();
+    return output.lastIndexOf(runsMarket) > output.lastIndexOf(stopsMarket);
+}
 
 // Two server processes on one PostgreSQL store, as a large contest runs them.
 class SeveralProcessesTest : public ::testing::Test
@@ -61,6 +71,16 @@ protected:
                 contracts.append(record.split(',').value(0).toLongLong());
         }
         return contracts;
+    }
+
+    // A request that may meet a connection to the database that broke: it fails with the database's
+    // failure text, and the next one, made at once, works.
+    static HttpReply afterABreak(const std::function<HttpReply()>& request)
+    {
+        const HttpReply first = request();
+        if (first.body != "1:" + toGbk(server::databaseFailureText()))
+            return first;
+        return request();
     }
 
     // 100 shares of 600000 priced `percent` of the reference price.
@@ -110,6 +130,83 @@ TEST_F(SeveralProcessesTest, OrdersPushesAndTheMarketCarryOverToTheOtherProcess)
     EXPECT_EQ(filled.Status, 1) << "filled";
     EXPECT_EQ(listedContracts(atSecond, expertKey), before + QList<qint64>{dealt});
     EXPECT_EQ(listedContracts(atSecond, expertKey, "deal.dll", "").count(dealt), 1);
+}
+
+TEST_F(SeveralProcessesTest, ASiteAddressLookedUpOnABrokenConnectionIsADatabaseFailureNotAMissingPage)
+{
+    ServerProcess process;
+    ASSERT_TRUE(process.start()) << process.errors().toStdString();
+    ContestClient client(process.baseUrl());
+    ASSERT_EQ(process.store()->endOtherSessions(), QString());
+    // The first request to a site reads the listed sites.
+    const HttpReply first = client.get(QStringLiteral("site1/client/online.asp"));
+    if (first.status != 200) {
+        EXPECT_EQ(first.status, 503);
+        EXPECT_EQ(first.body, "1:" + toGbk(server::databaseFailureText()));
+    }
+    EXPECT_EQ(client.get(QStringLiteral("site1/client/online.asp")).status, 200);
+}
+
+TEST_F(SeveralProcessesTest, EveryConnectionComesBackAfterTheDatabaseEndedThem)
+{
+    ServerProcess first;
+    ASSERT_TRUE(first.start()) << first.errors().toStdString();
+    ASSERT_TRUE(first.waitForOutput(runsMarket, takeoverWaitMs)) << "the only process runs the market";
+    ServerProcess second({}, first.store());
+    ASSERT_TRUE(second.start()) << second.errors().toStdString();
+    ASSERT_EQ(first.admin({QStringLiteral("add-account"), QStringLiteral("fan"), QStringLiteral("demo123")}),
+              0);
+    ASSERT_EQ(first.admin({QStringLiteral("grant-tracking"), QStringLiteral("fan")}), 0);
+    ASSERT_EQ(first.admin({QStringLiteral("follow"), QStringLiteral("fan"), QStringLiteral("expert")}), 0);
+    ContestClient atFirst(first.baseUrl());
+    ContestClient atSecond(second.baseUrl());
+    ASSERT_TRUE(atFirst.loadKeys() && atSecond.loadKeys());
+    const QByteArray expertKey = signIn(atFirst, "expert");
+    const QByteArray fanKey = signIn(atSecond, "fan");
+    TrackClient link(second.trackPort());
+    ASSERT_EQ(TrackHeader::fromBytes(link.login(fanKey, 1)).Type, ptLoginOk);
+    const QByteArray restingBuy = buyAt(atFirst, 95);
+
+    // Every session of both processes ends at once: the serving ones, the listening ones and the
+    // market's election, as when the database server restarts.
+    ASSERT_EQ(first.store()->endOtherSessions(), QString());
+
+    // An order through the first process: at most the request that meets the break fails.
+    const qint64 resting = contractOf(afterABreak([&] { return order(atFirst, expertKey, restingBuy); }));
+    ASSERT_NE(resting, 0);
+    const HttpReply listed = afterABreak([&] {
+        return atSecond.request(QStringLiteral("site1"), "entrust.dll", expertKey,
+                                "userid=" + expertKey + "&type=0");
+    });
+    EXPECT_TRUE(listed.body.startsWith("0:" + QByteArray::number(resting) + ','))
+        << fromGbk(listed.body).toStdString();
+    // The second process listens again and pushes the order to its follower.
+    EXPECT_EQ(recordOf(link.packet()).OrderNo, QByteArray::number(resting));
+
+    // The market's process lost its lock with its session and says so. Then one process takes the lock
+    // and says it runs the market, and the other does not: neither says so without holding it.
+    EXPECT_TRUE(first.waitForOutput(stopsMarket, takeoverWaitMs));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return first.store()
+                       ->execute(QStringLiteral("SELECT 1/COUNT(*) FROM pg_locks WHERE locktype = "
+                                                "'advisory' AND objid = 1769472002 AND granted"))
+                       .isEmpty() &&
+                   saysItRunsTheMarket(first) != saysItRunsTheMarket(second);
+        },
+        takeoverWaitMs));
+    const qint64 dealt = contractOf(order(atSecond, expertKey, buyAt(atSecond, 105)));
+    EXPECT_EQ(listedContracts(atFirst, expertKey, "deal.dll", "").count(dealt), 1);
+
+    // Each process said once that its serving connection broke, and once that it is back.
+    const QString back = QStringLiteral("Reconnected to the database");
+    EXPECT_TRUE(
+        waitUntil([&] { return first.errorOutput().contains(back) && second.errorOutput().contains(back); }));
+    for (ServerProcess* process : {&first, &second}) {
+        const QString log = process->errorOutput();
+        EXPECT_EQ(log.count(QStringLiteral("Lost the connection to the database")), 1) << log.toStdString();
+        EXPECT_EQ(log.count(back), 1) << log.toStdString();
+    }
 }
 
 } // namespace

@@ -16,9 +16,9 @@ QString clusterUrl()
     return qEnvironmentVariable("MORLIX_TEST_POSTGRES");
 }
 
-// Runs one statement on the cluster's own database, where databases are made and dropped; false with
-// `error` set on failure.
-bool onCluster(const QString& statement, QString& error)
+// Runs one statement on a database of the cluster, by default its own, where databases are made and
+// dropped; false with `error` set on failure.
+bool onCluster(const QString& statement, QString& error, const QString& database = QString())
 {
     const QUrl url(clusterUrl());
     const QString connection = QStringLiteral("morlix-test-cluster");
@@ -28,7 +28,7 @@ bool onCluster(const QString& statement, QString& error)
         db.setHostName(url.host());
         db.setPort(url.port(5432));
         db.setUserName(url.userName());
-        db.setDatabaseName(url.path().mid(1));
+        db.setDatabaseName(database.isEmpty() ? url.path().mid(1) : database);
         if (db.open()) {
             QSqlQuery query(db);
             done = query.exec(statement);
@@ -85,6 +85,29 @@ QString TestStore::unavailableReason()
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         return QStringLiteral("Qt's PostgreSQL driver is missing (Debian package libqt6sql6-psql)");
     return QString();
+}
+
+QString TestStore::execute(const QString& statement) const
+{
+    QString error;
+    onCluster(statement, error, m_name);
+    return error;
+}
+
+QString TestStore::endOtherSessions() const
+{
+    // The role the tests connect as is the cluster's superuser, which may end any session.
+    return execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = "
+                                  "current_database() AND pid <> pg_backend_pid()"));
+}
+
+QString TestStore::allowConnections(bool allow) const
+{
+    QString error;
+    onCluster(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2")
+                  .arg(m_name, allow ? QStringLiteral("true") : QStringLiteral("false")),
+              error);
+    return error;
 }
 
 QStringList TestStore::serverArguments() const

@@ -25,6 +25,13 @@ public:
 
     // The scratch database as --database takes it; empty on SQLite.
     const QString& databaseUrl() const { return m_url; }
+    // PostgreSQL only, each returning the failure's text or an empty string: runs one statement on the
+    // scratch database; ends every session of it but the one that asks, as an administrator or a
+    // restart of the database server would; refuses (or allows again) new sessions of it.
+    QString execute(const QString& statement) const;
+    QString endOtherSessions() const;
+    QString allowConnections(bool allow) const;
+
     // What the server and its admin commands take to use this store: nothing on SQLite.
     QStringList serverArguments() const;
 

@@ -1,5 +1,7 @@
 #include "MarketFixture.h"
 
+#include "market/MarketElection.h"
+
 namespace morlix::test {
 namespace {
 
@@ -153,6 +155,30 @@ TEST_F(OrderRules, OutsideTradingHoursOrdersRest)
     m_market->step();
     EXPECT_EQ(m_market->dealReply(1).value().split(',').size(), 14);
     EXPECT_EQ(m_market->entrustReply(1, "1").value(), noRecords);
+}
+
+TEST_F(OrderRules, AStepWritesNothingOnceAnotherSessionHoldsTheMarketsLock)
+{
+    if (!TestStore::onPostgres())
+        GTEST_SKIP() << "The market's lock is PostgreSQL's; test_market_postgres runs this";
+    auto election = server::Database::connect(location());
+    ASSERT_TRUE(election.ok()) << election.error().toStdString();
+    QSqlQuery lock((*election)->handle());
+    ASSERT_TRUE(lock.exec(QStringLiteral("SELECT pg_advisory_lock(%1), pg_backend_pid()")
+                              .arg(server::MarketElection::lockKey)) &&
+                lock.next());
+    const qint64 holder = lock.value(1).toLongLong();
+    m_clock.set(wednesdayAt(12, 0));
+    placeOk(1, order("r", "600000", "11.55", "100"));
+    m_clock.set(wednesdayAt(13, 0));
+    // This process held the lock in a session that is gone, and its election has not noticed yet.
+    m_market->setLockHolder(holder + 1);
+    m_market->step();
+    EXPECT_EQ(m_market->dealReply(1).value(), noRecords);
+    EXPECT_EQ(m_market->entrustReply(1, "1").value().split(',').value(9), toGbk(u"已报"));
+    m_market->setLockHolder(holder);
+    m_market->step();
+    EXPECT_EQ(m_market->dealReply(1).value().split(',').size(), 14);
 }
 
 TEST_F(OrderRules, NothingIsLostAcrossARestart)
