@@ -400,25 +400,10 @@ Status Market::writeRolledDay(const QDate& newDay, QList<qint64>& expired, bool&
 Status Market::expireRestingOrders(QList<qint64>& expired)
 {
     PreparedQueries& sql = m_state->sql;
-    const Result<SqlRows*> q = sql.run(
-        QStringLiteral("SELECT id, account_id, code, kind, quantity, frozen FROM mk_order WHERE status = 0") +
-            lockedForUpdate(sql.dialect()),
-        {});
-    if (!q)
-        return loggedDatabaseFailure();
-    QList<OrderRow> resting;
-    while ((*q)->next()) {
-        OrderRow order;
-        order.id = (*q)->value(0).toLongLong();
-        order.accountId = (*q)->value(1).toLongLong();
-        order.code = (*q)->value(2).toByteArray();
-        order.kind = (*q)->value(3).toByteArray().front();
-        order.quantity = (*q)->value(4).toLongLong();
-        order.frozen = (*q)->value(5).toDouble();
-        resting.append(order);
-    }
-    (*q)->finish();
-    for (const OrderRow& order : resting) {
+    const Result<QList<OrderRow>> resting = readRestingRows();
+    if (!resting)
+        return Status::failure(resting.error());
+    for (const OrderRow& order : *resting) {
         const bool ok =
             order.kind == 'r'
                 ? sql.run(QStringLiteral(

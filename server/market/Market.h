@@ -121,7 +121,10 @@ private:
     std::optional<qint64> readDataVersion();
     // Sharing one PostgreSQL store with other server processes (MarketSharing.cpp).
     bool sharedStore() const;
-    // The resting orders as the database has them; locked on PostgreSQL until the transaction ends.
+    // The resting orders as the database has them, oldest first; locked on PostgreSQL until the
+    // transaction ends.
+    Result<QList<OrderRow>> readRestingRows();
+    // readRestingRows into the market's resting orders by code.
     [[nodiscard]] Status readResting();
     // The stored trading day, its row locked on PostgreSQL until the transaction ends.
     Result<QDate> lockMarketDay();

@@ -47,7 +47,7 @@ bool Market::sharedStore() const
     return m_state->sql.dialect() == SqlDialect::Postgres;
 }
 
-Status Market::readResting()
+Result<QList<OrderRow>> Market::readRestingRows()
 {
     const Result<SqlRows*> q = m_state->sql.run(
         QStringLiteral("SELECT id, account_id, code, kind, price, quantity, frozen, order_time FROM mk_order"
@@ -55,8 +55,8 @@ Status Market::readResting()
             lockedForUpdate(m_state->sql.dialect()),
         {});
     if (!q)
-        return loggedDatabaseFailure();
-    m_state->resting.clear();
+        return Result<QList<OrderRow>>::failure(loggedDatabaseFailure().error());
+    QList<OrderRow> rows;
     while ((*q)->next()) {
         OrderRow order;
         order.id = (*q)->value(0).toLongLong();
@@ -67,9 +67,20 @@ Status Market::readResting()
         order.quantity = (*q)->value(5).toLongLong();
         order.frozen = (*q)->value(6).toDouble();
         order.orderTime = (*q)->value(7).toByteArray();
-        m_state->resting[order.code].append(order);
+        rows.append(order);
     }
     (*q)->finish();
+    return rows;
+}
+
+Status Market::readResting()
+{
+    const Result<QList<OrderRow>> rows = readRestingRows();
+    if (!rows)
+        return Status::failure(rows.error());
+    m_state->resting.clear();
+    for (const OrderRow& order : *rows)
+        m_state->resting[order.code].append(order);
     return Status::success();
 }
 

@@ -13,6 +13,21 @@ constexpr quint8 systemProxySettings = 1;
 
 } // namespace
 
+namespace {
+
+// A parsed chart of the stock asked for is drawn; anything else says the server does not serve charts.
+template <typename Chart>
+ChartFetchResult::Outcome takeChart(Result<Chart> chart, const QString& code,
+                                    std::shared_ptr<const Chart>& slot)
+{
+    if (!chart || chart->code != code)
+        return ChartFetchResult::Outcome::NotServed;
+    slot = std::make_shared<const Chart>(std::move(chart).value());
+    return ChartFetchResult::Outcome::Drawn;
+}
+
+} // namespace
+
 TChartThread::TChartThread(quint64 serial, QString code, ChartKind kind, QString serverUrl)
     : m_serial(serial), m_code(std::move(code)), m_kind(kind), m_serverUrl(std::move(serverUrl))
 {
@@ -32,21 +47,9 @@ void TChartThread::run(CancelToken& cancel)
         if (got.text.isEmpty()) {
             result.outcome = ChartFetchResult::Outcome::NoBars;
         } else if (m_kind == ChartKind::Minute) {
-            Result<MinuteChart> chart = parseMinuteChart(got.text);
-            if (chart && chart->code == m_code) {
-                result.outcome = ChartFetchResult::Outcome::Drawn;
-                result.minute = std::make_shared<const MinuteChart>(std::move(chart).value());
-            } else {
-                result.outcome = ChartFetchResult::Outcome::NotServed;
-            }
+            result.outcome = takeChart(parseMinuteChart(got.text), m_code, result.minute);
         } else {
-            Result<DayChart> chart = parseDayChart(got.text);
-            if (chart && chart->code == m_code) {
-                result.outcome = ChartFetchResult::Outcome::Drawn;
-                result.day = std::make_shared<const DayChart>(std::move(chart).value());
-            } else {
-                result.outcome = ChartFetchResult::Outcome::NotServed;
-            }
+            result.outcome = takeChart(parseDayChart(got.text), m_code, result.day);
         }
     }
     passQueuedHandover();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace morlix::test {
 namespace {
@@ -73,6 +74,29 @@ protected:
         return contracts;
     }
 
+    // Two processes on one store, the first running the market; "fan" follows "expert" and holds a
+    // tracking link to the second, "expert" is signed in through the first.
+    void startWithAFollowerOnTheSecond()
+    {
+        m_first = std::make_unique<ServerProcess>();
+        ASSERT_TRUE(m_first->start()) << m_first->errors().toStdString();
+        ASSERT_TRUE(m_first->waitForOutput(runsMarket, takeoverWaitMs)) << "the only process runs the market";
+        m_second = std::make_unique<ServerProcess>(QStringList{}, m_first->store());
+        ASSERT_TRUE(m_second->start()) << m_second->errors().toStdString();
+        for (const QStringList& command :
+             {QStringList{QStringLiteral("add-account"), QStringLiteral("fan"), QStringLiteral("demo123")},
+              QStringList{QStringLiteral("grant-tracking"), QStringLiteral("fan")},
+              QStringList{QStringLiteral("follow"), QStringLiteral("fan"), QStringLiteral("expert")}})
+            ASSERT_EQ(m_first->admin(command), 0) << command.join(u' ').toStdString();
+        m_atFirst = std::make_unique<ContestClient>(m_first->baseUrl());
+        m_atSecond = std::make_unique<ContestClient>(m_second->baseUrl());
+        ASSERT_TRUE(m_atFirst->loadKeys() && m_atSecond->loadKeys());
+        m_expertKey = signIn(*m_atFirst, "expert");
+        const QByteArray fanKey = signIn(*m_atSecond, "fan");
+        m_link = std::make_unique<TrackClient>(m_second->trackPort());
+        ASSERT_EQ(TrackHeader::fromBytes(m_link->login(fanKey, 1)).Type, ptLoginOk);
+    }
+
     // A request that may meet a connection to the database that broke: it fails with the database's
     // failure text, and the next one, made at once, works.
     static HttpReply afterABreak(const std::function<HttpReply()>& request)
@@ -90,27 +114,25 @@ protected:
         const QByteArray price = QByteArray::number(std::round(reference * percent) / 100.0, 'f', 2);
         return "r,600000," + toGbk(u"浦发银行") + ",SH,A," + price + ",100";
     }
+
+    // Made in this order, gone in the reverse: the clients before the processes they talk to.
+    std::unique_ptr<ServerProcess> m_first;
+    std::unique_ptr<ServerProcess> m_second;
+    std::unique_ptr<ContestClient> m_atFirst;
+    std::unique_ptr<ContestClient> m_atSecond;
+    std::unique_ptr<TrackClient> m_link;
+    QByteArray m_expertKey;
 };
 
 TEST_F(SeveralProcessesTest, OrdersPushesAndTheMarketCarryOverToTheOtherProcess)
 {
-    ServerProcess first;
-    ASSERT_TRUE(first.start()) << first.errors().toStdString();
-    ASSERT_TRUE(first.waitForOutput(runsMarket, takeoverWaitMs)) << "the only process runs the market";
-    ServerProcess second({}, first.store());
-    ASSERT_TRUE(second.start()) << second.errors().toStdString();
-    ASSERT_EQ(first.admin({QStringLiteral("add-account"), QStringLiteral("fan"), QStringLiteral("demo123")}),
-              0);
-    ASSERT_EQ(first.admin({QStringLiteral("grant-tracking"), QStringLiteral("fan")}), 0);
-    ASSERT_EQ(first.admin({QStringLiteral("follow"), QStringLiteral("fan"), QStringLiteral("expert")}), 0);
-
-    ContestClient atFirst(first.baseUrl());
-    ContestClient atSecond(second.baseUrl());
-    ASSERT_TRUE(atFirst.loadKeys() && atSecond.loadKeys());
-    const QByteArray expertKey = signIn(atFirst, "expert");
-    const QByteArray fanKey = signIn(atSecond, "fan");
-    TrackClient link(second.trackPort());
-    ASSERT_EQ(TrackHeader::fromBytes(link.login(fanKey, 1)).Type, ptLoginOk);
+    ASSERT_NO_FATAL_FAILURE(startWithAFollowerOnTheSecond());
+    ServerProcess& first = *m_first;
+    ServerProcess& second = *m_second;
+    ContestClient& atFirst = *m_atFirst;
+    ContestClient& atSecond = *m_atSecond;
+    TrackClient& link = *m_link;
+    const QByteArray& expertKey = m_expertKey;
 
     // An order taken by the first process is pushed to a follower on the second, and listed there.
     const qint64 resting = contractOf(order(atFirst, expertKey, buyAt(atFirst, 95)));
@@ -149,22 +171,13 @@ TEST_F(SeveralProcessesTest, ASiteAddressLookedUpOnABrokenConnectionIsADatabaseF
 
 TEST_F(SeveralProcessesTest, EveryConnectionComesBackAfterTheDatabaseEndedThem)
 {
-    ServerProcess first;
-    ASSERT_TRUE(first.start()) << first.errors().toStdString();
-    ASSERT_TRUE(first.waitForOutput(runsMarket, takeoverWaitMs)) << "the only process runs the market";
-    ServerProcess second({}, first.store());
-    ASSERT_TRUE(second.start()) << second.errors().toStdString();
-    ASSERT_EQ(first.admin({QStringLiteral("add-account"), QStringLiteral("fan"), QStringLiteral("demo123")}),
-              0);
-    ASSERT_EQ(first.admin({QStringLiteral("grant-tracking"), QStringLiteral("fan")}), 0);
-    ASSERT_EQ(first.admin({QStringLiteral("follow"), QStringLiteral("fan"), QStringLiteral("expert")}), 0);
-    ContestClient atFirst(first.baseUrl());
-    ContestClient atSecond(second.baseUrl());
-    ASSERT_TRUE(atFirst.loadKeys() && atSecond.loadKeys());
-    const QByteArray expertKey = signIn(atFirst, "expert");
-    const QByteArray fanKey = signIn(atSecond, "fan");
-    TrackClient link(second.trackPort());
-    ASSERT_EQ(TrackHeader::fromBytes(link.login(fanKey, 1)).Type, ptLoginOk);
+    ASSERT_NO_FATAL_FAILURE(startWithAFollowerOnTheSecond());
+    ServerProcess& first = *m_first;
+    ServerProcess& second = *m_second;
+    ContestClient& atFirst = *m_atFirst;
+    ContestClient& atSecond = *m_atSecond;
+    TrackClient& link = *m_link;
+    const QByteArray& expertKey = m_expertKey;
     const QByteArray restingBuy = buyAt(atFirst, 95);
 
     // Every session of both processes ends at once: the serving ones, the listening ones and the

@@ -21,6 +21,17 @@ const QColor textColour(60, 60, 60);
 const QColor priceLineColour(24, 64, 196);
 const QColor averageLineColour(230, 150, 0);
 const QColor crossColour(120, 120, 120);
+
+// The price pane's scale: `top` on its first row of pixels, `bottom` on its last.
+int yOnScale(const QRect& pane, double top, double bottom, double price)
+{
+    return pane.top() + static_cast<int>(std::lround((top - price) / (top - bottom) * (pane.height() - 1)));
+}
+
+double priceOnScale(const QRect& pane, double top, double bottom, int y)
+{
+    return top - (y - pane.top()) * (top - bottom) / std::max(1, pane.height() - 1);
+}
 const std::array<QColor, 3> averageColours{QColor(60, 60, 60), QColor(230, 150, 0), QColor(170, 40, 200)};
 
 constexpr int mostPriceLines = 4; // grid lines above and below the middle line
@@ -158,14 +169,12 @@ double MinuteChartPicture::xOfSlot(int slot) const
 
 int MinuteChartPicture::yOfPrice(double price) const
 {
-    const QRect& r = m_frame.price;
-    return r.top() + static_cast<int>(std::lround((m_top - price) / (m_top - m_bottom) * (r.height() - 1)));
+    return yOnScale(m_frame.price, m_top, m_bottom, price);
 }
 
 double MinuteChartPicture::priceAtY(int y) const
 {
-    const QRect& r = m_frame.price;
-    return m_top - (y - r.top()) * (m_top - m_bottom) / std::max(1, r.height() - 1);
+    return priceOnScale(m_frame.price, m_top, m_bottom, y);
 }
 
 int MinuteChartPicture::barAt(int x) const
@@ -326,14 +335,12 @@ double DayChartPicture::xOfBar(int bar) const
 
 int DayChartPicture::yOfPrice(double price) const
 {
-    const QRect& r = m_frame.price;
-    return r.top() + static_cast<int>(std::lround((m_top - price) / (m_top - m_bottom) * (r.height() - 1)));
+    return yOnScale(m_frame.price, m_top, m_bottom, price);
 }
 
 double DayChartPicture::priceAtY(int y) const
 {
-    const QRect& r = m_frame.price;
-    return m_top - (y - r.top()) * (m_top - m_bottom) / std::max(1, r.height() - 1);
+    return priceOnScale(m_frame.price, m_top, m_bottom, y);
 }
 
 int DayChartPicture::barAt(int x) const
