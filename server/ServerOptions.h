@@ -28,6 +28,8 @@ struct ServerOptions
     // one PostgreSQL store. config.ini lists the application and quote sites of each; empty: this one.
     QStringList processUrls;
     bool alwaysOpen = false;
+    // A new data folder gets the demo accounts, whose password is published (demos and tests only).
+    bool demoAccounts = false;
     int expertIntervalSeconds = 60; // how often each scripted expert places or cancels an order
     bool showHelp = false;
     HttpLimits httpLimits;

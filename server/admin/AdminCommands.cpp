@@ -3,6 +3,9 @@
 #include "ContestServer.h"
 #include "ServerClock.h"
 #include "ServerOptions.h"
+#include "admin/AccountImport.h"
+#include "admin/AccountList.h"
+#include "admin/FolderOwner.h"
 #include "common/GbkCodec.h"
 #include "market/Market.h"
 #include "store/AccountStore.h"
@@ -12,7 +15,12 @@
 #include "store/SettingsStore.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace morlix::server {
 
@@ -24,6 +32,7 @@ struct AdminArguments
     std::optional<DatabaseLocation> database;
     bool vip = false;
     bool scripted = false;
+    bool csv = false;
     QString nickName;
     QStringList words; // the command and its positional values
 };
@@ -37,6 +46,8 @@ Result<AdminArguments> parseArguments(const QStringList& arguments)
             parsed.vip = true;
         } else if (word == QStringLiteral("--scripted")) {
             parsed.scripted = true;
+        } else if (word == QStringLiteral("--csv")) {
+            parsed.csv = true;
         } else if (word == QStringLiteral("--database")) {
             if (i + 1 >= arguments.size())
                 return Result<AdminArguments>::failure(QStringLiteral("--database needs a value"));
@@ -66,14 +77,108 @@ Status expectValues(const AdminArguments& args, qsizetype count, const QString& 
     return Status::success();
 }
 
+// Reads one line of standard input without showing it when it is a terminal.
+QByteArray passwordFromStdin()
+{
+    termios saved{};
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+        QTextStream(stderr) << "Password: " << Qt::flush;
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        QTextStream(stderr) << '\n';
+    }
+    return toGbk(line);
+}
+
 // "-" reads the password from the first line of standard input, so that it stays out of the process
 // list and the shell history.
 QByteArray passwordArgument(const QString& argument)
 {
-    if (argument != QStringLiteral("-"))
-        return toGbk(argument);
-    QTextStream in(stdin);
-    return toGbk(in.readLine());
+    return argument == QStringLiteral("-") ? passwordFromStdin() : toGbk(argument);
+}
+
+// A mistyped --data must not start an empty contest, and on SQLite a command run as another user (root)
+// must not leave files in the folder that the server cannot open.
+Status checkStore(const DatabaseLocation& location)
+{
+    if (location.isPostgres())
+        return Status::success();
+    const QFileInfo file(location.path);
+    if (!file.exists())
+        return Status::failure(
+            QStringLiteral("No contest database at %1: check --data (or --database), or start "
+                           "the server once on a new folder")
+                .arg(file.absoluteFilePath()));
+    if (const QString problem = folderOwnerProblem(file.absolutePath(), geteuid()); !problem.isEmpty())
+        return Status::failure(problem);
+    return Status::success();
+}
+
+Result<std::unique_ptr<Database>> openContest(const DatabaseLocation& location)
+{
+    using Opened = Result<std::unique_ptr<Database>>;
+    if (Status s = checkStore(location); !s)
+        return Opened::failure(s.error());
+    if (location.isPostgres()) {
+        Result<std::unique_ptr<Database>> probe = Database::connect(location);
+        if (!probe)
+            return probe;
+        if ((*probe)->schemaVersion() < 1)
+            return Opened::failure(
+                QStringLiteral("The database %1 holds no contest: start the server on it first")
+                    .arg(location.displayText()));
+    }
+    return Database::open(location);
+}
+
+Result<QString> listCommand(const AccountStore& accounts, const AdminArguments& args)
+{
+    if (Status s = expectValues(args, 0, QStringLiteral("list-accounts [--csv]")); !s)
+        return Result<QString>::failure(s.error());
+    const Result<QList<AccountListing>> listed = accounts.listing();
+    if (!listed)
+        return Result<QString>::failure(listed.error());
+    return args.csv ? accountsCsv(*listed) : accountsTable(*listed);
+}
+
+Result<QString> importCommand(QSqlDatabase db, Market& market, const AdminArguments& args)
+{
+    if (Status s = expectValues(args, 1, QStringLiteral("import-accounts FILE")); !s)
+        return Result<QString>::failure(s.error());
+    // Ten thousand contestants take well under a megabyte.
+    constexpr qint64 maxFileBytes = qint64{64} * 1024 * 1024;
+    QFile file(args.words[1]);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<QString>::failure(
+            QStringLiteral("Cannot read %1: %2").arg(args.words[1], file.errorString()));
+    if (file.size() > maxFileBytes)
+        return Result<QString>::failure(QStringLiteral("%1 is larger than 64 MB").arg(args.words[1]));
+    Result<QString> done = importAccounts(db, market, file.read(maxFileBytes));
+    if (!done)
+        return Result<QString>::failure(QStringLiteral("%1: %2").arg(args.words[1], done.error()));
+    return done;
+}
+
+Result<QString> resetPasswordCommand(AccountStore& accounts, const AdminArguments& args)
+{
+    const QString usage =
+        QStringLiteral("reset-password NAME - (the new password comes from standard input)");
+    if (Status s = expectValues(args, 2, usage); !s)
+        return Result<QString>::failure(s.error());
+    if (args.words[2] != QStringLiteral("-"))
+        return Result<QString>::failure(QStringLiteral("Usage: admin %1").arg(usage));
+    if (!accounts.findByName(args.words[1]))
+        return Result<QString>::failure(QStringLiteral("No account named %1").arg(args.words[1]));
+    if (Status s = accounts.setPassword(args.words[1], passwordFromStdin()); !s)
+        return Result<QString>::failure(s.error());
+    return QStringLiteral("Password of %1 changed").arg(args.words[1]);
 }
 
 Result<QString> flagCommand(QSqlDatabase db, const AdminArguments& args, AccountStore::Flag flag, bool on)
@@ -116,10 +221,7 @@ Result<QString> runAdminCommand(const QStringList& arguments)
     const AdminArguments& args = *parsed;
     const QString& command = args.words[0];
 
-    if (Status s = ensureDataDir(args.dataDir); !s)
-        return Result<QString>::failure(s.error());
-    Result<std::unique_ptr<Database>> database =
-        Database::open(databaseLocationOf(args.database, args.dataDir));
+    Result<std::unique_ptr<Database>> database = openContest(databaseLocationOf(args.database, args.dataDir));
     if (!database)
         return Result<QString>::failure(database.error());
     const QSqlDatabase db = (*database)->handle();
@@ -145,6 +247,16 @@ Result<QString> runAdminCommand(const QStringList& arguments)
             return Result<QString>::failure(s.error());
         return QStringLiteral("Password of %1 changed").arg(args.words[1]);
     }
+    if (command == QStringLiteral("reset-password")) {
+        AccountStore accounts(db);
+        return resetPasswordCommand(accounts, args);
+    }
+    if (command == QStringLiteral("list-accounts"))
+        return listCommand(AccountStore(db), args);
+    if (command == QStringLiteral("import-accounts"))
+        return importCommand(db, market, args);
+    if (command == QStringLiteral("disable") || command == QStringLiteral("enable"))
+        return flagCommand(db, args, AccountStore::Flag::Disabled, command == QStringLiteral("disable"));
     if (command == QStringLiteral("blacklist") || command == QStringLiteral("unblacklist"))
         return flagCommand(db, args, AccountStore::Flag::Blacklisted, command == QStringLiteral("blacklist"));
     if (command == QStringLiteral("grant-tracking") || command == QStringLiteral("revoke-tracking"))
@@ -160,6 +272,11 @@ Result<QString> runAdminCommand(const QStringList& arguments)
             return Result<QString>::failure(QStringLiteral("No account named %1").arg(args.words[1]));
         if (Status s = CommunityStore(db).setScripted(account->id, on && args.scripted); !s)
             return Result<QString>::failure(s.error());
+        // The server trades for a scripted expert; nobody is to sign in to it.
+        if (on && args.scripted) {
+            if (Status s = AccountStore(db).setUnknownPassword(account->id); !s)
+                return Result<QString>::failure(s.error());
+        }
         return done;
     }
     if (command == QStringLiteral("follow") || command == QStringLiteral("unfollow"))

@@ -151,6 +151,16 @@ TEST(ServerOptionsTest, ReadsOptionsAndRejectsMistakes)
         server::ServerOptions::parse({QStringLiteral("--expert-interval"), QStringLiteral("5")});
     ASSERT_TRUE(fast.ok());
     EXPECT_EQ(fast->expertIntervalSeconds, 5);
+    EXPECT_FALSE(defaults->demoAccounts) << "a new folder gets no account with a published password";
+    const auto demo = server::ServerOptions::parse({QStringLiteral("--demo-accounts")});
+    ASSERT_TRUE(demo.ok());
+    EXPECT_TRUE(demo->demoAccounts);
+    const auto processes = server::ServerOptions::parse(
+        {QStringLiteral("--process-url"), QStringLiteral("http://a.example:8960"),
+         QStringLiteral("--process-url"), QStringLiteral("http://b.example:8960/")});
+    ASSERT_TRUE(processes.ok()) << processes.error().toStdString();
+    EXPECT_EQ(processes->processUrls, (QStringList{QStringLiteral("http://a.example:8960/"),
+                                                   QStringLiteral("http://b.example:8960/")}));
 
     const struct
     {

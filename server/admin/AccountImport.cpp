@@ -1,0 +1,154 @@
+#include "admin/AccountImport.h"
+
+#include "Contests.h"
+#include "admin/AccountCsv.h"
+#include "market/Market.h"
+#include "store/AccountStore.h"
+#include "store/PasswordHash.h"
+#include "store/PreparedQueries.h"
+#include "store/SqlDialect.h"
+#include "store/SqlTransaction.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace morlix::server {
+
+namespace {
+
+// SQLite has one writer: a server order waits while a transaction of the import holds the file, and
+// SQLite's busy wait looks again after pauses of up to 25 ms in its first tenth of a second. A
+// transaction that ends within this budget, followed by a pause longer than those, keeps an order's
+// wait to a few tens of milliseconds.
+constexpr qint64 sqliteWriteBudgetMs = 10;
+constexpr unsigned long sqlitePauseMs = 30;
+// Of the bad lines, this many are named; a file with more has a wrong layout anyway.
+constexpr qsizetype namedProblems = 200;
+// The lowest priority that still runs while the machine has nothing else to do.
+constexpr int hashingNiceness = 10;
+
+QString problemsText(const QList<CsvProblem>& problems)
+{
+    QString text = QStringLiteral("%1 %2 cannot be imported; nothing was added:")
+                       .arg(problems.size())
+                       .arg(problems.size() == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
+    for (qsizetype i = 0; i < problems.size() && i < namedProblems; ++i)
+        text += QStringLiteral("\n  line %1: %2").arg(problems[i].line).arg(problems[i].text);
+    if (problems.size() > namedProblems)
+        text += QStringLiteral("\n  and %1 more").arg(problems.size() - namedProblems);
+    return text;
+}
+
+// Hashing is slow on purpose (PBKDF2): it runs on every core, but behind the server's own work when
+// the server runs on the same machine.
+std::vector<PasswordHash> hashAll(const QList<AccountLine>& accounts)
+{
+    std::vector<PasswordHash> hashes(static_cast<size_t>(accounts.size()));
+    std::atomic<qsizetype> next = 0;
+    const auto work = [&] {
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), hashingNiceness);
+        for (qsizetype i = next++; i < accounts.size(); i = next++)
+            hashes[static_cast<size_t>(i)] = PasswordHash::make(accounts[i].password);
+    };
+    std::vector<std::thread> workers;
+    const int count = qMax(1, QThread::idealThreadCount());
+    for (int n = 0; n < count; ++n)
+        workers.emplace_back(work);
+    for (std::thread& worker : workers)
+        worker.join();
+    return hashes;
+}
+
+// Takes back the accounts an import wrote before it failed.
+void removeAccounts(QSqlDatabase db, const QList<qint64>& ids)
+{
+    PreparedQueries sql(db);
+    for (qsizetype first = 0; first < ids.size();) {
+        SqlTransaction transaction(db);
+        if (!transaction.begun())
+            return;
+        QElapsedTimer spent;
+        spent.start();
+        for (; first < ids.size() && spent.elapsed() < sqliteWriteBudgetMs; ++first) {
+            static_cast<void>(
+                sql.exec(QStringLiteral("DELETE FROM mk_account WHERE account_id = ?"), {ids[first]}));
+            static_cast<void>(sql.exec(QStringLiteral("DELETE FROM accounts WHERE id = ?"), {ids[first]}));
+        }
+        static_cast<void>(transaction.commit());
+    }
+}
+
+} // namespace
+
+Result<QString> importAccounts(QSqlDatabase db, Market& market, const QByteArray& fileBytes)
+{
+    AccountCsv file = readAccountCsv(fileBytes);
+    AccountStore accounts(db);
+    for (const AccountLine& account : std::as_const(file.accounts)) {
+        if (accounts.findByName(account.name))
+            file.problems.append({account.line, QStringLiteral("the name %1 is taken").arg(account.name)});
+    }
+    if (!file.problems.isEmpty()) {
+        std::stable_sort(file.problems.begin(), file.problems.end(),
+                         [](const CsvProblem& a, const CsvProblem& b) { return a.line < b.line; });
+        return Result<QString>::failure(problemsText(file.problems));
+    }
+    if (file.accounts.isEmpty())
+        return Result<QString>::failure(QStringLiteral("The file holds no accounts"));
+
+    const std::vector<PasswordHash> hashes = hashAll(file.accounts);
+    // PostgreSQL writes them in one transaction, which holds up no other: all or none, as checked.
+    const bool sqlite = dialectOf(db) == SqlDialect::Sqlite;
+    QList<qint64> written;
+    int prize = 0;
+    for (qsizetype next = 0; next < file.accounts.size();) {
+        if (sqlite && next > 0)
+            QThread::msleep(sqlitePauseMs);
+        SqlTransaction transaction(db);
+        Status done = transaction.begun();
+        QList<qint64> chunk;
+        QElapsedTimer spent;
+        spent.start();
+        while (done && next < file.accounts.size() && (!sqlite || spent.elapsed() < sqliteWriteBudgetMs)) {
+            const AccountLine& line = file.accounts[next];
+            // Checked again in the transaction: someone may have taken the name since.
+            if (accounts.findByName(line.name)) {
+                done = Status::failure(QStringLiteral("line %1: the name %2 was taken during the import")
+                                           .arg(line.line)
+                                           .arg(line.name));
+                break;
+            }
+            const Result<Account> account =
+                accounts.createHashed(line.name, hashes[static_cast<size_t>(next)], line.vip, line.nickName);
+            done = account ? market.openAccount(account->id, contestOf(line.vip).initialCapital)
+                           : Status::failure(account.error());
+            if (!done) {
+                done = Status::failure(QStringLiteral("line %1: %2").arg(line.line).arg(done.error()));
+                break;
+            }
+            chunk.append(account->id);
+            prize += line.vip ? 1 : 0;
+            ++next;
+        }
+        if (done)
+            done = transaction.commit();
+        if (!done) {
+            removeAccounts(db, written);
+            return Result<QString>::failure(done.error() + QStringLiteral("; nothing was added"));
+        }
+        written += chunk;
+    }
+    return QStringLiteral("Imported %1 accounts: %2 in the free contest, %3 in the prize contest")
+        .arg(written.size())
+        .arg(written.size() - prize)
+        .arg(prize);
+}
+
+} // namespace morlix::server
