@@ -24,11 +24,11 @@ namespace morlix::server {
 namespace {
 
 // SQLite has one writer: a server order waits while a transaction of the import holds the file, and
-// SQLite's busy wait looks again after pauses of up to 25 ms in its first tenth of a second. A
-// transaction that ends within this budget, followed by a pause longer than those, keeps an order's
-// wait to a few tens of milliseconds.
+// SQLite's busy wait looks again after sleeps of up to 25 ms in its first tenth of a second, 50 ms in
+// the next. A transaction that ends within this budget, followed by a pause as long as those sleeps,
+// lets a waiting order in at its next look, and keeps its wait to a few tens of milliseconds.
 constexpr qint64 sqliteWriteBudgetMs = 10;
-constexpr unsigned long sqlitePauseMs = 30;
+constexpr unsigned long sqlitePauseMs = 50;
 // Of the bad lines, this many are named; a file with more has a wrong layout anyway.
 constexpr qsizetype namedProblems = 200;
 // The lowest priority that still runs while the machine has nothing else to do.
@@ -87,7 +87,8 @@ void removeAccounts(QSqlDatabase db, const QList<qint64>& ids)
 
 } // namespace
 
-Result<QString> importAccounts(QSqlDatabase db, Market& market, const QByteArray& fileBytes)
+Result<QString> importAccounts(QSqlDatabase db, Market& market, const QByteArray& fileBytes,
+                               const std::function<void(const QString&)>& progress)
 {
     AccountCsv file = readAccountCsv(fileBytes);
     AccountStore accounts(db);
@@ -103,7 +104,9 @@ Result<QString> importAccounts(QSqlDatabase db, Market& market, const QByteArray
     if (file.accounts.isEmpty())
         return Result<QString>::failure(QStringLiteral("The file holds no accounts"));
 
+    progress(QStringLiteral("Every line is right; hashing %1 passwords").arg(file.accounts.size()));
     const std::vector<PasswordHash> hashes = hashAll(file.accounts);
+    progress(QStringLiteral("Writing the accounts"));
     // PostgreSQL writes them in one transaction, which holds up no other: all or none, as checked.
     const bool sqlite = dialectOf(db) == SqlDialect::Sqlite;
     QList<qint64> written;

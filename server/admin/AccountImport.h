@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 namespace morlix::server {
 
 class Market;
@@ -15,7 +17,8 @@ class Market;
 // names each bad line. The passwords are hashed before anything is written, on every core at a low
 // priority; on SQLite the accounts are then written in short transactions with pauses between them, so
 // that the server's orders, which wait for the same file's write lock, are never held up for long.
-// Returns what was done.
-[[nodiscard]] Result<QString> importAccounts(QSqlDatabase db, Market& market, const QByteArray& fileBytes);
+// `progress` hears when the hashing and the writing begin. Returns what was done.
+[[nodiscard]] Result<QString> importAccounts(QSqlDatabase db, Market& market, const QByteArray& fileBytes,
+                                             const std::function<void(const QString&)>& progress);
 
 } // namespace morlix::server

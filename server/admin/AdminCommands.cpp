@@ -150,17 +150,23 @@ Result<QString> listCommand(const AccountStore& accounts, const AdminArguments& 
 
 Result<QString> importCommand(QSqlDatabase db, Market& market, const AdminArguments& args)
 {
-    if (Status s = expectValues(args, 1, QStringLiteral("import-accounts FILE")); !s)
+    if (Status s = expectValues(args, 1, QStringLiteral("import-accounts FILE | -")); !s)
         return Result<QString>::failure(s.error());
     // Ten thousand contestants take well under a megabyte.
     constexpr qint64 maxFileBytes = qint64{64} * 1024 * 1024;
-    QFile file(args.words[1]);
-    if (!file.open(QIODevice::ReadOnly))
+    // "-": the file on standard input, for a command that runs where the operator's files are not seen
+    // (systemd-run as the service's user has a /tmp of its own).
+    const bool fromStdin = args.words[1] == QStringLiteral("-");
+    QFile file(fromStdin ? QString() : args.words[1]);
+    const bool opened = fromStdin ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    if (!opened)
         return Result<QString>::failure(
             QStringLiteral("Cannot read %1: %2").arg(args.words[1], file.errorString()));
-    if (file.size() > maxFileBytes)
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    if (bytes.size() > maxFileBytes)
         return Result<QString>::failure(QStringLiteral("%1 is larger than 64 MB").arg(args.words[1]));
-    Result<QString> done = importAccounts(db, market, file.read(maxFileBytes));
+    Result<QString> done = importAccounts(
+        db, market, bytes, [](const QString& step) { QTextStream(stderr) << step << Qt::endl; });
     if (!done)
         return Result<QString>::failure(QStringLiteral("%1: %2").arg(args.words[1], done.error()));
     return done;

@@ -126,8 +126,9 @@ TEST_F(AccountCommandServerTest, AnImportWithABadLineAddsNothingAndNamesTheLine)
     EXPECT_FALSE(adminOutput(server(), {QStringLiteral("list-accounts")}).contains(QStringLiteral("stu1")));
     EXPECT_TRUE(loginBody(m_client, "stu1", "pw-one").startsWith("1:"));
 
-    ASSERT_TRUE(file.resize(toGbk(u"stu1,pw-one,学生一,free\nstu2,pw-two,学生二,prize\n").size()));
-    output = adminOutput(server(), {QStringLiteral("import-accounts"), file.fileName()}, &code);
+    // The file without its bad line, on standard input this time.
+    output = adminOutput(server(), {QStringLiteral("import-accounts"), QStringLiteral("-")}, &code,
+                         toGbk(u"stu1,pw-one,学生一,free\nstu2,pw-two,学生二,prize\n"));
     ASSERT_EQ(code, 0) << output.toStdString();
     EXPECT_FALSE(signIn("stu1", "pw-one").isEmpty());
     EXPECT_TRUE(loginBody(m_client, "stu2", "pw-two", true).startsWith("0:"));
