@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -23,12 +25,6 @@ namespace morlix::server {
 
 namespace {
 
-// SQLite has one writer: a server order waits while a transaction of the import holds the file, and
-// SQLite's busy wait looks again after sleeps of up to 25 ms in its first tenth of a second, 50 ms in
-// the next. A transaction that ends within this budget, followed by a pause as long as those sleeps,
-// lets a waiting order in at its next look, and keeps its wait to a few tens of milliseconds.
-constexpr qint64 sqliteWriteBudgetMs = 10;
-constexpr unsigned long sqlitePauseMs = 50;
 // Of the bad lines, this many are named; a file with more has a wrong layout anyway.
 constexpr qsizetype namedProblems = 200;
 // The lowest priority that still runs while the machine has nothing else to do.
@@ -66,32 +62,70 @@ std::vector<PasswordHash> hashAll(const QList<AccountLine>& accounts)
     return hashes;
 }
 
-// Takes back the accounts an import wrote before it failed.
-void removeAccounts(QSqlDatabase db, const QList<qint64>& ids)
+// Takes back the accounts an import wrote before it failed, in the same short transactions.
+Status removeAccounts(QSqlDatabase db, const QList<qint64>& ids, ImportPacing pacing)
 {
     PreparedQueries sql(db);
     for (qsizetype first = 0; first < ids.size();) {
+        if (first > 0)
+            QThread::msleep(pacing.pauseMs);
         SqlTransaction transaction(db);
-        if (!transaction.begun())
-            return;
+        Status done = transaction.begun();
         QElapsedTimer spent;
         spent.start();
-        for (; first < ids.size() && spent.elapsed() < sqliteWriteBudgetMs; ++first) {
-            static_cast<void>(
-                sql.exec(QStringLiteral("DELETE FROM mk_account WHERE account_id = ?"), {ids[first]}));
-            static_cast<void>(sql.exec(QStringLiteral("DELETE FROM accounts WHERE id = ?"), {ids[first]}));
+        for (const qsizetype begin = first;
+             done && first < ids.size() && (first == begin || spent.elapsed() < pacing.writeBudgetMs);
+             ++first) {
+            done = sql.exec(QStringLiteral("DELETE FROM mk_account WHERE account_id = ?"), {ids[first]});
+            if (done)
+                done = sql.exec(QStringLiteral("DELETE FROM accounts WHERE id = ?"), {ids[first]});
         }
-        static_cast<void>(transaction.commit());
+        if (done)
+            done = transaction.commit();
+        if (!done)
+            return done;
     }
+    return Status::success();
+}
+
+// Writes accounts from `next` on in one transaction until the pacing's budget is spent (one account at
+// least), and moves `next` past them.
+Status writeChunk(QSqlDatabase db, Market& market, const QList<AccountLine>& lines,
+                  const std::vector<PasswordHash>& hashes, qsizetype& next, ImportPacing pacing,
+                  QList<qint64>& chunk)
+{
+    AccountStore accounts(db);
+    SqlTransaction transaction(db);
+    if (Status begun = transaction.begun(); !begun)
+        return begun;
+    QElapsedTimer spent;
+    spent.start();
+    while (next < lines.size() && (chunk.isEmpty() || spent.elapsed() < pacing.writeBudgetMs)) {
+        const AccountLine& line = lines[next];
+        // Checked again in the transaction: someone may have taken the name since.
+        if (accounts.findByName(line.name))
+            return Status::failure(QStringLiteral("line %1: the name %2 was taken during the import")
+                                       .arg(line.line)
+                                       .arg(line.name));
+        const Result<Account> account =
+            accounts.createHashed(line.name, hashes[static_cast<size_t>(next)], line.vip, line.nickName);
+        const Status opened = account ? market.openAccount(account->id, contestOf(line.vip).initialCapital)
+                                      : Status::failure(account.error());
+        if (!opened)
+            return Status::failure(QStringLiteral("line %1: %2").arg(line.line).arg(opened.error()));
+        chunk.append(account->id);
+        ++next;
+    }
+    return transaction.commit();
 }
 
 } // namespace
 
 Result<QString> importAccounts(QSqlDatabase db, Market& market, const QByteArray& fileBytes,
-                               const std::function<void(const QString&)>& progress)
+                               const std::function<void(const QString&)>& progress, ImportPacing pacing)
 {
     AccountCsv file = readAccountCsv(fileBytes);
-    AccountStore accounts(db);
+    const AccountStore accounts(db);
     for (const AccountLine& account : std::as_const(file.accounts)) {
         if (accounts.findByName(account.name))
             file.problems.append({account.line, QStringLiteral("the name %1 is taken").arg(account.name)});
@@ -109,45 +143,28 @@ Result<QString> importAccounts(QSqlDatabase db, Market& market, const QByteArray
     progress(QStringLiteral("Writing the accounts"));
     // PostgreSQL writes them in one transaction, which holds up no other: all or none, as checked.
     const bool sqlite = dialectOf(db) == SqlDialect::Sqlite;
+    if (!sqlite)
+        pacing.writeBudgetMs = std::numeric_limits<qint64>::max();
     QList<qint64> written;
-    int prize = 0;
     for (qsizetype next = 0; next < file.accounts.size();) {
-        if (sqlite && next > 0)
-            QThread::msleep(sqlitePauseMs);
-        SqlTransaction transaction(db);
-        Status done = transaction.begun();
+        if (next > 0)
+            QThread::msleep(pacing.pauseMs);
         QList<qint64> chunk;
-        QElapsedTimer spent;
-        spent.start();
-        while (done && next < file.accounts.size() && (!sqlite || spent.elapsed() < sqliteWriteBudgetMs)) {
-            const AccountLine& line = file.accounts[next];
-            // Checked again in the transaction: someone may have taken the name since.
-            if (accounts.findByName(line.name)) {
-                done = Status::failure(QStringLiteral("line %1: the name %2 was taken during the import")
-                                           .arg(line.line)
-                                           .arg(line.name));
-                break;
-            }
-            const Result<Account> account =
-                accounts.createHashed(line.name, hashes[static_cast<size_t>(next)], line.vip, line.nickName);
-            done = account ? market.openAccount(account->id, contestOf(line.vip).initialCapital)
-                           : Status::failure(account.error());
-            if (!done) {
-                done = Status::failure(QStringLiteral("line %1: %2").arg(line.line).arg(done.error()));
-                break;
-            }
-            chunk.append(account->id);
-            prize += line.vip ? 1 : 0;
-            ++next;
-        }
-        if (done)
-            done = transaction.commit();
-        if (!done) {
-            removeAccounts(db, written);
+        // The chunk's transaction has ended, committed or rolled back, before anything is taken back.
+        if (Status done = writeChunk(db, market, file.accounts, hashes, next, pacing, chunk); !done) {
+            if (Status removed = removeAccounts(db, written, pacing); !removed)
+                return Result<QString>::failure(
+                    QStringLiteral("%1; the %2 accounts written before it could not be taken out again (%3): "
+                                   "see list-accounts")
+                        .arg(done.error())
+                        .arg(written.size())
+                        .arg(removed.error()));
             return Result<QString>::failure(done.error() + QStringLiteral("; nothing was added"));
         }
         written += chunk;
     }
+    const auto prize = std::count_if(file.accounts.cbegin(), file.accounts.cend(),
+                                     [](const AccountLine& line) { return line.vip; });
     return QStringLiteral("Imported %1 accounts: %2 in the free contest, %3 in the prize contest")
         .arg(written.size())
         .arg(written.size() - prize)
