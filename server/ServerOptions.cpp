@@ -67,10 +67,14 @@ QString ServerOptions::helpText()
         "  --http-port N     HTTP port (default 8960; 0 picks a free port)\n"
         "  --track-port N    tracking port (default 8961; 0 picks a free port)\n"
         "  --public-url URL  this server's address in config.ini and the pages (default\n"
-        "                    http://<listen address>:<HTTP port>/; set it with --listen 0.0.0.0)\n"
+        "                    http(s)://<listen address>:<HTTP port>/; set it with --listen 0.0.0.0)\n"
         "  --process-url URL the address of one server process of this contest (repeat it for each\n"
         "                    process, this one included): config.ini lists every one of them as\n"
         "                    application and quote servers, so clients spread over them\n"
+        "  --tls-cert FILE   the server's certificate (PEM, intermediates after it); with --tls-key,\n"
+        "                    both ports speak TLS only and config.ini hands out https:// addresses\n"
+        "  --tls-key FILE    its private key (PEM, no passphrase, not readable by other users);\n"
+        "                    SIGHUP reads both files again for new connections\n"
         "  --always-open     keep the market open around the clock\n"
         "  --expert-interval S  seconds between two orders of a scripted expert (default 60)\n"
         "  --help            show this text\n"
@@ -104,7 +108,8 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
             option == QStringLiteral("--data") || option == QStringLiteral("--database") ||
             option == QStringLiteral("--listen") || option == QStringLiteral("--http-port") ||
             option == QStringLiteral("--track-port") || option == QStringLiteral("--public-url") ||
-            option == QStringLiteral("--expert-interval");
+            option == QStringLiteral("--process-url") || option == QStringLiteral("--expert-interval") ||
+            option == QStringLiteral("--tls-cert") || option == QStringLiteral("--tls-key");
         if (!takesValue)
             return Result<ServerOptions>::failure(
                 QStringLiteral("Unknown option \"%1\"; see --help").arg(option));
@@ -128,6 +133,10 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
             if (!url)
                 return Result<ServerOptions>::failure(url.error());
             options.processUrls.append(*url);
+        } else if (option == QStringLiteral("--tls-cert")) {
+            options.tlsCertFile = value;
+        } else if (option == QStringLiteral("--tls-key")) {
+            options.tlsKeyFile = value;
         } else if (option == QStringLiteral("--listen")) {
             if (!options.listen.setAddress(value))
                 return Result<ServerOptions>::failure(

@@ -27,6 +27,10 @@ struct ServerOptions
     // --process-url, each ending in "/": every process of a contest that several processes serve from
     // one PostgreSQL store. config.ini lists the application and quote sites of each; empty: this one.
     QStringList processUrls;
+    // --tls-cert and --tls-key (PEM files): both ports then speak TLS only, and every address handed out
+    // is https://. Neither: plain HTTP and TCP.
+    QString tlsCertFile;
+    QString tlsKeyFile;
     bool alwaysOpen = false;
     int expertIntervalSeconds = 60; // how often each scripted expert places or cancels an order
     bool showHelp = false;
@@ -35,6 +39,7 @@ struct ServerOptions
 
     // The listen address as the host of an address: 127.0.0.1 for "any", an IPv6 address in brackets.
     QString listenHostText() const;
+    bool tls() const { return !tlsCertFile.isEmpty() || !tlsKeyFile.isEmpty(); }
 
     static QString defaultDataDir();
     static QString helpText();
