@@ -1,5 +1,7 @@
 #include "ServerProcess.h"
 
+#include "EndsWithStarter.h"
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
@@ -19,6 +21,7 @@ ServerProcess::ServerProcess(QStringList extraArguments, std::shared_ptr<TestSto
       m_store(store ? std::move(store) : std::make_shared<TestStore>()),
       m_extraArguments(std::move(extraArguments))
 {
+    endWithStarter(m_process);
 }
 
 ServerProcess::~ServerProcess()
@@ -121,6 +124,7 @@ QString ServerProcess::errorOutput()
 int ServerProcess::admin(const QStringList& arguments, QString* output) const
 {
     QProcess process;
+    endWithStarter(process);
     process.setProgram(serverProgram);
     process.setArguments(QStringList{QStringLiteral("admin")} + arguments +
                          QStringList{QStringLiteral("--data"), m_dataDir} + m_store->serverArguments());
