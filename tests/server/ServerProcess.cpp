@@ -13,6 +13,8 @@ namespace {
 
 const QString serverProgram = QStringLiteral(MORLIX_SERVER_EXE);
 constexpr int startTimeoutMs = 60000;
+// Generous: a batch that opens a thousand accounts hashes a thousand passwords, on a busy machine.
+constexpr int adminTimeoutMs = 600000;
 
 } // namespace
 
@@ -130,10 +132,15 @@ int ServerProcess::admin(const QStringList& arguments, QString* output) const
                          QStringList{QStringLiteral("--data"), m_dataDir} + m_store->serverArguments());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();
-    process.waitForFinished(60000);
+    const bool finished = process.waitForFinished(adminTimeoutMs);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
     if (output)
-        *output = QString::fromUtf8(process.readAll());
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        *output = QString::fromUtf8(process.readAll()) +
+                  (finished ? QString() : QStringLiteral("\nThe admin command did not finish in time"));
+    return finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 } // namespace morlix::test
