@@ -87,6 +87,7 @@ int main(int argc, char* argv[])
     GlobalShare share(folders.pictures);
     const Result<IniFile> config = IniFile::load(folders.configIni);
     initialiseModules(share.site(), share.session(), config);
+    const Status trust = initialiseTlsTrust(config ? config.value() : IniFile(), folders.configIni);
 
     const QString title = readAppTitle(config ? config.value() : IniFile());
     QCoreApplication::setApplicationName(title);
@@ -99,6 +100,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     const Platform platform = desktop.platform();
+    if (!trust)
+        desktop.messages.show(trust.error(), QStringLiteral("提示信息"), MessageIcon::Error);
 
     // Made before every window, which posts through it, and destroyed after them.
     CurlServiceClient service;

@@ -44,7 +44,7 @@ protected:
 // serves, beside the login window's picture.
 inline ::testing::AssertionResult layOutProgramFolder(const ServerProcess& server, const QString& folder)
 {
-    TzypHTTP http(0);
+    TzypHTTP http(TransferPolicy::download().withProxy(ProxyMode::Direct));
     const Result<bool> fetched = http.DownloadToFile(server.baseUrl() + QStringLiteral("config.ini"),
                                                      QDir(folder).filePath(QStringLiteral("config.ini")));
     if (!fetched.ok() || !fetched.value())
