@@ -10,7 +10,6 @@
 #include "startup/ModuleInit.h"
 #include "startup/forms/LoginUnit.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -29,10 +28,8 @@ protected:
     {
         guiApplication();
         s_certificates = std::make_unique<TestCertificates>();
-        const TestCertificates::Pair pair = s_certificates->makePair(QStringLiteral("server"));
+        s_server = tlsContestServer(*s_certificates, QStringLiteral("server"));
         ASSERT_TRUE(s_certificates->ok()) << s_certificates->error().toStdString();
-        s_server = std::make_unique<ServerProcess>(QStringList{QStringLiteral("--tls-cert"), pair.chainFile,
-                                                               QStringLiteral("--tls-key"), pair.keyFile});
         ASSERT_TRUE(s_server->start()) << s_server->errors().toStdString();
     }
     static void TearDownTestSuite()
@@ -49,21 +46,15 @@ protected:
         installTlsTrust({s_certificates->caFile()});
         if (!layOutProgramFolder(*s_server, folder.path()))
             return Status::failure(QStringLiteral("config.ini not served"));
+        if (trustContest && !trustContestAuthority(folder.path(), s_certificates->caFile()))
+            return Status::failure(QStringLiteral("CaFile not written"));
         const QString configPath = folder.filePath(QStringLiteral("config.ini"));
-        Result<IniFile> config = IniFile::load(configPath);
+        const Result<IniFile> config = IniFile::load(configPath);
         if (!config)
             return Status::failure(config.error());
-        IniFile edited = std::move(config).value();
-        if (trustContest) {
-            QFile::copy(s_certificates->caFile(), folder.filePath(QStringLiteral("contest-ca.pem")));
-            edited.writeString(QStringLiteral("App"), QStringLiteral("CaFile"),
-                               QStringLiteral("contest-ca.pem"));
-            if (Status saved = edited.save(); !saved)
-                return saved;
-        }
         m_share = std::make_unique<GlobalShare>(folder.path());
         initialiseModules(m_share->site(), m_share->session(), configPath);
-        return initialiseTlsTrust(edited, configPath);
+        return initialiseTlsTrust(config.value(), configPath);
     }
 
     static inline std::unique_ptr<TestCertificates> s_certificates;
