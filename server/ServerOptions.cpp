@@ -96,7 +96,8 @@ QString ServerOptions::helpText()
         "                    and nobody can sign in to it)\n"
         "  follow NAME EXPERT | unfollow NAME EXPERT\n"
         "  advance-day\n"
-        "  set-clock \"yyyy-MM-dd hh:mm:ss\" | set-clock now\n");
+        "  set-clock \"yyyy-MM-dd hh:mm:ss\" | set-clock now\n"
+        "  batch FILE   the commands of FILE, one a line, in one run; stops at the first that fails\n");
 }
 
 Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
