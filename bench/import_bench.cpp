@@ -157,7 +157,8 @@ int main(int argc, char* argv[])
     const std::unique_ptr<QProcess> import = server.startAdmin({QStringLiteral("import-accounts"), file});
     QByteArray said;
     const auto finished = [&] {
-        const bool done = import->waitForFinished(0);
+        // waitForFinished says false again once the process has ended.
+        const bool done = import->state() == QProcess::NotRunning || import->waitForFinished(0);
         said += import->readAll();
         return done;
     };
