@@ -10,14 +10,18 @@
 #include "market/Market.h"
 #include "market/MarketElection.h"
 #include "market/MarketState.h"
+#include "ops/OperatorEndpoints.h"
+#include "ops/ServerMetrics.h"
 #include "store/Database.h"
 #include "store/DemoSeed.h"
 #include "store/SettingsStore.h"
+#include "store/StoreEvents.h"
 #include "store/WalCheckpointer.h"
 #include "tracking/OrderFeed.h"
 #include "tracking/TrackingServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace morlix::server {
@@ -68,8 +72,11 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     Result<std::unique_ptr<Database>> database = Database::open(location);
     if (!database)
         return Started::failure(database.error());
+    server->m_metrics = std::make_unique<ServerMetrics>();
+    ServerMetrics& metrics = *server->m_metrics;
     server->m_database = std::move(database).value();
     const QSqlDatabase db = server->m_database->handle();
+    StoreEvents::attach(db, &metrics);
     if (location.kind == DatabaseLocation::Kind::Sqlite)
         server->m_checkpointer = std::make_unique<WalCheckpointer>(db, location.path);
     if (!clock) {
@@ -80,6 +87,8 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     MarketOptions marketOptions;
     marketOptions.alwaysOpen = options.alwaysOpen;
     server->m_market = std::make_unique<Market>(db, *clock, marketOptions);
+    server->m_market->setOutcomeListener(
+        [&metrics](Market::OrderOutcome outcome) { metrics.orderOutcome(outcome); });
     if (Status s = server->m_market->seedIfEmpty(); !s)
         return Started::failure(QStringLiteral("Market seed: %1").arg(s.error()));
     if (Status s = seedDemoData(db, *server->m_market); !s)
@@ -119,6 +128,7 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
 
     server->m_endpoints = std::make_unique<ApplicationEndpoints>(
         db, *server->m_market, *clock, TokenKeyTable::fromKeys(*keys), options.signInLimits);
+    server->m_endpoints->setMetrics(metrics);
     DownloadEndpoints::Setup setup;
     setup.trackPort = server->m_trackPort;
     setup.processUrls = options.processUrls;
@@ -134,10 +144,15 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     server->m_community = std::make_unique<CommunitySite>(db, *server->m_market, *clock, *signKey,
                                                           [downloads] { return downloads->baseUrl(); });
 
+    ContestServer* self = server.get();
+    server->m_operations = std::make_unique<OperatorEndpoints>(
+        db, metrics, AddressAllowList(options.metricsAllow), [self, trackingServer] {
+            self->m_metrics->setOpenConnections(self->m_http->connectionCount(), trackingServer->linkCount());
+        });
     server->m_http = std::make_unique<ContestHttpServer>(
         db,
         ContestHttpServer::Parts{*server->m_endpoints, *server->m_downloads, *server->m_market,
-                                 *server->m_community},
+                                 *server->m_community, *server->m_operations, metrics},
         *clock, options.httpLimits);
     server->m_httpPort = server->m_http->listen(options.listen, options.httpPort);
     if (server->m_httpPort == 0)
@@ -151,10 +166,14 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
 
     Market* market = server->m_market.get();
     server->m_marketTimer.setInterval(marketStepMs);
-    QObject::connect(&server->m_marketTimer, &QTimer::timeout, server.get(), [market] { market->step(); });
+    QObject::connect(&server->m_marketTimer, &QTimer::timeout, server.get(), [market, &metrics] {
+        QElapsedTimer timer;
+        timer.start();
+        market->step();
+        metrics.marketStepTook(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    });
     server->m_experts =
         std::make_unique<ExpertTraders>(db, *server->m_market, *clock, options.expertIntervalSeconds);
-    ContestServer* self = server.get();
     server->m_election =
         std::make_unique<MarketElection>(location, db, [self](bool runs) { self->setRunsMarket(runs); });
     server->m_election->start();

@@ -71,6 +71,8 @@ QString ServerOptions::helpText()
         "  --process-url URL the address of one server process of this contest (repeat it for each\n"
         "                    process, this one included): config.ini lists every one of them as\n"
         "                    application and quote servers, so clients spread over them\n"
+        "  --metrics-allow ADDR[/PREFIX]  also answer /healthz and /metrics to these addresses\n"
+        "                    (repeatable; the machine itself always may, everyone else gets 404)\n"
         "  --always-open     keep the market open around the clock\n"
         "  --expert-interval S  seconds between two orders of a scripted expert (default 60)\n"
         "  --help            show this text\n"
@@ -83,7 +85,12 @@ QString ServerOptions::helpText()
         "  make-expert NAME [--scripted] | unmake-expert NAME   (--scripted: the server trades for it)\n"
         "  follow NAME EXPERT | unfollow NAME EXPERT\n"
         "  advance-day\n"
-        "  set-clock \"yyyy-MM-dd hh:mm:ss\" | set-clock now\n");
+        "  set-clock \"yyyy-MM-dd hh:mm:ss\" | set-clock now\n"
+        "  backup FILE   a consistent copy of the SQLite store, also while the server runs (FILE must\n"
+        "                not exist yet; on PostgreSQL use pg_dump)\n"
+        "\n"
+        "The service also answers GET /healthz (\"ok\", or 503 and why) and GET /metrics (Prometheus)\n"
+        "to this machine and to the --metrics-allow addresses.\n");
 }
 
 Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
@@ -104,7 +111,7 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
             option == QStringLiteral("--data") || option == QStringLiteral("--database") ||
             option == QStringLiteral("--listen") || option == QStringLiteral("--http-port") ||
             option == QStringLiteral("--track-port") || option == QStringLiteral("--public-url") ||
-            option == QStringLiteral("--expert-interval");
+            option == QStringLiteral("--expert-interval") || option == QStringLiteral("--metrics-allow");
         if (!takesValue)
             return Result<ServerOptions>::failure(
                 QStringLiteral("Unknown option \"%1\"; see --help").arg(option));
@@ -128,6 +135,11 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
             if (!url)
                 return Result<ServerOptions>::failure(url.error());
             options.processUrls.append(*url);
+        } else if (option == QStringLiteral("--metrics-allow")) {
+            Result<AddressAllowList::Subnet> subnet = AddressAllowList::parseSubnet(value);
+            if (!subnet)
+                return Result<ServerOptions>::failure(subnet.error());
+            options.metricsAllow.append(*subnet);
         } else if (option == QStringLiteral("--listen")) {
             if (!options.listen.setAddress(value))
                 return Result<ServerOptions>::failure(
