@@ -113,8 +113,8 @@ TEST(OperatorEndpointsProcessTest, HealthIsUnavailableWhileTheDatabaseIsDown)
     ContestClient client(server.baseUrl());
     ASSERT_EQ(client.get(QStringLiteral("healthz")).status, 200);
 
-    ASSERT_EQ(server.store()->allowConnections(false), QString());
     ASSERT_EQ(server.store()->endOtherSessions(), QString());
+    ASSERT_EQ(server.store()->allowConnections(false), QString());
     HttpReply down;
     EXPECT_TRUE(waitUntil([&] { return (down = client.get(QStringLiteral("healthz"))).status == 503; }));
     EXPECT_TRUE(down.body.startsWith("unavailable: ")) << down.body.toStdString();
