@@ -4,10 +4,16 @@
 // new connection each, as the client sends them; quotes and theirs are GETs on a kept connection.
 // Each also reports the server's own CPU time per request (server_us), which the load of other
 // programs on the machine moves far less than the rates.
+//
+// Quote polls as the client makes them, a new connection each, go to this server over plain HTTP and
+// to a second process of the same build over HTTPS (ECDSA P-256 certificate), in the same run; over
+// HTTPS also on a kept connection, as a client that reuses its https:// connections polls. The TLS
+// handshake alone gives the handshakes per second.
 
 #include "ContestClient.h"
 #include "ProcessCpu.h"
 #include "ServerProcess.h"
+#include "TestCertificates.h"
 
 #include "common/GbkCodec.h"
 
@@ -23,6 +29,7 @@ namespace {
 using morlix::test::ContestClient;
 using morlix::test::HttpReply;
 using morlix::test::ServerProcess;
+using morlix::test::TestCertificates;
 
 constexpr int benchAccounts = 8;
 
@@ -92,6 +99,44 @@ BenchServer& benchServer()
     return server;
 }
 
+// The same server speaking TLS only, on a data folder of its own; it serves quotes without accounts.
+struct TlsBenchServer
+{
+    TestCertificates certificates;
+    TestCertificates::Pair pair = certificates.makePair(QStringLiteral("bench"));
+    std::unique_ptr<ServerProcess> process;
+    bool ready = false;
+
+    TlsBenchServer()
+    {
+        if (!certificates.ok()) {
+            std::fprintf(stderr, "no certificates: %s\n", qPrintable(certificates.error()));
+            return;
+        }
+        process = std::make_unique<ServerProcess>(QStringList{QStringLiteral("--tls-cert"), pair.chainFile,
+                                                              QStringLiteral("--tls-key"), pair.keyFile});
+        if (!process->start()) {
+            std::fprintf(stderr, "TLS server did not start: %s\n", qPrintable(process->errors()));
+            return;
+        }
+        ready = true;
+    }
+
+    std::unique_ptr<ContestClient> client(bool freshConnections) const
+    {
+        auto made = std::make_unique<ContestClient>(process->baseUrl());
+        made->setCaFile(certificates.caFile());
+        made->setFreshConnections(freshConnections);
+        return made;
+    }
+};
+
+TlsBenchServer& tlsBenchServer()
+{
+    static TlsBenchServer server;
+    return server;
+}
+
 void requireReady(benchmark::State& state, const BenchServer& server)
 {
     if (!server.ready)
@@ -102,8 +147,9 @@ void requireReady(benchmark::State& state, const BenchServer& server)
 class ServerCpu
 {
 public:
-    ServerCpu(benchmark::State& state, const BenchServer& server)
-        : m_state(state), m_pid(static_cast<pid_t>(server.process.pid())),
+    ServerCpu(benchmark::State& state, const BenchServer& server) : ServerCpu(state, server.process) {}
+    ServerCpu(benchmark::State& state, const ServerProcess& process)
+        : m_state(state), m_pid(static_cast<pid_t>(process.pid())),
           m_start(morlix::bench::processCpuMicros(m_pid))
     {
     }
@@ -200,10 +246,89 @@ void BM_Quote100Stocks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// One quote poll for 100 stocks on a connection of its own, over plain HTTP or HTTPS.
+void quotePolls(benchmark::State& state, ContestClient& client, const ServerProcess& process)
+{
+    const QString path = benchServer().quotePath;
+    const HttpReply first = client.get(path);
+    if (first.body.count(';') < 99) {
+        state.SkipWithError(qPrintable(QStringLiteral("short quote reply: %1").arg(first.transportError)));
+        return;
+    }
+    const qsizetype leastSize = first.body.size() * 9 / 10;
+    const ServerCpu cpu(state, process);
+    for (auto _ : state) {
+        const HttpReply reply = client.get(path);
+        if (reply.body.size() < leastSize)
+            state.SkipWithError("short quote reply");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_QuotePollHttp(benchmark::State& state)
+{
+    BenchServer& server = benchServer();
+    requireReady(state, server);
+    ContestClient client(server.process.baseUrl());
+    client.setFreshConnections(true);
+    quotePolls(state, client, server.process);
+}
+
+void BM_QuotePollHttps(benchmark::State& state)
+{
+    const TlsBenchServer& server = tlsBenchServer();
+    if (!server.ready || !benchServer().ready) {
+        state.SkipWithError("the TLS server did not start");
+        return;
+    }
+    quotePolls(state, *server.client(true), *server.process);
+}
+
+void BM_QuotePollHttpsKept(benchmark::State& state)
+{
+    const TlsBenchServer& server = tlsBenchServer();
+    if (!server.ready || !benchServer().ready) {
+        state.SkipWithError("the TLS server did not start");
+        return;
+    }
+    quotePolls(state, *server.client(false), *server.process);
+}
+
+// A new connection that does its TLS handshake and closes, sending no request.
+void BM_TlsHandshake(benchmark::State& state)
+{
+    const TlsBenchServer& server = tlsBenchServer();
+    if (!server.ready) {
+        state.SkipWithError("the TLS server did not start");
+        return;
+    }
+    CURL* curl = curl_easy_init();
+    const QByteArray url = server.process->baseUrl().toUtf8();
+    const QByteArray caFile = server.certificates.caFile().toUtf8();
+    const ServerCpu cpu(state, *server.process);
+    for (auto _ : state) {
+        curl_easy_reset(curl);
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
+        if (curl_easy_perform(curl) != CURLE_OK)
+            state.SkipWithError("handshake failed");
+    }
+    curl_easy_cleanup(curl);
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_TrivialPost)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_OrderThroughWt)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(4000);
 BENCHMARK(BM_TrivialGet)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Quote100Stocks)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_QuotePollHttp)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_QuotePollHttps)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_QuotePollHttpsKept)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TlsHandshake)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

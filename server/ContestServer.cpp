@@ -17,18 +17,51 @@
 #include "store/SettingsStore.h"
 #include "store/StoreEvents.h"
 #include "store/WalCheckpointer.h"
+#include "tls/TlsCertificatePair.h"
 #include "tracking/OrderFeed.h"
 #include "tracking/TrackingServer.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QUrl>
 
 namespace morlix::server {
 
 namespace {
 
 constexpr int marketStepMs = 2000;
+
+// With TLS the ports speak nothing else, so an http:// address handed out would lead nowhere.
+Status handedOutAddressesUseHttps(const ServerOptions& options)
+{
+    QStringList addresses = options.processUrls;
+    if (!options.publicUrl.isEmpty())
+        addresses.prepend(options.publicUrl);
+    for (const QString& address : std::as_const(addresses)) {
+        if (!address.startsWith(QStringLiteral("https://")))
+            return Status::failure(
+                QStringLiteral("With --tls-cert the server speaks only TLS: %1 must begin with https://")
+                    .arg(address));
+    }
+    return Status::success();
+}
+
+Result<TlsCertificatePair> loadTlsPair(const QString& certificateFile, const QString& keyFile)
+{
+    // Certificates expire in real time, whatever time the contest's clock was set to.
+    return TlsCertificatePair::load(certificateFile, keyFile, QDateTime::currentDateTimeUtc());
+}
+
+void warnWhenNotNamed(const TlsCertificatePair& pair, const QString& host)
+{
+    if (!pair.namesHost(host))
+        qWarning().noquote() << QStringLiteral(
+                                    "The TLS certificate (%1) does not name %2, the host of the public "
+                                    "address: clients that verify it will refuse it")
+                                    .arg(pair.description(), host);
+}
 
 } // namespace
 
@@ -64,9 +97,23 @@ ContestServer::~ContestServer() = default;
 Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions& options, const Clock* clock)
 {
     using Started = Result<std::unique_ptr<ContestServer>>;
+    // The certificate is checked first: a server that would refuse every client should not start.
+    std::optional<TlsCertificatePair> tlsPair;
+    if (options.tls()) {
+        Result<TlsCertificatePair> pair = loadTlsPair(options.tlsCertFile, options.tlsKeyFile);
+        if (!pair)
+            return Started::failure(pair.error());
+        if (Status s = handedOutAddressesUseHttps(options); !s)
+            return Started::failure(s.error());
+        tlsPair = std::move(pair).value();
+    }
     if (Status s = ensureDataDir(options.dataDir); !s)
         return Started::failure(s.error());
     std::unique_ptr<ContestServer> server(new ContestServer());
+    if (tlsPair) {
+        server->m_tlsCertFile = options.tlsCertFile;
+        server->m_tlsKeyFile = options.tlsKeyFile;
+    }
 
     const DatabaseLocation location = databaseLocationOf(options.database, options.dataDir);
     Result<std::unique_ptr<Database>> database = Database::open(location);
@@ -109,7 +156,10 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
 
     TrackingServer::Settings tracking;
     tracking.tradeDay = [clock] { return dayText(tradingDayAt(clock->now())); };
+    tracking.handshakes = {options.httpLimits.handshakeTimeoutMs, options.httpLimits.maxHandshakes};
     server->m_tracking = std::make_unique<TrackingServer>(db, *clock, tracking);
+    if (tlsPair)
+        server->m_tracking->useTls(tlsPair->serverConfiguration());
     server->m_trackPort = server->m_tracking->listen(options.listen, options.trackPort);
     if (server->m_trackPort == 0)
         return Started::failure(QStringLiteral("Cannot listen on %1 tracking port %2")
@@ -131,6 +181,7 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     server->m_endpoints->setMetrics(metrics);
     DownloadEndpoints::Setup setup;
     setup.trackPort = server->m_trackPort;
+    setup.trackTls = tlsPair.has_value();
     setup.processUrls = options.processUrls;
     setup.trackingAccounts = [trackingServer](int siteId) {
         return trackingServer->signedInAccounts(siteId);
@@ -154,15 +205,23 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
         ContestHttpServer::Parts{*server->m_endpoints, *server->m_downloads, *server->m_market,
                                  *server->m_community, *server->m_operations, metrics},
         *clock, options.httpLimits);
+    if (tlsPair)
+        server->m_http->useTls(tlsPair->serverConfiguration());
     server->m_httpPort = server->m_http->listen(options.listen, options.httpPort);
     if (server->m_httpPort == 0)
         return Started::failure(QStringLiteral("Cannot listen on %1 port %2")
                                     .arg(options.listen.toString())
                                     .arg(options.httpPort));
-    server->m_downloads->setPublicUrl(
+    const QString publicUrl =
         options.publicUrl.isEmpty()
-            ? QStringLiteral("http://%1:%2/").arg(options.listenHostText()).arg(server->m_httpPort)
-            : options.publicUrl);
+            ? QStringLiteral("%1://%2:%3/")
+                  .arg(tlsPair ? QStringLiteral("https") : QStringLiteral("http"), options.listenHostText())
+                  .arg(server->m_httpPort)
+            : options.publicUrl;
+    server->m_downloads->setPublicUrl(publicUrl);
+    server->m_publicHost = QUrl(publicUrl).host();
+    if (tlsPair)
+        warnWhenNotNamed(*tlsPair, server->m_publicHost);
 
     Market* market = server->m_market.get();
     server->m_marketTimer.setInterval(marketStepMs);
@@ -178,6 +237,20 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
         std::make_unique<MarketElection>(location, db, [self](bool runs) { self->setRunsMarket(runs); });
     server->m_election->start();
     return server;
+}
+
+Result<QString> ContestServer::reloadTls()
+{
+    if (!tls())
+        return Result<QString>::failure(QStringLiteral("The server runs without TLS: nothing to reload"));
+    Result<TlsCertificatePair> pair = loadTlsPair(m_tlsCertFile, m_tlsKeyFile);
+    if (!pair)
+        return Result<QString>::failure(pair.error());
+    warnWhenNotNamed(*pair, m_publicHost);
+    const QSslConfiguration configuration = pair->serverConfiguration();
+    m_http->setTlsConfiguration(configuration);
+    m_tracking->setTlsConfiguration(configuration);
+    return pair->description();
 }
 
 bool ContestServer::runsMarket() const

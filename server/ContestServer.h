@@ -47,6 +47,11 @@ public:
 
     quint16 httpPort() const { return m_httpPort; }
     quint16 trackPort() const { return m_trackPort; }
+    bool tls() const { return !m_tlsCertFile.isEmpty(); }
+    // Reads the certificate and key files again and hands them to new connections on both ports; open
+    // connections keep the pair they began with. On failure the pair in use stays. The new pair's
+    // description on success.
+    Result<QString> reloadTls();
     bool runsMarket() const;
 
 Q_SIGNALS:
@@ -73,6 +78,9 @@ private:
     std::unique_ptr<OperatorEndpoints> m_operations;
     std::unique_ptr<ContestHttpServer> m_http;
     QTimer m_marketTimer;
+    QString m_tlsCertFile;
+    QString m_tlsKeyFile;
+    QString m_publicHost;
     quint16 m_httpPort = 0;
     quint16 m_trackPort = 0;
 };

@@ -67,12 +67,16 @@ QString ServerOptions::helpText()
         "  --http-port N     HTTP port (default 8960; 0 picks a free port)\n"
         "  --track-port N    tracking port (default 8961; 0 picks a free port)\n"
         "  --public-url URL  this server's address in config.ini and the pages (default\n"
-        "                    http://<listen address>:<HTTP port>/; set it with --listen 0.0.0.0)\n"
+        "                    http(s)://<listen address>:<HTTP port>/; set it with --listen 0.0.0.0)\n"
         "  --process-url URL the address of one server process of this contest (repeat it for each\n"
         "                    process, this one included): config.ini lists every one of them as\n"
         "                    application and quote servers, so clients spread over them\n"
         "  --metrics-allow ADDR[/PREFIX]  also answer /healthz and /metrics to these addresses\n"
         "                    (repeatable; the machine itself always may, everyone else gets 404)\n"
+        "  --tls-cert FILE   the server's certificate (PEM, intermediates after it); with --tls-key,\n"
+        "                    both ports speak TLS only and config.ini hands out https:// addresses\n"
+        "  --tls-key FILE    its private key (PEM, no passphrase, not readable by other users);\n"
+        "                    SIGHUP reads both files again for new connections\n"
         "  --always-open     keep the market open around the clock\n"
         "  --expert-interval S  seconds between two orders of a scripted expert (default 60)\n"
         "  --help            show this text\n"
@@ -111,7 +115,9 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
             option == QStringLiteral("--data") || option == QStringLiteral("--database") ||
             option == QStringLiteral("--listen") || option == QStringLiteral("--http-port") ||
             option == QStringLiteral("--track-port") || option == QStringLiteral("--public-url") ||
-            option == QStringLiteral("--expert-interval") || option == QStringLiteral("--metrics-allow");
+            option == QStringLiteral("--process-url") || option == QStringLiteral("--expert-interval") ||
+            option == QStringLiteral("--tls-cert") || option == QStringLiteral("--tls-key") ||
+            option == QStringLiteral("--metrics-allow");
         if (!takesValue)
             return Result<ServerOptions>::failure(
                 QStringLiteral("Unknown option \"%1\"; see --help").arg(option));
@@ -140,6 +146,10 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
             if (!subnet)
                 return Result<ServerOptions>::failure(subnet.error());
             options.metricsAllow.append(*subnet);
+        } else if (option == QStringLiteral("--tls-cert")) {
+            options.tlsCertFile = value;
+        } else if (option == QStringLiteral("--tls-key")) {
+            options.tlsKeyFile = value;
         } else if (option == QStringLiteral("--listen")) {
             if (!options.listen.setAddress(value))
                 return Result<ServerOptions>::failure(

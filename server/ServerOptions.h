@@ -30,6 +30,10 @@ struct ServerOptions
     QStringList processUrls;
     // --metrics-allow: who besides this machine may read /healthz and /metrics.
     QList<AddressAllowList::Subnet> metricsAllow;
+    // --tls-cert and --tls-key (PEM files): both ports then speak TLS only, and every address handed out
+    // is https://. Neither: plain HTTP and TCP.
+    QString tlsCertFile;
+    QString tlsKeyFile;
     bool alwaysOpen = false;
     int expertIntervalSeconds = 60; // how often each scripted expert places or cancels an order
     bool showHelp = false;
@@ -38,6 +42,7 @@ struct ServerOptions
 
     // The listen address as the host of an address: 127.0.0.1 for "any", an IPv6 address in brackets.
     QString listenHostText() const;
+    bool tls() const { return !tlsCertFile.isEmpty() || !tlsKeyFile.isEmpty(); }
 
     static QString defaultDataDir();
     static QString helpText();

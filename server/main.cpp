@@ -1,4 +1,5 @@
 #include "ContestServer.h"
+#include "HangupSignal.h"
 #include "ServerOptions.h"
 #include "admin/AdminCommands.h"
 
@@ -83,13 +84,29 @@ int main(int argc, char* argv[])
                              ? u'[' + options->listen.toString() + u']'
                              : options->listen.toString();
     out << QStringLiteral(
-               "morlix-contest-server listening on http://%1:%2/ and tracking port %3 (data folder %4, "
-               "database %5)")
-               .arg(host)
+               "morlix-contest-server listening on %1://%2:%3/ and tracking port %4 (data folder %5, "
+               "database %6)")
+               .arg((*server)->tls() ? QStringLiteral("https") : QStringLiteral("http"), host)
                .arg((*server)->httpPort())
                .arg((*server)->trackPort())
                .arg(options->dataDir, databaseLocationOf(options->database, options->dataDir).displayText())
         << Qt::endl;
+    // Taken even without TLS: the default action of SIGHUP (a reload, for systemd) would end the server.
+    morlix::Result<std::unique_ptr<HangupSignal>> hangup = HangupSignal::install();
+    if (!hangup) {
+        err << hangup.error() << '\n';
+        return 1;
+    }
+    ContestServer* contest = (*server).get();
+    QObject::connect((*hangup).get(), &HangupSignal::received, &app, [contest, &out, &err] {
+        const morlix::Result<QString> reloaded = contest->reloadTls();
+        if (reloaded)
+            out << QStringLiteral("Reloaded the TLS certificate for new connections: %1").arg(*reloaded)
+                << Qt::endl;
+        else
+            err << QStringLiteral("SIGHUP: kept the TLS certificate in use. %1").arg(reloaded.error())
+                << Qt::endl;
+    });
     if (options->database && options->database->isPostgres()) {
         const auto tellRunner = [&out](bool runs) {
             out << (runs ? QStringLiteral("morlix-contest-server now runs the market")

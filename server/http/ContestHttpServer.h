@@ -50,6 +50,13 @@ public:
     ContestHttpServer(const ContestHttpServer&) = delete;
     ContestHttpServer& operator=(const ContestHttpServer&) = delete;
 
+    // Before listen(): HTTPS only.
+    void useTls(const QSslConfiguration& configuration) { m_listener.useTls(configuration); }
+    // For the connections from now on.
+    void setTlsConfiguration(const QSslConfiguration& configuration)
+    {
+        m_listener.setTlsConfiguration(configuration);
+    }
     // The port listened on, 0 on failure.
     quint16 listen(const QHostAddress& address, quint16 port) { return m_listener.listen(address, port); }
 

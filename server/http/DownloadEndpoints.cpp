@@ -29,6 +29,7 @@ QByteArray DownloadEndpoints::configIni() const
     input.processUrls = m_setup.processUrls;
     input.trackHost = QUrl(m_setup.publicUrl).host();
     input.trackPort = m_setup.trackPort;
+    input.trackTls = m_setup.trackTls;
     input.sites = SiteStore(m_db).sites();
     input.tokenKeys = m_setup.tokenKeys;
     input.signKey = m_setup.signKey;

@@ -28,6 +28,7 @@ public:
         // Every process of the contest (ServerOptions::processUrls); empty: this one alone.
         QStringList processUrls;
         quint16 trackPort = 0;
+        bool trackTls = false;
         QString noticePath;
         std::array<QByteArray, 10> tokenKeys;
         QByteArray signKey;

@@ -23,6 +23,11 @@ struct HttpLimits
     qint64 idleTimeoutMs = 15'000;
     // Open connections; further clients wait in the listen backlog until one closes.
     int maxConnections = 4096;
+    // With TLS, on this port and the tracking port: from a connection until its handshake is done (up
+    // to twice this for a client that has begun it), and how many may be in their handshake at once
+    // (one more drops the oldest). Connections in their handshake are not counted as open.
+    int handshakeTimeoutMs = 10'000;
+    int maxHandshakes = 1024;
 };
 
 } // namespace morlix::server

@@ -16,8 +16,6 @@ namespace morlix::server {
 namespace {
 
 constexpr int defaultSweepIntervalMs = 1000;
-// After an accept failure (out of file descriptors), accepting waits this long instead of spinning.
-constexpr int acceptRetryMs = 100;
 
 } // namespace
 
@@ -44,23 +42,16 @@ struct HttpListener::Connection
 };
 
 HttpListener::HttpListener(const Clock& clock, HttpLimits limits, Handler handler, QObject* parent)
-    : QObject(parent), m_clock(clock), m_limits(limits), m_handler(std::move(handler))
+    : QObject(parent), m_clock(clock), m_limits(limits), m_handler(std::move(handler)),
+      m_acceptor([this](QTcpSocket* socket) { accept(socket); })
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &HttpListener::accept);
-    connect(&m_server, &QTcpServer::acceptError, this, [this] {
-        m_server.pauseAccepting();
-        QTimer::singleShot(acceptRetryMs, this, [this] {
-            if (!m_paused)
-                m_server.resumeAccepting();
-        });
-    });
     m_sweep.setInterval(defaultSweepIntervalMs);
     connect(&m_sweep, &QTimer::timeout, this, &HttpListener::sweep);
 }
 
 HttpListener::~HttpListener()
 {
-    m_server.close();
+    m_acceptor.close();
     for (const std::shared_ptr<Connection>& connection : std::as_const(m_connections)) {
         connection->socket->disconnect(this);
         connection->socket->abort();
@@ -68,47 +59,48 @@ HttpListener::~HttpListener()
     }
 }
 
-quint16 HttpListener::listen(const QHostAddress& address, quint16 port)
+void HttpListener::useTls(const QSslConfiguration& configuration)
 {
-    if (!m_server.listen(address, port))
-        return 0;
-    m_sweep.start();
-    return m_server.serverPort();
+    m_acceptor.useTls(configuration, {m_limits.handshakeTimeoutMs, m_limits.maxHandshakes});
 }
 
-void HttpListener::accept()
+quint16 HttpListener::listen(const QHostAddress& address, quint16 port)
 {
-    while (!m_paused) {
-        if (m_connections.size() >= m_limits.maxConnections) {
-            // Further clients wait in the listen backlog until a connection closes.
-            m_paused = true;
-            m_server.pauseAccepting();
-            return;
-        }
-        QTcpSocket* socket = m_server.nextPendingConnection();
-        if (!socket)
-            return;
-        // Qt reads ahead of the parser no further than one whole request.
-        socket->setReadBufferSize(m_limits.maxHeadBytes + m_limits.maxBodyBytes);
-        auto connection = std::make_shared<Connection>();
-        connection->socket = socket;
-        connection->peer = peerAddressOf(*socket);
-        connection->deadlineMs = m_clock.tickMs() + m_limits.idleTimeoutMs;
-        m_connections.insert(socket, connection);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            if (const auto found = m_connections.constFind(socket); found != m_connections.cend())
-                pump(**found);
-        });
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
-            if (const auto found = m_connections.constFind(socket); found != m_connections.cend())
-                written(**found);
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
-            if (socket->state() != QAbstractSocket::ConnectedState)
-                forget(socket);
-        });
-    }
+    const quint16 listening = m_acceptor.listen(address, port);
+    if (listening != 0)
+        m_sweep.start();
+    return listening;
+}
+
+void HttpListener::accept(QTcpSocket* socket)
+{
+    // Qt reads ahead of the parser no further than one whole request.
+    socket->setReadBufferSize(m_limits.maxHeadBytes + m_limits.maxBodyBytes);
+    auto connection = std::make_shared<Connection>();
+    connection->socket = socket;
+    connection->peer = peerAddressOf(*socket);
+    connection->deadlineMs = m_clock.tickMs() + m_limits.idleTimeoutMs;
+    m_connections.insert(socket, connection);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        if (const auto found = m_connections.constFind(socket); found != m_connections.cend())
+            pump(**found);
+    });
+    connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+        if (const auto found = m_connections.constFind(socket); found != m_connections.cend())
+            written(**found);
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            forget(socket);
+    });
+    // Further clients wait in the listen backlog until a connection closes.
+    if (m_connections.size() >= m_limits.maxConnections)
+        m_acceptor.pause();
+    // A TLS client may send its request together with the end of its handshake, before it was handed
+    // over.
+    if (socket->bytesAvailable() > 0)
+        pump(*connection);
 }
 
 void HttpListener::pump(Connection& connection)
@@ -221,16 +213,8 @@ void HttpListener::forget(QTcpSocket* socket)
     connection->closing = true;
     socket->disconnect(this);
     socket->deleteLater();
-    resumeAcceptingWhenBelowCap();
-}
-
-void HttpListener::resumeAcceptingWhenBelowCap()
-{
-    if (!m_paused || m_connections.size() >= m_limits.maxConnections)
-        return;
-    m_paused = false;
-    m_server.resumeAccepting();
-    accept();
+    if (m_connections.size() < m_limits.maxConnections)
+        m_acceptor.resume();
 }
 
 void HttpListener::sweep()

@@ -3,11 +3,12 @@
 #include "http/HttpLimits.h"
 #include "http/HttpRequest.h"
 #include "http/HttpResponse.h"
+#include "net/ConnectionAcceptor.h"
 
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
-#include <QTcpServer>
+#include <QSslConfiguration>
 #include <QTimer>
 
 #include <functional>
@@ -38,6 +39,13 @@ public:
     HttpListener(const Clock& clock, HttpLimits limits, Handler handler, QObject* parent = nullptr);
     ~HttpListener() override;
 
+    // Before listen(): HTTPS only, with this configuration, within the limits' handshake bounds.
+    void useTls(const QSslConfiguration& configuration);
+    // For the connections from now on; open ones keep theirs.
+    void setTlsConfiguration(const QSslConfiguration& configuration)
+    {
+        m_acceptor.setTlsConfiguration(configuration);
+    }
     // The port listened on, 0 on failure.
     quint16 listen(const QHostAddress& address, quint16 port);
     // How often deadlines are checked (once a second by default).
@@ -47,7 +55,7 @@ public:
 private:
     struct Connection;
 
-    void accept();
+    void accept(QTcpSocket* socket);
     void pump(Connection& connection);
     // Serves the request at the front of the buffer when it is complete; false when there is none yet.
     bool serveNext(Connection& connection);
@@ -55,15 +63,13 @@ private:
     void written(Connection& connection);
     void forget(QTcpSocket* socket);
     void sweep();
-    void resumeAcceptingWhenBelowCap();
 
     const Clock& m_clock;
     HttpLimits m_limits;
     Handler m_handler;
-    QTcpServer m_server;
     QTimer m_sweep;
     QHash<QTcpSocket*, std::shared_ptr<Connection>> m_connections;
-    bool m_paused = false;
+    ConnectionAcceptor m_acceptor;
 };
 
 } // namespace morlix::server

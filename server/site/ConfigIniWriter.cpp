@@ -72,6 +72,9 @@ QByteArray writeConfigIni(const ConfigIniInput& input)
 
     lines << QString() << QStringLiteral("[track]");
     lines << QStringLiteral("ip=") + input.trackHost << QStringLiteral("port=%1").arg(input.trackPort);
+    // Only when on: a client that does not know the key, and every service without TLS, reads plain.
+    if (input.trackTls)
+        lines << QStringLiteral("TLS=1");
 
     lines << QString() << QStringLiteral("[news]") << QStringLiteral("Width=420")
           << QStringLiteral("Height=300");

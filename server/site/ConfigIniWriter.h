@@ -20,6 +20,8 @@ struct ConfigIniInput
     QStringList processUrls;
     QString trackHost;
     int trackPort = 0;
+    // The tracking port speaks TLS: [track] TLS=1.
+    bool trackTls = false;
     QList<Site> sites;
     std::array<QByteArray, 10> tokenKeys;
     QByteArray signKey; // the community site's sign secret

@@ -32,16 +32,16 @@ struct TrackingServer::Link
 
 TrackingServer::TrackingServer(QSqlDatabase db, const Clock& clock, Settings settings, QObject* parent)
     : QObject(parent), m_db(db), m_clock(clock), m_settings(std::move(settings)), m_accounts(db),
-      m_sessions(db), m_sites(db), m_community(db), m_queries(db)
+      m_sessions(db), m_sites(db), m_community(db), m_queries(db),
+      m_acceptor([this](QTcpSocket* socket) { accept(socket); })
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &TrackingServer::accept);
     m_sweep.setInterval(sweepIntervalMs);
     connect(&m_sweep, &QTimer::timeout, this, &TrackingServer::sweep);
 }
 
 TrackingServer::~TrackingServer()
 {
-    m_server.close();
+    m_acceptor.close();
     for (const std::shared_ptr<Link>& link : std::as_const(m_links)) {
         link->socket->disconnect(this);
         link->socket->abort();
@@ -51,40 +51,41 @@ TrackingServer::~TrackingServer()
 
 quint16 TrackingServer::listen(const QHostAddress& address, quint16 port)
 {
-    if (!m_server.listen(address, port))
-        return 0;
-    m_sweep.start();
-    return m_server.serverPort();
+    const quint16 listening = m_acceptor.listen(address, port);
+    if (listening != 0)
+        m_sweep.start();
+    return listening;
 }
 
-void TrackingServer::accept()
+void TrackingServer::accept(QTcpSocket* socket)
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        if (m_links.size() >= m_settings.maxLinks) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        // Pushes are small and should leave at once.
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        // What a client may send before it is read is bounded, whatever it sends.
-        socket->setReadBufferSize(m_settings.maxUnparsedBytes);
-        auto link = std::make_shared<Link>();
-        link->socket = socket;
-        link->address = peerAddressOf(*socket).toString();
-        link->lastHeardMs = m_clock.tickMs();
-        m_links.insert(socket, link);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            if (const auto found = m_links.constFind(socket); found != m_links.cend())
-                read(**found);
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
-            if (socket->state() != QAbstractSocket::ConnectedState)
-                forget(socket);
-        });
-        send(*link, buildTrackPacket(ptConnected));
+    if (m_links.size() >= m_settings.maxLinks) {
+        socket->abort();
+        socket->deleteLater();
+        return;
     }
+    // Pushes are small and should leave at once.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // What a client may send before it is read is bounded, whatever it sends.
+    socket->setReadBufferSize(m_settings.maxUnparsedBytes);
+    auto link = std::make_shared<Link>();
+    link->socket = socket;
+    link->address = peerAddressOf(*socket).toString();
+    link->lastHeardMs = m_clock.tickMs();
+    m_links.insert(socket, link);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        if (const auto found = m_links.constFind(socket); found != m_links.cend())
+            read(**found);
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            forget(socket);
+    });
+    send(*link, buildTrackPacket(ptConnected));
+    // A TLS client may send its login together with the end of its handshake.
+    if (!link->closing && socket->bytesAvailable() > 0)
+        read(*link);
 }
 
 void TrackingServer::read(Link& link)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "net/ConnectionAcceptor.h"
 #include "store/AccountStore.h"
 #include "store/CommunityQueries.h"
 #include "store/CommunityStore.h"
@@ -13,7 +14,7 @@
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
-#include <QTcpServer>
+#include <QSslConfiguration>
 #include <QTimer>
 
 #include <functional>
@@ -46,11 +47,23 @@ public:
         int maxLinks = 20'000;
         // The trading day whose orders a request resends.
         std::function<QString()> tradeDay;
+        // With TLS: the bounds of the handshakes (HttpLimits has the same for the HTTP port).
+        ConnectionAcceptor::HandshakeLimits handshakes;
     };
 
     TrackingServer(QSqlDatabase db, const Clock& clock, Settings settings, QObject* parent = nullptr);
     ~TrackingServer() override;
 
+    // Before listen(): TLS only, with this configuration.
+    void useTls(const QSslConfiguration& configuration)
+    {
+        m_acceptor.useTls(configuration, m_settings.handshakes);
+    }
+    // For the links from now on; open ones keep theirs.
+    void setTlsConfiguration(const QSslConfiguration& configuration)
+    {
+        m_acceptor.setTlsConfiguration(configuration);
+    }
     // The port listened on, 0 on failure.
     quint16 listen(const QHostAddress& address, quint16 port);
 
@@ -64,7 +77,7 @@ public:
 private:
     struct Link;
 
-    void accept();
+    void accept(QTcpSocket* socket);
     void read(Link& link);
     void handle(Link& link, quint8 type, QByteArrayView body);
     void drop(Link& link);
@@ -87,10 +100,10 @@ private:
     SiteStore m_sites;
     CommunityStore m_community;
     CommunityQueries m_queries;
-    QTcpServer m_server;
     QTimer m_sweep;
     QHash<QTcpSocket*, std::shared_ptr<Link>> m_links;
     QHash<qint64, QTcpSocket*> m_byAccount;
+    ConnectionAcceptor m_acceptor;
 };
 
 } // namespace morlix::server

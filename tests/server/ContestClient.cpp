@@ -58,6 +58,12 @@ HttpReply ContestClient::perform(const QString& path, const QByteArray* body, co
     // Plain HTTP on Linux: libcurl sends with MSG_NOSIGNAL, so it need not swap the SIGPIPE handler at
     // every transfer.
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    if (!m_caFile.isEmpty())
+        curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_caFile.constData());
+    if (m_freshConnections) {
+        curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_FORBID_REUSE, 1L);
+    }
     curl_slist* headers = nullptr;
     const QByteArray cookieHeader = QByteArrayLiteral("Cookie: ") + cookie;
     if (body) {

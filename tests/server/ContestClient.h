@@ -30,6 +30,11 @@ public:
     ContestClient(const ContestClient&) = delete;
     ContestClient& operator=(const ContestClient&) = delete;
 
+    // The authority that https:// addresses are verified against (the system's when none is set).
+    void setCaFile(const QString& caFile) { m_caFile = caFile.toUtf8(); }
+    // A connection of its own for every request, as the client polls quotes; by default one is kept.
+    void setFreshConnections(bool fresh) { m_freshConnections = fresh; }
+
     HttpReply get(const QString& path, const QByteArray& cookie = {});
     HttpReply post(const QString& path, const QByteArray& body, const QByteArray& cookie);
 
@@ -62,6 +67,8 @@ private:
     HttpReply perform(const QString& path, const QByteArray* body, const QByteArray& cookie);
 
     QString m_baseUrl;
+    QByteArray m_caFile;
+    bool m_freshConnections = false;
     CURL* m_curl = nullptr;
     TokenKeyTable m_keys = TokenKeyTable::missing(QStringLiteral("not loaded"));
 };

@@ -2,6 +2,7 @@
 
 #include "common/GbkCodec.h"
 
+#include <QSslSocket>
 #include <QTcpSocket>
 
 namespace morlix::test {
@@ -102,6 +103,20 @@ TEST_F(HostileClientsTest, OtherClientsAreAnsweredWhileOneSendsSlowOversizedOrMa
     EXPECT_TRUE(oversized.untilClosed().startsWith("HTTP/1.1 413"));
     EXPECT_TRUE(malformed.untilClosed().startsWith("HTTP/1.1 400"));
     EXPECT_EQ(client().get(QStringLiteral("config.ini")).status, 200);
+}
+
+TEST_F(HostileClientsTest, TlsClientsOnThePlainPortsFailTheirHandshakeAndAreClosed)
+{
+    for (const quint16 port : {server().port(), server().trackPort()}) {
+        QSslSocket tls;
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        EXPECT_FALSE(tls.waitForEncrypted(10000)) << port;
+        if (tls.state() != QAbstractSocket::UnconnectedState)
+            tls.waitForDisconnected(10000);
+        EXPECT_EQ(tls.state(), QAbstractSocket::UnconnectedState) << port;
+    }
+    EXPECT_EQ(client().get(QStringLiteral("site1/client/online.asp")).status, 200);
 }
 
 } // namespace

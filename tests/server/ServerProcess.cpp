@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
+#include <csignal>
+
 namespace morlix::test {
 
 namespace {
@@ -40,15 +42,16 @@ bool ServerProcess::start()
     if (!m_process.waitForStarted(startTimeoutMs))
         return false;
     static const QRegularExpression portLine(
-        QStringLiteral("listening on http://(?:\\[[^\\]]*\\]|[^/:]+):(\\d+)/ and tracking port (\\d+)"));
+        QStringLiteral("listening on (https?)://(?:\\[[^\\]]*\\]|[^/:]+):(\\d+)/ and tracking port (\\d+)"));
     m_output.clear();
     m_errorOutput.clear();
     while (m_process.waitForReadyRead(startTimeoutMs)) {
         m_output += m_process.readAllStandardOutput();
         const QRegularExpressionMatch match = portLine.match(QString::fromUtf8(m_output));
         if (match.hasMatch()) {
-            m_port = static_cast<quint16>(match.captured(1).toUInt());
-            m_trackPort = static_cast<quint16>(match.captured(2).toUInt());
+            m_scheme = match.captured(1);
+            m_port = static_cast<quint16>(match.captured(2).toUInt());
+            m_trackPort = static_cast<quint16>(match.captured(3).toUInt());
             return true;
         }
     }
@@ -73,6 +76,12 @@ void ServerProcess::kill()
     m_process.waitForFinished(10000);
 }
 
+void ServerProcess::hangUp()
+{
+    if (m_process.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGHUP);
+}
+
 bool ServerProcess::waitForOutput(const QString& text, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -82,6 +91,19 @@ bool ServerProcess::waitForOutput(const QString& text, int timeoutMs)
         m_output += m_process.readAllStandardOutput();
     }
     return true;
+}
+
+bool ServerProcess::waitForErrorOutput(const QString& text, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    m_process.setReadChannel(QProcess::StandardError);
+    bool found = false;
+    while (!(found = errorOutput().contains(text))) {
+        if (deadline.hasExpired() || !m_process.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    m_process.setReadChannel(QProcess::StandardOutput);
+    return found;
 }
 
 QString ServerProcess::output()

@@ -27,9 +27,13 @@ public:
     void stop();
     // Ends the process at once, as a crash would.
     void kill();
+    // Sends SIGHUP, as a reload does.
+    void hangUp();
     // Waits until the process has written a line that holds `text` since it started; false after
     // `timeoutMs`.
     bool waitForOutput(const QString& text, int timeoutMs);
+    // The same for standard error.
+    bool waitForErrorOutput(const QString& text, int timeoutMs);
     bool restart()
     {
         stop();
@@ -43,7 +47,8 @@ public:
     quint16 port() const { return m_port; }
     qint64 pid() const { return m_process.processId(); }
     quint16 trackPort() const { return m_trackPort; }
-    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    // https:// when the server speaks TLS.
+    QString baseUrl() const { return QStringLiteral("%1://127.0.0.1:%2/").arg(m_scheme).arg(m_port); }
     const QString& dataDir() const { return m_dataDir; }
     const std::shared_ptr<TestStore>& store() const { return m_store; }
     QString errors() const { return m_errors; }
@@ -57,6 +62,7 @@ private:
     std::shared_ptr<TestStore> m_store;
     QStringList m_extraArguments;
     QProcess m_process;
+    QString m_scheme = QStringLiteral("http");
     quint16 m_port = 0;
     quint16 m_trackPort = 0;
     QString m_errors;

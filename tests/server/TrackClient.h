@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QHostAddress>
-#include <QTcpSocket>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 namespace morlix::test {
 
@@ -14,13 +16,23 @@ inline constexpr int trackWaitMs = 10000;
 class TrackClient
 {
 public:
-    // `from` is the local address of the link: any 127.x.y.z reaches the server on 127.0.0.1.
-    explicit TrackClient(quint16 port, const QHostAddress& from = QHostAddress::LocalHost)
+    // `from` is the local address of the link: any 127.x.y.z reaches the server on 127.0.0.1. With
+    // `caFile`, the link speaks TLS and trusts that authority alone.
+    explicit TrackClient(quint16 port, const QHostAddress& from = QHostAddress::LocalHost,
+                         const QString& caFile = {})
     {
         m_socket.bind(from);
         m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        m_socket.waitForConnected(trackWaitMs);
+        if (caFile.isEmpty()) {
+            m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+            m_socket.waitForConnected(trackWaitMs);
+            return;
+        }
+        QSslConfiguration configuration = m_socket.sslConfiguration();
+        configuration.setCaCertificates(QSslCertificate::fromPath(caFile));
+        m_socket.setSslConfiguration(configuration);
+        m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        m_socket.waitForEncrypted(trackWaitMs);
     }
 
     QByteArray read(qsizetype size)
@@ -73,10 +85,10 @@ public:
         return packet();
     }
 
-    QTcpSocket& socket() { return m_socket; }
+    QSslSocket& socket() { return m_socket; }
 
 private:
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
 };
 
 // The order record of a ptMatchData packet of one record.

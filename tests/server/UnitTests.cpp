@@ -38,6 +38,12 @@ TEST(ConfigIniWriterTest, EveryListedProcessServesEverySiteAndTheQuotes)
     const IniFile alone = IniFile::fromBytes(server::writeConfigIni(input));
     EXPECT_EQ(alone.readInteger(QStringLiteral("server"), QStringLiteral("count"), 0), 2);
     EXPECT_EQ(alone.readInteger(QStringLiteral("HQ"), QStringLiteral("count"), 0), 2);
+    // Absent means plain, as every service without TLS has it.
+    EXPECT_FALSE(server::writeConfigIni(input).contains("TLS="));
+    input.trackTls = true;
+    EXPECT_EQ(IniFile::fromBytes(server::writeConfigIni(input))
+                  .readString(QStringLiteral("track"), QStringLiteral("TLS"), {}),
+              QStringLiteral("1"));
 
     input.processUrls = {QStringLiteral("http://a.example:8960/"), QStringLiteral("http://b.example:8960/")};
     const IniFile both = IniFile::fromBytes(server::writeConfigIni(input));
@@ -151,6 +157,19 @@ TEST(ServerOptionsTest, ReadsOptionsAndRejectsMistakes)
         server::ServerOptions::parse({QStringLiteral("--expert-interval"), QStringLiteral("5")});
     ASSERT_TRUE(fast.ok());
     EXPECT_EQ(fast->expertIntervalSeconds, 5);
+    EXPECT_FALSE(defaults->tls());
+
+    const auto spread = server::ServerOptions::parse(
+        {QStringLiteral("--process-url"), QStringLiteral("https://a.example:8960"),
+         QStringLiteral("--process-url"), QStringLiteral("https://b.example:8960/"),
+         QStringLiteral("--tls-cert"), QStringLiteral("/etc/c.pem"), QStringLiteral("--tls-key"),
+         QStringLiteral("/etc/c.key")});
+    ASSERT_TRUE(spread.ok()) << spread.error().toStdString();
+    EXPECT_EQ(spread->processUrls, QStringList({QStringLiteral("https://a.example:8960/"),
+                                                QStringLiteral("https://b.example:8960/")}));
+    EXPECT_TRUE(spread->tls());
+    EXPECT_EQ(spread->tlsCertFile, QStringLiteral("/etc/c.pem"));
+    EXPECT_EQ(spread->tlsKeyFile, QStringLiteral("/etc/c.key"));
 
     const struct
     {
