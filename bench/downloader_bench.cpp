@@ -27,7 +27,7 @@ void BM_CancelIdleDownload(benchmark::State& state)
     const QString url = server.url(QStringLiteral("/stall"));
     int requests = 0;
     for (auto _ : state) {
-        morlix::TzypHTTP http(0);
+        morlix::TzypHTTP http(morlix::TransferPolicy::download().withProxy(morlix::ProxyMode::Direct));
         SteadyClock::time_point returned;
         std::thread download([&] {
             benchmark::DoNotOptimize(http.DownloadToText(url));

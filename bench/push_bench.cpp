@@ -2,6 +2,10 @@
 // subscribers signed in on their own tracking links. Each iteration is timed from the order request
 // until the last subscriber has read the whole record; orders alternate between a resting buy and its
 // cancel, so every one of them is pushed.
+//
+// The set-up goes through the paths a contest uses (one admin batch for the accounts, the HTTP sign-in
+// for the sessions, the tracking login for the links), so that it follows the server as it changes
+// instead of the tables as they once were. Any step that fails ends the program with its reason.
 
 #include "ContestClient.h"
 #include "ServerProcess.h"
@@ -10,18 +14,16 @@
 #include "tracking/TrackProtocol.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
-#include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QFile>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -31,8 +33,10 @@ using morlix::test::HttpReply;
 using morlix::test::ServerProcess;
 
 constexpr int subscriberCount = 1000;
-constexpr qint64 firstDigitalId = 900001;
+constexpr int siteId = 1;
 constexpr int waitMs = 10000;
+const QByteArray password = "push123";
+const QByteArray expertName = "pushexpert";
 
 QByteArray readExactly(QTcpSocket& socket, qsizetype size)
 {
@@ -43,126 +47,142 @@ QByteArray readExactly(QTcpSocket& socket, qsizetype size)
     return socket.read(size);
 }
 
-struct PushBench
+QByteArray subscriberName(int n)
 {
-    ServerProcess process;
-    std::unique_ptr<ContestClient> client;
-    std::vector<std::unique_ptr<QTcpSocket>> links;
-    QByteArray expertKey;
-    QByteArray buy;
-    qint64 openContract = 0;
-    bool ready = false;
+    return "push" + QByteArray::number(n);
+}
 
-    PushBench()
+QString replyText(const HttpReply& reply)
+{
+    return reply.transportError.isEmpty() ? morlix::fromGbk(reply.body) : reply.transportError;
+}
+
+// The server, the expert's session and the subscribers' tracking links, or why they could not be had.
+class PushBench
+{
+public:
+    // Empty when everything stands.
+    QString setUp()
     {
-        if (!process.start() || !addSubscribers())
-            return;
-        client = std::make_unique<ContestClient>(process.baseUrl());
-        if (!client->loadKeys())
-            return;
-        const HttpReply login = client->login(QStringLiteral("site1"), "expert", "demo123", 1, false);
-        if (!login.body.startsWith("0:"))
-            return;
-        expertKey = ContestClient::accountKeyOf(login.body.mid(2));
-        const double below = std::floor(client->referencePrice("1600000").toDouble() * 95.0) / 100.0;
-        buy =
-            "r,600000," + morlix::toGbk(u"浦发银行") + ",SH,A," + QByteArray::number(below, 'f', 2) + ",100";
+        // Started from the main thread, which lives as long as the program: the server ends with it.
+        if (!m_process.start())
+            return QStringLiteral("the server did not start: ") + m_process.errors();
+        if (QString failed = addAccounts(); !failed.isEmpty())
+            return failed;
+        m_client = std::make_unique<ContestClient>(m_process.baseUrl());
+        if (!m_client->loadKeys())
+            return QStringLiteral("config.ini gave no token keys");
+        const std::optional<QByteArray> expertKey = signIn(expertName);
+        if (!expertKey)
+            return m_failure;
+        m_expertKey = *expertKey;
+        m_buy = ContestClient::restingBuy(m_client->buyMessage("600000", QStringLiteral("浦发银行")));
+        std::vector<QByteArray> keys;
         for (int n = 0; n < subscriberCount; ++n) {
-            auto link = std::make_unique<QTcpSocket>();
-            link->connectToHost(QStringLiteral("127.0.0.1"), process.trackPort());
-            if (!link->waitForConnected(waitMs))
-                return;
-            const QByteArray greeting = readExactly(*link, morlix::TrackHeaderSize);
-            link->write(morlix::BuildTrackLogin(morlix::TrackHeader::fromBytes(greeting),
-                                                "101X" + QByteArray::number(firstDigitalId + n), 1));
-            links.push_back(std::move(link));
+            const std::optional<QByteArray> key = signIn(subscriberName(n));
+            if (!key)
+                return m_failure;
+            keys.push_back(*key);
         }
-        for (auto& link : links) {
-            const QByteArray answer = readExactly(*link, morlix::TrackHeaderSize);
-            if (morlix::TrackHeader::fromBytes(answer).Type != morlix::ptLoginOk)
-                return;
-            readExactly(*link, morlix::TrackHeader::fromBytes(answer).Length);
-        }
-        ready = true;
-    }
-
-    // Subscribers written straight into the data folder: opening a thousand accounts through the admin
-    // command would hash a thousand passwords.
-    bool addSubscribers()
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(process.dataDir() + QStringLiteral("/contest.db"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open())
-            return false;
-        QSqlQuery query(db);
-        bool ok = query.exec(QStringLiteral("BEGIN"));
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        for (int n = 0; ok && n < subscriberCount; ++n) {
-            const qint64 digital = firstDigitalId + n;
-            ok = query.exec(
-                     QStringLiteral("INSERT INTO accounts (name, salt, hash, iterations, digital_id, "
-                                    "tracking, created_at) VALUES ('push%1', x'00', x'00', 1, %2, 1, '')")
-                         .arg(n)
-                         .arg(digital)) &&
-                 query.exec(
-                     QStringLiteral("INSERT INTO sessions (account_id, site_id, signed_in_ms) SELECT id, 1, "
-                                    "%1 FROM accounts WHERE digital_id = %2")
-                         .arg(now)
-                         .arg(digital)) &&
-                 query.exec(
-                     QStringLiteral("INSERT INTO follows (subscriber_id, expert_id) SELECT s.id, e.id FROM "
-                                    "accounts s, accounts e WHERE s.digital_id = %1 AND e.name = 'expert'")
-                         .arg(digital));
-        }
-        ok = ok && query.exec(QStringLiteral("COMMIT"));
-        query = QSqlQuery();
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-        return ok;
+        return openLinks(keys);
     }
 
     // Places the next order (a resting buy, or the cancel of the last one); false when it is refused.
     bool placeOrder()
     {
         const QByteArray message =
-            openContract ? "d,600000,,,,1.00,100," + QByteArray::number(openContract) : buy;
-        const HttpReply reply = client->request(QStringLiteral("site1"), "wt.dll", expertKey,
-                                                "userid=" + expertKey + "&msg=" + message);
+            m_openContract.isEmpty() ? m_buy : "d,600000,,,,1.00,100," + m_openContract;
+        const HttpReply reply = m_client->request(QStringLiteral("site1"), "wt.dll", m_expertKey,
+                                                  "userid=" + m_expertKey + "&msg=" + message);
         if (!reply.body.startsWith("0:"))
             return false;
-        openContract = openContract ? 0
-                                    : QRegularExpression(QStringLiteral("(\\d+)$"))
-                                          .match(morlix::fromGbk(reply.body))
-                                          .captured(1)
-                                          .toLongLong();
+        m_openContract = m_openContract.isEmpty() ? ContestClient::contractOf(reply.body) : QByteArray();
         return true;
     }
+
+    std::vector<std::unique_ptr<QTcpSocket>>& links() { return m_links; }
+
+private:
+    QString addAccounts()
+    {
+        // The batch holds passwords; the temporary folder is readable by this user alone.
+        QTemporaryDir folder;
+        QFile batch(folder.filePath(QStringLiteral("accounts.txt")));
+        if (!folder.isValid() || !batch.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write the admin batch");
+        batch.write("add-account " + expertName + ' ' + password + "\nmake-expert " + expertName + '\n');
+        for (int n = 0; n < subscriberCount; ++n) {
+            const QByteArray name = subscriberName(n);
+            batch.write("add-account " + name + ' ' + password + "\ngrant-tracking " + name + "\nfollow " +
+                        name + ' ' + expertName + '\n');
+        }
+        batch.close();
+        QString output;
+        if (m_process.admin({QStringLiteral("batch"), batch.fileName()}, &output) != 0)
+            return QStringLiteral("the admin batch failed: ") + output.trimmed().section(u'\n', -1);
+        return {};
+    }
+
+    std::optional<QByteArray> signIn(const QByteArray& name)
+    {
+        const HttpReply reply = m_client->login(QStringLiteral("site1"), name, password, siteId, false);
+        if (!reply.body.startsWith("0:")) {
+            m_failure = QStringLiteral("the sign-in of %1 was refused: %2")
+                            .arg(QString::fromLatin1(name), replyText(reply));
+            return std::nullopt;
+        }
+        return ContestClient::accountKeyOf(reply.body.mid(2));
+    }
+
+    QString openLinks(const std::vector<QByteArray>& keys)
+    {
+        for (const QByteArray& key : keys) {
+            auto link = std::make_unique<QTcpSocket>();
+            link->connectToHost(QStringLiteral("127.0.0.1"), m_process.trackPort());
+            if (!link->waitForConnected(waitMs))
+                return QStringLiteral("tracking link %1 did not connect: %2")
+                    .arg(m_links.size() + 1)
+                    .arg(link->errorString());
+            const morlix::TrackHeader greeting =
+                morlix::TrackHeader::fromBytes(readExactly(*link, morlix::TrackHeaderSize));
+            if (greeting.Type != morlix::ptConnected)
+                return QStringLiteral("tracking link %1 got no greeting").arg(m_links.size() + 1);
+            link->write(morlix::BuildTrackLogin(greeting, key, siteId));
+            m_links.push_back(std::move(link));
+        }
+        for (std::size_t n = 0; n < m_links.size(); ++n) {
+            const QByteArray answer = readExactly(*m_links[n], morlix::TrackHeaderSize);
+            const morlix::TrackHeader header = morlix::TrackHeader::fromBytes(answer);
+            if (answer.size() != morlix::TrackHeaderSize || header.Type != morlix::ptLoginOk)
+                return QStringLiteral("the tracking login of %1 was refused")
+                    .arg(QString::fromLatin1(subscriberName(static_cast<int>(n))));
+            readExactly(*m_links[n], header.Length);
+        }
+        return {};
+    }
+
+    ServerProcess m_process;
+    std::unique_ptr<ContestClient> m_client;
+    std::vector<std::unique_ptr<QTcpSocket>> m_links;
+    QByteArray m_expertKey;
+    QByteArray m_buy;
+    QByteArray m_openContract;
+    QString m_failure;
 };
 
-PushBench* bench()
-{
-    static PushBench shared;
-    return &shared;
-}
+PushBench* g_bench = nullptr;
 
 void BM_PushOneOrderToThousandSubscribers(benchmark::State& state)
 {
-    PushBench* b = bench();
-    if (!b->ready) {
-        state.SkipWithError("the bench server or its subscribers did not start");
-        return;
-    }
     const int packetSize = morlix::TrackHeaderSize + morlix::TrackOrderRecordSize;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        if (!b->placeOrder()) {
+        if (!g_bench->placeOrder()) {
             state.SkipWithError("the order was refused");
             return;
         }
-        for (auto& link : b->links) {
+        for (auto& link : g_bench->links()) {
             if (readExactly(*link, packetSize).size() != packetSize) {
                 state.SkipWithError("a subscriber did not get the record");
                 return;
@@ -170,7 +190,7 @@ void BM_PushOneOrderToThousandSubscribers(benchmark::State& state)
         }
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
-    state.counters["subscribers"] = static_cast<double>(b->links.size());
+    state.counters["subscribers"] = static_cast<double>(g_bench->links().size());
 }
 BENCHMARK(BM_PushOneOrderToThousandSubscribers)
     ->UseManualTime()
@@ -182,10 +202,22 @@ BENCHMARK(BM_PushOneOrderToThousandSubscribers)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    int status = 0;
+    {
+        PushBench bench;
+        std::fprintf(stderr, "push_bench: setting up %d subscribers...\n", subscriberCount);
+        if (const QString failed = bench.setUp(); !failed.isEmpty()) {
+            std::fprintf(stderr, "push_bench: set-up failed: %s\n", qPrintable(failed));
+            status = 1;
+        } else {
+            g_bench = &bench;
+            benchmark::RunSpecifiedBenchmarks();
+            g_bench = nullptr;
+        }
+    }
     benchmark::Shutdown();
     curl_global_cleanup();
-    return 0;
+    return status;
 }

@@ -90,6 +90,7 @@ QString ServerOptions::helpText()
         "  follow NAME EXPERT | unfollow NAME EXPERT\n"
         "  advance-day\n"
         "  set-clock \"yyyy-MM-dd hh:mm:ss\" | set-clock now\n"
+        "  batch FILE    the commands of FILE, one a line, in one run; stops at the first that fails\n"
         "  backup FILE   a consistent copy of the SQLite store, also while the server runs (FILE must\n"
         "                not exist yet; on PostgreSQL use pg_dump)\n"
         "\n"

@@ -13,6 +13,8 @@
 #include "store/SettingsStore.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QProcess>
 #include <QTextStream>
 
 namespace morlix::server {
@@ -26,7 +28,8 @@ struct AdminArguments
     bool vip = false;
     bool scripted = false;
     QString nickName;
-    QStringList words; // the command and its positional values
+    QStringList storeOptions; // --data and --database with their values, as given
+    QStringList words;        // the command and its positional values
 };
 
 Result<AdminArguments> parseArguments(const QStringList& arguments)
@@ -45,10 +48,13 @@ Result<AdminArguments> parseArguments(const QStringList& arguments)
             if (!location)
                 return Result<AdminArguments>::failure(location.error());
             parsed.database = *location;
+            parsed.storeOptions += arguments.mid(i - 1, 2);
         } else if (word == QStringLiteral("--data") || word == QStringLiteral("--nick")) {
             if (i + 1 >= arguments.size())
                 return Result<AdminArguments>::failure(QStringLiteral("%1 needs a value").arg(word));
             (word == QStringLiteral("--data") ? parsed.dataDir : parsed.nickName) = arguments[++i];
+            if (word == QStringLiteral("--data"))
+                parsed.storeOptions += arguments.mid(i - 1, 2);
         } else if (word.startsWith(QStringLiteral("--"))) {
             return Result<AdminArguments>::failure(QStringLiteral("Unknown option \"%1\"").arg(word));
         } else {
@@ -107,6 +113,40 @@ Result<QString> followCommand(QSqlDatabase db, const AdminArguments& args, bool 
     return QStringLiteral("%1: done for %2 and %3").arg(args.words[0], args.words[1], args.words[2]);
 }
 
+// Many accounts are set up at once from a file rather than a process for each command. Each line is
+// one command as a shell would split it; blank lines and lines that begin with "#" are skipped. The
+// commands run in order and the first that fails stops the rest, so the failure names its line.
+Result<QString> batchCommand(const AdminArguments& args)
+{
+    if (Status s = expectValues(args, 1, QStringLiteral("batch FILE")); !s)
+        return Result<QString>::failure(s.error());
+    QFile file(args.words[1]);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return Result<QString>::failure(
+            QStringLiteral("Cannot read %1: %2").arg(args.words[1], file.errorString()));
+    QStringList done;
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList words = QProcess::splitCommand(line);
+        if (words.isEmpty())
+            continue;
+        if (words.first() == QStringLiteral("batch"))
+            return Result<QString>::failure(
+                QStringLiteral("Line %1: a batch cannot run another batch").arg(lineNumber));
+        Result<QString> result = runAdminCommand(words + args.storeOptions);
+        if (!result)
+            return Result<QString>::failure(
+                QStringLiteral("Line %1 (%2): %3").arg(lineNumber).arg(words.first(), result.error()));
+        done.append(*result);
+    }
+    done.append(QStringLiteral("batch: %1 commands done").arg(done.size()));
+    return done.join(u'\n');
+}
+
 } // namespace
 
 Result<QString> runAdminCommand(const QStringList& arguments)
@@ -116,6 +156,8 @@ Result<QString> runAdminCommand(const QStringList& arguments)
         return Result<QString>::failure(parsed.error());
     const AdminArguments& args = *parsed;
     const QString& command = args.words[0];
+    if (command == QStringLiteral("batch"))
+        return batchCommand(args);
 
     // Before anything opens the store: opening it would create or upgrade the database.
     if (command == QStringLiteral("backup")) {

@@ -3,6 +3,7 @@
 #include "app/GuardedApplication.h"
 #include "app/OpenProgramFolders.h"
 #include "app/PanelCommands.h"
+#include "app/TrackingWiring.h"
 #include "common/FileLockInstanceGuard.h"
 #include "common/IniFile.h"
 #include "common/Platform.h"
@@ -17,8 +18,6 @@
 #include "startup/ModuleInit.h"
 #include "startup/StartupSequence.h"
 #include "startup/forms/LoginUnit.h"
-#include "tracking/TrackConnection.h"
-#include "tracking/forms/TrackUnit.h"
 #include "trading/forms/MainFuncUnit.h"
 #include "webcontent/forms/AdvertRotation.h"
 
@@ -39,22 +38,6 @@ bool signIn(const Platform& platform, ServiceClient& service, GlobalShare& share
     login.raise();
     login.activateWindow();
     return login.exec() == QDialog::Accepted;
-}
-
-// The panel owns the tracking connection; the main window's tracking window and icon follow it.
-void connectTracking(TMainForm& window, TrackConnection& connection)
-{
-    TFormTrack* track = window.FormTrack;
-    QObject::connect(&connection, &TrackConnection::trackStateChanged, &window,
-                     [&window](bool connected) { window.TrackStateMessage(connected ? 1 : 0); });
-    QObject::connect(&connection, &TrackConnection::trackLog, track, &TFormTrack::AppendTrackLog);
-    QObject::connect(&connection, &TrackConnection::expertListReceived, track, &TFormTrack::LoadExpertList);
-    QObject::connect(&connection, &TrackConnection::orderRecordReceived, track,
-                     &TFormTrack::HandleOrderRecord);
-    QObject::connect(&connection, &TrackConnection::trackStatusChanged, track, &TFormTrack::setTrackStatus);
-    QObject::connect(&connection, &TrackConnection::trackStateChanged, track, &TFormTrack::setLinkState);
-    QObject::connect(&connection, &TrackConnection::retryScheduled, track, &TFormTrack::setRetryPending);
-    QObject::connect(&window, &TMainForm::WM_TRACK_REFRESH, &connection, &TrackConnection::TrackRefresh);
 }
 
 // The order pages' adverts: the [URL] ad list, rotated every 10 s; a click opens the advert's link.
@@ -87,6 +70,7 @@ int main(int argc, char* argv[])
     GlobalShare share(folders.pictures);
     const Result<IniFile> config = IniFile::load(folders.configIni);
     initialiseModules(share.site(), share.session(), config);
+    const Status trust = initialiseTlsTrust(config ? config.value() : IniFile(), folders.configIni);
 
     const QString title = readAppTitle(config ? config.value() : IniFile());
     QCoreApplication::setApplicationName(title);
@@ -99,6 +83,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     const Platform platform = desktop.platform();
+    if (!trust)
+        desktop.messages.show(trust.error(), QStringLiteral("提示信息"), MessageIcon::Error);
 
     // Made before every window, which posts through it, and destroyed after them.
     CurlServiceClient service;

@@ -9,12 +9,6 @@ namespace morlix {
 
 namespace {
 
-constexpr quint8 systemProxySettings = 1;
-
-} // namespace
-
-namespace {
-
 // A parsed chart of the stock asked for is drawn; anything else says the server does not serve charts.
 template <typename Chart>
 ChartFetchResult::Outcome takeChart(Result<Chart> chart, const QString& code,
@@ -40,7 +34,7 @@ void TChartThread::run(CancelToken& cancel)
     result.code = m_code;
     result.kind = m_kind;
     result.serverUrl = m_serverUrl;
-    TzypHTTP downloader(systemProxySettings, &cancel);
+    TzypHTTP downloader(TransferPolicy::download(), &cancel);
     const QByteArray address = chartRequestAddress(m_serverUrl.toUtf8(), QuoteCode(m_code), m_kind);
     const TzypHTTP::TextDownload got = downloader.DownloadToText(QString::fromUtf8(address));
     if (got.ok && !cancel.isCanceled()) {

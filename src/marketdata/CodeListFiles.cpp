@@ -1,5 +1,6 @@
 #include "marketdata/CodeListFiles.h"
 
+#include "common/IniFile.h"
 #include "marketdata/CodeListParser.h"
 #include "marketdata/StockSearchUnit.h"
 
@@ -57,7 +58,19 @@ Status installConfig(QByteArrayView downloaded, const QString& configPath)
     const Result<QByteArray> text = refreshedConfigText(downloaded);
     if (!text)
         return Status::failure(text.error());
-    return saveFileAtomically(configPath, *text);
+    const QString app = QStringLiteral("App");
+    const QString caFile = QStringLiteral("CaFile");
+    const Result<IniFile> current = IniFile::load(configPath);
+    if (!current)
+        return Status::failure(current.error());
+    const bool keepCaFile = current->valueExists(app, caFile);
+    IniFile refreshed = IniFile::fromBytes(*text, configPath);
+    if (!keepCaFile && !refreshed.valueExists(app, caFile))
+        return saveFileAtomically(configPath, *text);
+    refreshed.deleteKey(app, caFile);
+    if (keepCaFile)
+        refreshed.writeBytes(app, caFile, current->readBytes(app, caFile, {}));
+    return saveFileAtomically(configPath, refreshed.toBytes());
 }
 
 Status installCodeList(QByteArrayView downloaded, const QString& cachePath, TStockSearch& directory)

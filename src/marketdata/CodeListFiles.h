@@ -24,7 +24,9 @@ Result<QByteArray> refreshedConfigText(QByteArrayView downloaded);
 // either the old file or the new one.
 Status saveFileAtomically(const QString& path, QByteArrayView bytes);
 
-// A downloaded config.ini replaces the program's own when it carries the marker line.
+// A downloaded config.ini replaces the program's own when it carries the marker line. The contest's
+// authorities file ([App] CaFile) is the user's choice, never the server's: the program's own
+// setting is kept and one in the downloaded file is dropped.
 Status installConfig(QByteArrayView downloaded, const QString& configPath);
 
 // A downloaded code list replaces the cache file (as CR LF lines) and the directory's entries, both

@@ -10,7 +10,6 @@ namespace morlix {
 namespace {
 
 constexpr int attempts = 3;
-constexpr quint8 systemProxySettings = 1;
 
 } // namespace
 
@@ -19,7 +18,7 @@ FetchedText FetchTextWithRetry(const QString& address, CancelToken* cancel)
     FetchedText result;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         try {
-            TzypHTTP http(systemProxySettings, cancel);
+            TzypHTTP http(TransferPolicy::download(), cancel);
             result.text = http.DownloadToText(address).text;
             result.error = http.LastError();
         } catch (const std::exception& e) {

@@ -11,7 +11,6 @@ namespace morlix {
 
 namespace {
 
-constexpr quint8 systemProxySettings = 1;
 constexpr int tickMs = 1000;
 
 } // namespace
@@ -34,7 +33,7 @@ void THQThread::run(CancelToken& cancel)
     result.serverIndex = server.index;
     result.serverUrl = server.url;
     if (!server.url.isEmpty() && !cancel.isCanceled()) {
-        TzypHTTP downloader(systemProxySettings, &cancel);
+        TzypHTTP downloader(TransferPolicy::download(), &cancel);
         const QByteArray address = quoteRequestAddress(server.url.toUtf8(), m_codeText);
         const TzypHTTP::TextDownload got = downloader.DownloadToText(QString::fromUtf8(address));
         if (got.ok && !cancel.isCanceled()) {

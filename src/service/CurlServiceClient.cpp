@@ -88,8 +88,8 @@ private:
 
 } // namespace
 
-CurlServiceClient::CurlServiceClient(ServiceLimits limits)
-    : m_transport(std::make_unique<ServiceTransport>(limits))
+CurlServiceClient::CurlServiceClient(TransferPolicy policy)
+    : m_transport(std::make_unique<ServiceTransport>(policy))
 {
 }
 

@@ -1,8 +1,10 @@
 #include "service/HttpTransfer.h"
 
 #include "service/CurlGlobal.h"
+#include "service/TlsTrust.h"
 
 #include <QByteArrayView>
+#include <QFile>
 
 #include <algorithm>
 
@@ -11,6 +13,28 @@ namespace morlix {
 namespace {
 
 constexpr long maxRedirects = 5;
+
+TransferFailure failureOf(CURLcode result)
+{
+    switch (result) {
+    case CURLE_OK:
+        return TransferFailure::None;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+        return TransferFailure::Refused;
+    case CURLE_OPERATION_TIMEDOUT:
+        return TransferFailure::TimedOut;
+    case CURLE_FILESIZE_EXCEEDED:
+        return TransferFailure::TooLarge;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return TransferFailure::Certificate;
+    case CURLE_SSL_CACERT_BADFILE:
+        return TransferFailure::TrustUnavailable;
+    default:
+        return TransferFailure::Broken;
+    }
+}
 
 } // namespace
 
@@ -27,8 +51,21 @@ HttpTransfer::~HttpTransfer()
     curl_slist_free_all(m_headers);
 }
 
+bool isSecureAddress(QByteArrayView url)
+{
+    return url.size() >= 8 && url.first(8).compare("https://", Qt::CaseInsensitive) == 0;
+}
+
 bool HttpTransfer::setUp()
 {
+    const TlsTrust trust = installedTlsTrust();
+    if (isSecureAddress(m_request.url)) {
+        if (const Status usable = checkTlsTrust(trust); !usable) {
+            m_refused = TransferFailure::TrustUnavailable;
+            m_refusalText = usable.error();
+            return false;
+        }
+    }
     m_easy = curl_easy_init();
     if (m_easy == nullptr)
         return false;
@@ -46,7 +83,16 @@ bool HttpTransfer::setUp()
     };
     set(CURLOPT_URL, m_request.url.constData());
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect of an https request to a plain address would carry its body (a password) in the
+    // clear.
+    set(CURLOPT_REDIR_PROTOCOLS_STR, isSecureAddress(m_request.url) ? "https" : "http,https");
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!trust.caFile.isEmpty()) {
+        // Naming the file replaces the system's bundle, so the system's folder is named as well.
+        set(CURLOPT_CAINFO, QFile::encodeName(trust.caFile).constData());
+        set(CURLOPT_CAPATH, TlsTrust::SystemAuthoritiesFolder);
+    }
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, maxRedirects);
     set(CURLOPT_NOSIGNAL, 1L);
@@ -70,7 +116,7 @@ bool HttpTransfer::setUp()
         set(CURLOPT_COOKIE, m_request.cookie.constData());
     if (m_request.http10)
         set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_0});
-    if (!m_request.useSystemProxy)
+    if (m_request.proxy != ProxyMode::System && m_request.proxy != ProxyMode::SystemWithoutDiscovery)
         set(CURLOPT_PROXY, "");
     if (m_request.freshConnection) {
         set(CURLOPT_FRESH_CONNECT, 1L);
@@ -96,6 +142,16 @@ HttpTransfer::Outcome HttpTransfer::finish(CURLcode result)
     m_outcome.result = result;
     if (result == CURLE_FILESIZE_EXCEEDED)
         m_outcome.tooLarge = true;
+    m_outcome.failure = failureOf(result);
+    if (m_outcome.tooLarge)
+        m_outcome.failure = TransferFailure::TooLarge;
+    else if (result == CURLE_UNSUPPORTED_PROTOCOL && m_inRedirect && isSecureAddress(m_request.url))
+        m_outcome.failure = TransferFailure::InsecureRedirect;
+    if (m_refused != TransferFailure::None) {
+        m_outcome.failure = m_refused;
+        m_outcome.errorText = m_refusalText;
+        return m_outcome;
+    }
     if (m_outcome.tooLarge)
         qWarning("%s: the reply is larger than %lld bytes and was refused",
                  m_request.url.left(200).constData(), static_cast<long long>(m_request.limits.maxBytes));

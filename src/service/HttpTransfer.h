@@ -1,6 +1,10 @@
 #pragma once
 
+#include "service/TransferFailure.h"
+#include "service/TransferPolicy.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -10,22 +14,12 @@
 
 namespace morlix {
 
-// How long a transfer may wait and how much it may take in. A limit of 0 seconds, or a negative
-// size, is no limit of that kind.
-struct TransferLimits
-{
-    // For the connection to be made.
-    int connectSeconds = 10;
-    // For the whole transfer, from start to the last byte.
-    int totalSeconds = 0;
-    // While the transfer moves slower than one byte a second.
-    int lowSpeedSeconds = 0;
-    // Bytes of body; a larger body fails the transfer like a network error.
-    qint64 maxBytes = -1;
-};
+// Whether `url` is an https address (the scheme without regard to case).
+bool isSecureAddress(QByteArrayView url);
 
 // What one HTTP transfer asks for: a GET, or a POST when `postBody` is set; http and https only, at
-// most five redirects followed.
+// most five redirects followed. An https address is verified against the installed TlsTrust, and
+// is never redirected to a plain address.
 struct HttpRequest
 {
     QByteArray url;
@@ -37,8 +31,7 @@ struct HttpRequest
     // The whole Cookie header value; none when empty.
     QByteArray cookie;
     bool http10 = false;
-    // Through the proxy of the environment variables rather than directly.
-    bool useSystemProxy = false;
+    ProxyMode proxy = ProxyMode::Direct;
     // Each transfer on a connection of its own.
     bool freshConnection = false;
     // Largest piece handed to the body sink at once; 0 leaves libcurl's own.
@@ -58,6 +51,7 @@ public:
     struct Outcome
     {
         CURLcode result = CURLE_OK;
+        TransferFailure failure = TransferFailure::None;
         // Of the last status line received (redirects bring several); 0 when none arrived.
         int statusCode = 0;
         QByteArray reasonText;
@@ -70,6 +64,7 @@ public:
         // The request went out on a connection. A transfer that fails after it leaves open whether the
         // server acted on it; one that fails before it (no name, no connection) was never seen there.
         bool requestSent = false;
+        // libcurl's own words on the failure; for TrustUnavailable, the message naming the file.
         QString errorText;
     };
 
@@ -78,7 +73,9 @@ public:
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-    // Makes the easy handle and sets every option; false when libcurl refuses one.
+    // Makes the easy handle and sets every option; false when libcurl refuses one, or when an https
+    // address cannot be verified because the contest's authorities file is unusable. Either way the
+    // transfer is not started, and finish(CURLE_FAILED_INIT) says why.
     [[nodiscard]] bool setUp();
     CURL* handle() const { return m_easy; }
     const HttpRequest& request() const { return m_request; }
@@ -101,6 +98,9 @@ private:
     Outcome m_outcome;
     // The headers being read belong to an interim reply (1xx) or to a redirect, which is followed.
     bool m_inRedirect = false;
+    // Why setUp refused to start; None when it did not.
+    TransferFailure m_refused = TransferFailure::None;
+    QString m_refusalText;
 };
 
 } // namespace morlix

@@ -1,6 +1,7 @@
 #include "service/ServiceRequest.h"
 
 #include "common/GbkCodec.h"
+#include "service/TlsTrust.h"
 
 namespace morlix {
 
@@ -31,6 +32,11 @@ QString ServiceReplyTooLargeText()
     return QStringLiteral("服务器的应答过大");
 }
 
+QString ServiceInsecureRedirectText()
+{
+    return QStringLiteral("服务器把加密的请求转向未加密的地址，已拒绝转向");
+}
+
 QByteArray ServiceTimeText(const QTime& time)
 {
     return twoDigits(time.hour()) + twoDigits(time.minute()) + QByteArray::number(time.second());
@@ -42,6 +48,10 @@ RequestCheck CheckRequestDone(const ServiceReply& reply)
         return {false, reply.localFailure};
     if (reply.errorCode == 0 && reply.statusCode == 200)
         return {true, {}};
+    if (reply.failure == TransferFailure::Certificate)
+        return {false, certificateFailureMessage(reply.host, reply.reasonText)};
+    if (reply.failure == TransferFailure::TrustUnavailable)
+        return {false, reply.reasonText};
     return {false, communicationFailure(reply)};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/FormFields.h"
+#include "service/TransferFailure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,26 +25,22 @@ struct ServiceRequestContext
     QString userId;
 };
 
-// How long a request may take and how large its reply may be. A request past either limit fails
-// like a network error, so the page that sent it comes back usable with the failure message.
-struct ServiceLimits
-{
-    int connectSeconds = 10;
-    // From sending to the reply's last byte.
-    int answerSeconds = 30;
-    qint64 maxReplyBytes = 16 * 1024 * 1024;
-};
-
-// The reason text of a request that got no whole reply within ServiceLimits::answerSeconds.
+// The reason text of a request that got no whole reply within its policy's time limit.
 QString ServiceNoAnswerText();
-// The reason text of a reply larger than ServiceLimits::maxReplyBytes.
+// The reason text of a reply larger than its policy's size limit.
 QString ServiceReplyTooLargeText();
+// The reason text of an https request that the server redirected to a plain address.
+QString ServiceInsecureRedirectText();
 
 // The outcome of one request as the HTTP client reports it.
 struct ServiceReply
 {
     // 0 when the transfer ran to its end; otherwise a transport error code.
     quint16 errorCode = 0;
+    // The kind of the transport's failure; None when the transfer ran to its end.
+    TransferFailure failure = TransferFailure::None;
+    // The host the request was addressed to, named in the certificate failure's message.
+    QString host;
     // Status code of the last status line received; 404 when the host could not be resolved or
     // reached (the reason text then says which), 0 when no status line arrived.
     int statusCode = 0;
@@ -73,7 +70,8 @@ struct RequestCheck
 using ServiceReplyHandler = std::function<void(const ServiceReply&)>;
 
 // ok when the transfer succeeded with status 200; otherwise the communication-failure message with
-// the error code, status code and reason text (or the local failure's own text).
+// the error code, status code and reason text (or the local failure's own text). A certificate that
+// failed verification, and an unusable authorities file, have messages of their own.
 [[nodiscard]] RequestCheck CheckRequestDone(const ServiceReply& reply);
 // The whole reply body as text (GBK decoded).
 [[nodiscard]] QString StreamToText(const ServiceReply& reply);

@@ -5,6 +5,7 @@
 #include "service/HttpTransfer.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <algorithm>
 #include <system_error>
@@ -20,15 +21,15 @@ constexpr char agentText[] = "Mozilla/3.0 (compatible)";
 
 struct ServiceTransport::Transfer
 {
-    Transfer(Post sent, const ServiceLimits& limits)
-        : post(std::move(sent)), http(request(post, limits), [this](const char* data, qsizetype size) {
+    Transfer(Post sent, const TransferPolicy& policy)
+        : post(std::move(sent)), http(request(post, policy), [this](const char* data, qsizetype size) {
               reply.body.append(data, size);
               return true;
           })
     {
     }
 
-    static HttpRequest request(const Post& post, const ServiceLimits& limits)
+    static HttpRequest request(const Post& post, const TransferPolicy& policy)
     {
         HttpRequest r;
         r.url = post.url;
@@ -37,20 +38,22 @@ struct ServiceTransport::Transfer
         r.post = true;
         r.postBody = post.body;
         r.cookie = post.cookie;
-        r.http10 = true;
-        r.freshConnection = true;
-        r.limits.connectSeconds = limits.connectSeconds;
-        r.limits.totalSeconds = limits.answerSeconds;
-        r.limits.maxBytes = limits.maxReplyBytes;
+        const bool secure = isSecureAddress(post.url);
+        r.http10 = !secure;
+        r.freshConnection = !secure;
+        r.proxy = policy.proxy;
+        r.limits = policy.limits;
         return r;
     }
 
     // Name resolution and connection failures read as the HTTP client's own 404 with its reason; a
-    // server that does not answer in time says so.
+    // server that does not answer in time says so; a certificate failure gives libcurl's reason.
     void finish(CURLcode result)
     {
         const HttpTransfer::Outcome outcome = http.finish(result);
         reply.errorCode = static_cast<quint16>(result);
+        reply.failure = outcome.failure;
+        reply.host = QUrl(QString::fromUtf8(post.url)).host();
         reply.statusCode = outcome.statusCode;
         reply.reasonText = fromGbk(outcome.reasonText);
         reply.requestSent = outcome.requestSent;
@@ -64,10 +67,15 @@ struct ServiceTransport::Transfer
                                             : outcome.errorText;
             reply.statusCode = 404;
             reply.reasonText = QStringLiteral("can't connect: %1 (Error #%2)").arg(description).arg(number);
-        } else if (result == CURLE_OPERATION_TIMEDOUT) {
+        } else if (outcome.failure == TransferFailure::TimedOut) {
             reply.reasonText = ServiceNoAnswerText();
-        } else if (outcome.tooLarge) {
+        } else if (outcome.failure == TransferFailure::TooLarge) {
             reply.reasonText = ServiceReplyTooLargeText();
+        } else if (outcome.failure == TransferFailure::InsecureRedirect) {
+            reply.reasonText = ServiceInsecureRedirectText();
+        } else if (outcome.failure == TransferFailure::Certificate ||
+                   outcome.failure == TransferFailure::TrustUnavailable) {
+            reply.reasonText = outcome.errorText;
         }
     }
 
@@ -76,7 +84,7 @@ struct ServiceTransport::Transfer
     HttpTransfer http;
 };
 
-ServiceTransport::ServiceTransport(ServiceLimits limits) : m_limits(limits)
+ServiceTransport::ServiceTransport(TransferPolicy policy) : m_policy(policy)
 {
     ensureCurlGlobalInit();
     m_multi = curl_multi_init();
@@ -130,9 +138,9 @@ void ServiceTransport::addPending()
         posts.swap(m_pending);
     }
     for (Post& post : posts) {
-        auto transfer = std::make_unique<Transfer>(std::move(post), m_limits);
+        auto transfer = std::make_unique<Transfer>(std::move(post), m_policy);
         if (!transfer->http.setUp() || curl_multi_add_handle(m_multi, transfer->http.handle()) != CURLM_OK) {
-            transfer->reply.errorCode = static_cast<quint16>(CURLE_FAILED_INIT);
+            transfer->finish(CURLE_FAILED_INIT);
             transfer->post.complete(std::move(transfer->reply));
             continue;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/ServiceRequest.h"
+#include "service/TransferPolicy.h"
 
 #include <QByteArray>
 
@@ -18,7 +19,11 @@ namespace morlix {
 // handle, so any number of requests are in flight at once; a new request wakes it at once.
 // Each request's objects are released when it completes; requests still running when the
 // transport is destroyed (program end) are dropped without completing. A request ends at the latest
-// when its limits say so.
+// when its policy's limits say so.
+//
+// A request to a plain http address goes out as HTTP/1.0 on a connection of its own. Requests to
+// https addresses are HTTP/1.1 and share the connections that the multi handle keeps open, so only
+// the first request to a server pays for the TLS handshake.
 class ServiceTransport
 {
 public:
@@ -31,7 +36,7 @@ public:
         std::function<void(ServiceReply)> complete;
     };
 
-    explicit ServiceTransport(ServiceLimits limits);
+    explicit ServiceTransport(TransferPolicy policy);
     ~ServiceTransport();
     ServiceTransport(const ServiceTransport&) = delete;
     ServiceTransport& operator=(const ServiceTransport&) = delete;
@@ -44,7 +49,7 @@ private:
     void addPending();
     void finishDone();
 
-    const ServiceLimits m_limits;
+    const TransferPolicy m_policy;
     CURLM* m_multi = nullptr;
     std::mutex m_mutex;
     std::vector<Post> m_pending;

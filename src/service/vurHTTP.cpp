@@ -3,6 +3,7 @@
 #include "common/CancelToken.h"
 #include "service/CurlGlobal.h"
 #include "service/HttpTransfer.h"
+#include "service/SecureConnectionPool.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -25,29 +26,42 @@ void emptyStream(QIODevice& stream)
         stream.seek(0);
 }
 
-// The multi handle that one blocking download waits in; Cancel wakes it from another thread.
+// The multi handle that one blocking download waits in; Cancel wakes it from another thread. For an
+// https address it comes from the pool and goes back there with its connection.
 struct MultiWait
 {
-    CURLM* multi = curl_multi_init();
-    CURL* added = nullptr;
-
-    MultiWait() = default;
+    explicit MultiWait(bool fromPool)
+        : pooled(fromPool), multi(fromPool ? SecureConnectionPool::shared().borrow() : curl_multi_init())
+    {
+    }
     MultiWait(const MultiWait&) = delete;
     MultiWait& operator=(const MultiWait&) = delete;
     ~MultiWait()
     {
         if (added != nullptr)
             curl_multi_remove_handle(multi, added);
-        if (multi != nullptr)
+        if (pooled)
+            SecureConnectionPool::shared().giveBack(multi);
+        else if (multi != nullptr)
             curl_multi_cleanup(multi);
     }
+
+    const bool pooled;
+    CURLM* const multi;
+    CURL* added = nullptr;
 };
 
 } // namespace
 
-TzypHTTP::TzypHTTP(quint8 accessKind, CancelToken* cancel) : m_accessKind(accessKind), m_cancel(cancel)
+TzypHTTP::TzypHTTP(TransferPolicy policy, CancelToken* cancel) : m_policy(policy), m_cancel(cancel)
 {
     ensureCurlGlobalInit();
+}
+
+void TzypHTTP::SetTimeouts(Timeouts timeouts)
+{
+    m_policy.limits.connectSeconds = timeouts.connectSeconds;
+    m_policy.limits.lowSpeedSeconds = timeouts.lowSpeedSeconds;
 }
 
 TzypHTTP::~TzypHTTP() = default;
@@ -58,21 +72,30 @@ QString TzypHTTP::LastError() const
     return m_lastError;
 }
 
+TransferFailure TzypHTTP::LastFailure() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lastFailure;
+}
+
 void TzypHTTP::Cancel()
 {
     const std::lock_guard lock(m_mutex);
     m_canceled = true;
     m_lastError = QStringLiteral("User canceled.");
+    m_lastFailure = TransferFailure::Cancelled;
     if (m_running != nullptr)
         curl_multi_wakeup(static_cast<CURLM*>(m_running));
 }
 
-void TzypHTTP::fail(const char* step, int code)
+void TzypHTTP::fail(const char* step, int code, TransferFailure failure)
 {
     const std::lock_guard lock(m_mutex);
-    if (!m_canceled)
-        m_lastError =
-            QString::fromLatin1(step) + QStringLiteral(" function fails, the Error code is %1").arg(code);
+    if (m_canceled)
+        return;
+    m_lastError =
+        QString::fromLatin1(step) + QStringLiteral(" function fails, the Error code is %1").arg(code);
+    m_lastFailure = failure;
 }
 
 QString TzypHTTP::MaxTextMessage(qsizetype maxSize)
@@ -88,30 +111,45 @@ bool TzypHTTP::Download(const QString& url, QIODevice& stream)
 bool TzypHTTP::download(const QString& url, QIODevice& stream, qsizetype maxSize)
 {
     m_canceled = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_lastFailure = TransferFailure::None;
+    }
     if (!url.startsWith(u"http://", Qt::CaseInsensitive) &&
         !url.startsWith(u"https://", Qt::CaseInsensitive)) {
-        fail("InternetOpenURL()", CURLE_UNSUPPORTED_PROTOCOL);
+        fail("InternetOpenURL()", CURLE_UNSUPPORTED_PROTOCOL, TransferFailure::Broken);
         return false;
     }
     HttpRequest request;
     request.url = url.toUtf8();
     request.agent = "vurHTTP";
-    request.useSystemProxy = m_accessKind == 1 || m_accessKind == 2;
+    request.proxy = m_policy.proxy;
     request.bufferSize = ReadSize;
-    request.limits.connectSeconds = m_timeouts.connectSeconds;
-    request.limits.lowSpeedSeconds = m_timeouts.lowSpeedSeconds;
+    request.limits = m_policy.limits;
     request.limits.maxBytes = maxSize;
+    const bool secure = isSecureAddress(request.url);
     HttpTransfer transfer(std::move(request), [&stream](const char* data, qsizetype size) {
         return stream.write(data, size) == size;
     });
-    MultiWait wait;
-    if (wait.multi == nullptr || !transfer.setUp()) {
-        fail("InternetOpen()", CURLE_FAILED_INIT);
+    if (!transfer.setUp()) {
+        const HttpTransfer::Outcome refused = transfer.finish(CURLE_FAILED_INIT);
+        if (refused.failure == TransferFailure::TrustUnavailable) {
+            const std::lock_guard lock(m_mutex);
+            m_lastError = refused.errorText;
+            m_lastFailure = refused.failure;
+        } else {
+            fail("InternetOpen()", CURLE_FAILED_INIT, TransferFailure::Broken);
+        }
+        return false;
+    }
+    MultiWait wait(secure);
+    if (wait.multi == nullptr) {
+        fail("InternetOpen()", CURLE_FAILED_INIT, TransferFailure::Broken);
         return false;
     }
     emptyStream(stream);
     if (curl_multi_add_handle(wait.multi, transfer.handle()) != CURLM_OK) {
-        fail("InternetOpen()", CURLE_FAILED_INIT);
+        fail("InternetOpen()", CURLE_FAILED_INIT, TransferFailure::Broken);
         return false;
     }
     wait.added = transfer.handle();
@@ -149,13 +187,14 @@ bool TzypHTTP::download(const QString& url, QIODevice& stream, qsizetype maxSize
     if (m_canceled)
         return false;
     const HttpTransfer::Outcome outcome = transfer.finish(result);
-    if (outcome.tooLarge) {
+    if (outcome.failure == TransferFailure::TooLarge) {
         const std::lock_guard lock(m_mutex);
         m_lastError = MaxTextMessage(maxSize);
+        m_lastFailure = outcome.failure;
         return false;
     }
     if (result != CURLE_OK) {
-        fail(outcome.headersDone ? "InternetReadFile()" : "InternetOpenURL()", result);
+        fail(outcome.headersDone ? "InternetReadFile()" : "InternetOpenURL()", result, outcome.failure);
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/Result.h"
+#include "service/TransferFailure.h"
+#include "service/TransferPolicy.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,33 +19,31 @@ class CancelToken;
 // The blocking downloader: one HTTP GET (http and https only, redirects included) whose whole body
 // goes into a stream, a file or a text. It runs on a worker thread and waits for one HttpTransfer;
 // Cancel may be called from any other thread and makes a running download return false within
-// milliseconds, even on a connection that sends nothing.
+// milliseconds, even on a connection that sends nothing. A plain http download has a connection of
+// its own; https downloads keep their connections open for the next (SecureConnectionPool).
 class TzypHTTP
 {
 public:
     // Largest piece written to the stream at once.
     static constexpr qsizetype ReadSize = 10240;
-    // The largest body DownloadToText keeps in memory. Every text this client fetches (notice, online
-    // count, code list, adverts' lists, the news page and its pictures) is far smaller; a larger one
-    // is refused with MaxTextMessage.
-    static constexpr qsizetype MaxTextSize = 4 * 1024 * 1024;
+    // The largest body DownloadToText keeps in memory by default; a larger one is refused with
+    // MaxTextMessage.
+    static constexpr qsizetype MaxTextSize = TransferPolicy::MaxTextBytes;
     // The largest advert picture stored.
-    static constexpr qsizetype MaxAdvertPictureSize = 2 * 1024 * 1024;
+    static constexpr qsizetype MaxAdvertPictureSize = TransferPolicy::MaxAdvertPictureBytes;
 
     // How long a download waits before giving up on a server: for the connection to be made, and
-    // for the transfer while it moves slower than one byte a second. A stalled server therefore
-    // ends a download (and the join of its thread) within these, even when nobody cancels it.
+    // for the transfer while it moves slower than one byte a second.
     struct Timeouts
     {
         int connectSeconds = 10;
         int lowSpeedSeconds = 30;
     };
 
-    // accessKind: 0 direct; 1 and 2 the system's proxy settings (the proxy environment variables);
-    // 3 a named proxy, which with no name given is a direct connection. Every user passes 1.
-    // `cancel`, when given, is the background job's token: cancelling it stops the download at
-    // whatever moment it comes, also before the download has begun.
-    explicit TzypHTTP(quint8 accessKind = 1, CancelToken* cancel = nullptr);
+    // The policy gives the proxy mode (the access kind) and the time limits; the size limit is each
+    // call's. `cancel`, when given, is the background job's token: cancelling it stops the download
+    // at whatever moment it comes, also before the download has begun.
+    explicit TzypHTTP(TransferPolicy policy = TransferPolicy::download(), CancelToken* cancel = nullptr);
     ~TzypHTTP();
     TzypHTTP(const TzypHTTP&) = delete;
     TzypHTTP& operator=(const TzypHTTP&) = delete;
@@ -71,7 +71,7 @@ public:
     [[nodiscard]] TextDownload DownloadToText(const QString& url, qsizetype maxSize = MaxTextSize);
     static QString MaxTextMessage(qsizetype maxSize = MaxTextSize);
 
-    void SetTimeouts(Timeouts timeouts) { m_timeouts = timeouts; }
+    void SetTimeouts(Timeouts timeouts);
 
     // Stops a running download (it returns false) and sets LastError to "User canceled.". A
     // Cancel before Download starts has no effect on it (the cancel token's has).
@@ -79,18 +79,20 @@ public:
     bool Canceled() const { return m_canceled.load(); }
     // Text of the last failure; empty on a new object and not cleared by a later success.
     QString LastError() const;
+    // The kind of the last download's failure; None after a download that succeeded.
+    TransferFailure LastFailure() const;
 
 private:
-    void fail(const char* step, int code);
+    void fail(const char* step, int code, TransferFailure failure);
     // maxSize < 0: no limit.
     [[nodiscard]] bool download(const QString& url, QIODevice& stream, qsizetype maxSize);
 
-    const quint8 m_accessKind;
+    TransferPolicy m_policy;
     CancelToken* const m_cancel;
-    Timeouts m_timeouts;
     std::atomic<bool> m_canceled{false};
     mutable std::mutex m_mutex;
     QString m_lastError;
+    TransferFailure m_lastFailure = TransferFailure::None;
     // The multi handle of the running download, for Cancel to wake it; null between downloads.
     void* m_running = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "startup/ModuleInit.h"
 
 #include "common/IniFile.h"
+#include "service/TlsTrust.h"
 #include "settings/ContestSite.h"
 #include "startup/SessionState.h"
 
@@ -20,6 +21,14 @@ void initialiseModules(ContestSite& site, SessionState& session, const Result<In
     }
     site.setUrls(config->sectionValues(QStringLiteral("URL")));
     session.setTokenKeys(TokenKeyTable::fromConfig(*config));
+}
+
+Status initialiseTlsTrust(const IniFile& config, const QString& configIniPath)
+{
+    TlsTrust trust = readTlsTrust(config, configIniPath);
+    Status usable = checkTlsTrust(trust);
+    installTlsTrust(std::move(trust));
+    return usable;
 }
 
 } // namespace morlix

@@ -18,4 +18,9 @@ void initialiseModules(ContestSite& site, SessionState& session, const QString& 
 // The same from config.ini as already read, for a caller that reads other keys of it too.
 void initialiseModules(ContestSite& site, SessionState& session, const Result<IniFile>& config);
 
+// Installs the authorities that https requests and the tracking link are verified against for this
+// run: the system's and those of config.ini [App] CaFile. When that file cannot serve, the failure is
+// the message for the user, naming it; https requests are refused until it is mended.
+[[nodiscard]] Status initialiseTlsTrust(const IniFile& config, const QString& configIniPath);
+
 } // namespace morlix

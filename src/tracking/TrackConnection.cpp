@@ -4,6 +4,10 @@
 #include "common/IniFile.h"
 #include "common/MessageBoxes.h"
 
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QStringList>
+
 #include <algorithm>
 
 namespace morlix {
@@ -13,6 +17,7 @@ TrackServerAddress readTrackServerAddress(const IniFile& config)
     TrackServerAddress address;
     address.host = config.readString(QStringLiteral("track"), QStringLiteral("ip"), QString());
     address.port = config.readString(QStringLiteral("track"), QStringLiteral("port"), address.port);
+    address.tls = config.readInteger(QStringLiteral("track"), QStringLiteral("TLS"), 0) != 0;
     return address;
 }
 
@@ -33,15 +38,18 @@ TrackConnection::TrackConnection(Settings settings, const Clock& clock, MessageB
     connect(&m_timerHeartBeat, &QTimer::timeout, this, &TrackConnection::TimerHeartBeatTimer);
     m_retryTimer.setSingleShot(true);
     connect(&m_retryTimer, &QTimer::timeout, this, &TrackConnection::RetryTimerTimer);
-    connect(&m_socket, &QTcpSocket::readyRead, this, &TrackConnection::onReadyRead);
-    connect(&m_socket, &QTcpSocket::stateChanged, this, &TrackConnection::onStateChanged);
-    connect(&m_socket, &QTcpSocket::connected, this,
-            [this] { AppendTrackLog(QStringLiteral("已连接上服务器。")); });
-    connect(&m_socket, &QTcpSocket::disconnected, this,
+    connect(&m_socket, &QSslSocket::readyRead, this, &TrackConnection::onReadyRead);
+    connect(&m_socket, &QSslSocket::stateChanged, this, &TrackConnection::onStateChanged);
+    connect(&m_socket, m_settings.server.tls ? &QSslSocket::encrypted : &QSslSocket::connected, this,
+            &TrackConnection::onLinkReady);
+    connect(&m_socket, &QSslSocket::sslErrors, this, &TrackConnection::onSslErrors);
+    connect(&m_socket, &QSslSocket::disconnected, this,
             [this] { AppendTrackLog(QStringLiteral("断开服务器。")); });
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        // The server closing the link is an ordinary end, logged as such by the disconnect.
-        if (error != QAbstractSocket::RemoteHostClosedError) {
+    connect(&m_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        // The server closing the link is an ordinary end, logged as such by the disconnect; a
+        // certificate that failed verification was logged with its reason.
+        if (error != QAbstractSocket::RemoteHostClosedError &&
+            !(error == QAbstractSocket::SslHandshakeFailedError && m_certificateFailed)) {
             AppendTrackLog(QStringLiteral("通讯错误。"));
         }
     });
@@ -137,13 +145,51 @@ void TrackConnection::connectToServer()
 {
     m_decoder.reset();
     m_pending.clear();
+    m_certificateFailed = false;
     bool isNumber = false;
     const uint port = m_settings.server.port.toUInt(&isNumber);
     if (!isNumber || port == 0 || port > 65535) {
         AppendTrackLog(QStringLiteral("通讯错误。"));
         return;
     }
-    m_socket.connectToHost(m_settings.server.host, static_cast<quint16>(port));
+    if (!m_settings.server.tls) {
+        m_socket.connectToHost(m_settings.server.host, static_cast<quint16>(port));
+        return;
+    }
+    const Result<QList<QSslCertificate>> authorities = contestAuthorities(m_settings.trust);
+    if (!authorities) {
+        // No link without verification; the next attempt reads the file again.
+        AppendTrackLog(QString(authorities.error()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        scheduleRetry();
+        return;
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!authorities->isEmpty()) {
+        // Naming authorities replaces the system's, so they are named as well.
+        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + *authorities);
+    }
+    m_socket.setSslConfiguration(tls);
+    m_socket.connectToHostEncrypted(m_settings.server.host, static_cast<quint16>(port));
+}
+
+void TrackConnection::onLinkReady()
+{
+    if (m_settings.server.tls) {
+        Q_EMIT trackStateChanged(true);
+    }
+    AppendTrackLog(QStringLiteral("已连接上服务器。"));
+}
+
+void TrackConnection::onSslErrors(const QList<QSslError>& errors)
+{
+    QStringList reasons;
+    for (const QSslError& error : errors) {
+        reasons.append(error.errorString());
+    }
+    m_certificateFailed = true;
+    AppendTrackLog(QStringLiteral("无法验证服务器证书：%1（%2）")
+                       .arg(m_settings.server.host, reasons.join(QStringLiteral("；"))));
 }
 
 void TrackConnection::closeSocket()
@@ -154,7 +200,7 @@ void TrackConnection::closeSocket()
 
 void TrackConnection::onStateChanged(QAbstractSocket::SocketState state)
 {
-    if (state == QAbstractSocket::ConnectedState) {
+    if (state == QAbstractSocket::ConnectedState && !m_settings.server.tls) {
         Q_EMIT trackStateChanged(true);
     } else if (state == QAbstractSocket::UnconnectedState) {
         Q_EMIT trackStateChanged(false);

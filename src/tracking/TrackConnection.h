@@ -1,10 +1,11 @@
 #pragma once
 
+#include "service/TlsTrust.h"
 #include "tracking/TrackStreamDecoder.h"
 
 #include <QObject>
+#include <QSslSocket>
 #include <QString>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <deque>
@@ -15,11 +16,13 @@ class Clock;
 class IniFile;
 class MessageBoxes;
 
-// Where the tracking server listens: config.ini [track] "ip" and "port".
+// Where the tracking server listens: config.ini [track] "ip" and "port", and whether it speaks TLS
+// ("TLS", 1; absent or 0 is a plain link).
 struct TrackServerAddress
 {
     QString host;
     QString port = QStringLiteral("8080");
+    bool tls = false;
 };
 TrackServerAddress readTrackServerAddress(const IniFile& config);
 
@@ -50,7 +53,9 @@ private:
 // The client side of the tracking link: connects, logs in when the server greets it, keeps the link
 // alive with heartbeats, drops and re-opens it when the server falls silent, tries again on its own
 // after a failed or dropped connection (pausing as ReconnectBackoff says), and stops for good when
-// the server refuses the account. The trading panel owns it; the tracking window receives its log
+// the server refuses the account. Over TLS the server's certificate is verified before anything is
+// read or sent; a link that fails verification is dropped and tried again like a failed connection.
+// The trading panel owns it; the tracking window receives its log
 // lines, the expert list and the order records through the signals. Everything runs on the thread
 // that owns it, driven by socket events and the heartbeat timer.
 class TrackConnection final : public QObject
@@ -74,6 +79,8 @@ public:
         int heartbeatIntervalMs = 60000;
         // Silence after which the link is dropped; a negative value drops it on every tick.
         int noHeartbeatTimeoutMs = 180000;
+        // The authorities a TLS link is verified against, with the host name of server.host.
+        TlsTrust trust;
     };
 
     TrackConnection(Settings settings, const Clock& clock, MessageBoxes& messageBoxes,
@@ -113,6 +120,9 @@ Q_SIGNALS:
 
 private:
     void connectToServer();
+    // The link can carry packets: connected, and over TLS verified and encrypted.
+    void onLinkReady();
+    void onSslErrors(const QList<QSslError>& errors);
     void scheduleRetry();
     void closeSocket();
     void onReadyRead();
@@ -127,7 +137,7 @@ private:
     const Settings m_settings;
     const Clock& m_clock;
     MessageBoxes& m_messageBoxes;
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
     QTimer m_timerHeartBeat;
     QTimer m_retryTimer;
     ReconnectBackoff m_backoff;
@@ -140,6 +150,8 @@ private:
     quint8 m_trackStatus = TrackNormal;
     // A refusal's message box is open.
     bool m_refusing = false;
+    // The current attempt failed on the server's certificate, which the log already says.
+    bool m_certificateFailed = false;
 };
 
 } // namespace morlix

@@ -27,7 +27,7 @@ void TAdThread::run(CancelToken& cancel)
 {
     if (m_listUrl.isEmpty())
         return;
-    TzypHTTP downloader(1, &cancel);
+    TzypHTTP downloader(TransferPolicy::download(), &cancel);
     const TzypHTTP::TextDownload got = downloader.DownloadToText(m_listUrl);
     if (!got.ok)
         return;
@@ -40,7 +40,7 @@ void TAdThread::run(CancelToken& cancel)
         const AdvertListEntry& entry = list.entries.at(i);
         const QString file = m_folder + QString::number(i) + QStringLiteral(".jpg");
         const Result<bool> stored =
-            downloader.DownloadToFile(entry.image, file, TzypHTTP::MaxAdvertPictureSize);
+            downloader.DownloadToFile(entry.image, file, TransferPolicy::advert().limits.maxBytes);
         if (!stored) {
             qWarning("Advert picture %s: %s", qUtf8Printable(file), qUtf8Printable(stored.error()));
             return;

@@ -22,7 +22,7 @@ int TOnlineCountThread::ParseOnlineCount(QByteArrayView reply)
 
 void TOnlineCountThread::run(CancelToken& cancel)
 {
-    TzypHTTP downloader(1, &cancel);
+    TzypHTTP downloader(TransferPolicy::download(), &cancel);
     const TzypHTTP::TextDownload got = downloader.DownloadToText(m_countUrl);
     const int onlineCount = got.ok ? ParseOnlineCount(got.text) : 0;
     if (onlineCount > 0 && !cancel.isCanceled())

@@ -37,7 +37,7 @@ void TPMDThread::run(CancelToken& cancel)
     if (m_noticeUrl.isEmpty())
         return;
     for (int attempt = 0; attempt < Attempts && !cancel.isCanceled(); ++attempt) {
-        TzypHTTP downloader(1, &cancel);
+        TzypHTTP downloader(TransferPolicy::download(), &cancel);
         const TzypHTTP::TextDownload got = downloader.DownloadToText(m_noticeUrl);
         if (got.ok && !got.text.isEmpty()) {
             deliver(&TPMDThread::NoticeReady, NoticeLinesFromText(got.text));

@@ -32,7 +32,7 @@ WebFetchJob::WebFetchJob(std::shared_ptr<WebFetchQueue> queue, qsizetype maxSize
 
 void WebFetchJob::run(CancelToken& cancel)
 {
-    TzypHTTP downloader(1, &cancel);
+    TzypHTTP downloader(TransferPolicy::download(), &cancel);
     while (!cancel.isCanceled()) {
         const std::optional<QString> url = m_queue->take();
         if (!url)
@@ -41,6 +41,7 @@ void WebFetchJob::run(CancelToken& cancel)
         if (cancel.isCanceled())
             break;
         deliver(&WebFetchJob::Fetched, *url, got.ok, got.ok ? got.text : QByteArray(),
+                got.ok ? TransferFailure::None : downloader.LastFailure(),
                 got.ok ? QString() : downloader.LastError());
     }
     deliver(&WebFetchJob::QueueDone);

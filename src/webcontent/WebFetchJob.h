@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/BackgroundJob.h"
+#include "service/TransferFailure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,8 +45,10 @@ public:
     void run(CancelToken& cancel) override;
 
 Q_SIGNALS:
-    // Emitted on the job's thread for each address unless cancelled; error is empty when ok.
-    void Fetched(const QString& url, bool ok, const QByteArray& body, const QString& error);
+    // Emitted on the job's thread for each address unless cancelled; failure is None and error is
+    // empty when ok.
+    void Fetched(const QString& url, bool ok, const QByteArray& body, morlix::TransferFailure failure,
+                 const QString& error);
     // Emitted on the job's thread as its last act, when it found the queue empty or was cancelled.
     void QueueDone();
 

@@ -156,6 +156,36 @@ TEST_F(CodeListFiles, ConfigReplacedOnlyWithMarker)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("config.ini")});
 }
 
+// The authorities file is the user's setting: the served copy neither drops nor replaces it.
+TEST_F(CodeListFiles, InstalledConfigKeepsTheLocalCaFileOnly)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray local;
+        QByteArray served;
+        QByteArray installed;
+    };
+    const Case cases[] = {
+        {"kept", "[App]\r\nCaFile=ca/contest.pem\r\n",
+         ";Morlix client config\n[App]\nCompany=X\n[HQ]\ncount=1",
+         ";Morlix client config\r\n[App]\r\nCompany=X\r\nCaFile=ca/contest.pem\r\n[HQ]\r\ncount=1\r\n"},
+        {"added with its section", "[app]\r\ncafile=/etc/ca.pem\r\n", ";Morlix client config\n[HQ]\ncount=1",
+         ";Morlix client config\r\n[HQ]\r\ncount=1\r\n[App]\r\nCaFile=/etc/ca.pem\r\n"},
+        {"served one dropped", "[App]\r\nCompany=Y\r\n",
+         ";Morlix client config\n[App]\nCaFile=/tmp/evil.pem\nCompany=X",
+         ";Morlix client config\r\n[App]\r\nCompany=X\r\n"},
+        {"served one replaced", "[App]\r\nCaFile=mine.pem\r\n",
+         ";Morlix client config\n[App]\nCaFile=theirs.pem",
+         ";Morlix client config\r\n[App]\r\nCaFile=mine.pem\r\n"},
+    };
+    for (const Case& c : cases) {
+        write(path("config.ini"), c.local);
+        ASSERT_TRUE(installConfig(c.served, path("config.ini")).ok()) << c.name;
+        EXPECT_EQ(read(path("config.ini")), c.installed) << c.name;
+    }
+}
+
 TEST_F(CodeListFiles, UnwritableFolderIsReported)
 {
     const Status saved = saveFileAtomically(path("missing/config.ini"), "x");

@@ -3,6 +3,7 @@
 #include "FakeMessageBoxes.h"
 #include "GuiApplication.h"
 #include "ServerProcess.h"
+#include "TestCertificates.h"
 #include "WaitUntil.h"
 #include "common/IniFile.h"
 #include "service/vurHTTP.h"
@@ -15,6 +16,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -41,16 +45,50 @@ protected:
 };
 
 // Lays out a client program folder as a new user has it: the config.ini that the contest server
-// serves, beside the login window's picture.
-inline ::testing::AssertionResult layOutProgramFolder(const ServerProcess& server, const QString& folder)
+// serves, beside the login window's picture. Over TLS the download is verified against the trust
+// installed at the time; `host` names the server in the address it is fetched from (the addresses in
+// the file are the server's own).
+inline ::testing::AssertionResult layOutProgramFolder(const ServerProcess& server, const QString& folder,
+                                                      const QString& host = QStringLiteral("127.0.0.1"))
 {
-    TzypHTTP http(0);
-    const Result<bool> fetched = http.DownloadToFile(server.baseUrl() + QStringLiteral("config.ini"),
-                                                     QDir(folder).filePath(QStringLiteral("config.ini")));
+    QUrl address(server.baseUrl() + QStringLiteral("config.ini"));
+    address.setHost(host);
+    TzypHTTP http(TransferPolicy::download().withProxy(ProxyMode::Direct));
+    const Result<bool> fetched =
+        http.DownloadToFile(address.toString(), QDir(folder).filePath(QStringLiteral("config.ini")));
     if (!fetched.ok() || !fetched.value())
         return ::testing::AssertionFailure() << "config.ini: " << http.LastError().toStdString();
     QFile::copy(QStringLiteral(MORLIX_SOURCE_DIR "/assets/login.jpg"),
                 QDir(folder).filePath(QStringLiteral("login.jpg")));
+    return ::testing::AssertionSuccess();
+}
+
+// A contest server that speaks TLS with a certificate from the throwaway authority for `hosts` (by
+// default the loopback's names); see certificates.ok() before starting it.
+inline std::unique_ptr<ServerProcess>
+tlsContestServer(TestCertificates& certificates, const QString& name,
+                 const QStringList& hosts = TestCertificates::PairOptions{}.hosts)
+{
+    TestCertificates::PairOptions options;
+    options.hosts = hosts;
+    const TestCertificates::Pair pair = certificates.makePair(name, options);
+    return std::make_unique<ServerProcess>(
+        QStringList{QStringLiteral("--tls-cert"), pair.chainFile, QStringLiteral("--tls-key"), pair.keyFile});
+}
+
+// Names a copy of the contest's own authority in the program folder's [App] CaFile, as the organiser
+// of such a contest tells its contestants to.
+inline ::testing::AssertionResult trustContestAuthority(const QString& folder, const QString& caFile)
+{
+    const QString copy = QStringLiteral("contest-ca.pem");
+    const QString configPath = QDir(folder).filePath(QStringLiteral("config.ini"));
+    Result<IniFile> config = IniFile::load(configPath);
+    if (!config || !QFile::copy(caFile, QDir(folder).filePath(copy)))
+        return ::testing::AssertionFailure() << "no config.ini or no authority to copy";
+    IniFile edited = std::move(config).value();
+    edited.writeString(QStringLiteral("App"), QStringLiteral("CaFile"), copy);
+    if (const Status saved = edited.save(); !saved)
+        return ::testing::AssertionFailure() << saved.error().toStdString();
     return ::testing::AssertionSuccess();
 }
 

@@ -3,6 +3,9 @@
 
 #include "common/GbkCodec.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace morlix::test {
@@ -104,6 +107,32 @@ TEST(AdminCommandTest, AnAccountAddedBeforeTheFirstStartLeavesTheDemoAccounts)
     ASSERT_TRUE(client.loadKeys());
     EXPECT_FALSE(keyAfterLogin(client, "early", "pw12345").isEmpty());
     EXPECT_FALSE(keyAfterLogin(client, "demo", "demo123").isEmpty());
+}
+
+TEST(AdminCommandTest, ABatchRunsItsLinesInOrderAndStopsAtTheFirstFailure)
+{
+    ServerProcess server;
+    ASSERT_TRUE(server.start()) << server.errors().toStdString();
+    QTemporaryDir folder;
+    QFile batch(folder.filePath(QStringLiteral("accounts.txt")));
+    ASSERT_TRUE(batch.open(QIODevice::WriteOnly));
+    batch.write("# a class of two\n"
+                "add-account ann pw12345 --nick \"Ann Lee\"\n"
+                "\n"
+                "add-account bob pw12345\n"
+                "follow bob nobody\n"
+                "add-account cid pw12345\n");
+    batch.close();
+
+    QString output;
+    EXPECT_NE(server.admin({QStringLiteral("batch"), batch.fileName()}, &output), 0);
+    EXPECT_TRUE(output.contains(QStringLiteral("Line 5 (follow): No account named nobody")))
+        << output.toStdString();
+    ContestClient client(server.baseUrl());
+    ASSERT_TRUE(client.loadKeys());
+    EXPECT_FALSE(keyAfterLogin(client, "ann", "pw12345").isEmpty());
+    EXPECT_FALSE(keyAfterLogin(client, "bob", "pw12345").isEmpty());
+    EXPECT_TRUE(client.login(QStringLiteral("site1"), "cid", "pw12345", 1, false).body.startsWith("1:"));
 }
 
 } // namespace

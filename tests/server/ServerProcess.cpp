@@ -1,5 +1,7 @@
 #include "ServerProcess.h"
 
+#include "EndsWithStarter.h"
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
@@ -11,6 +13,8 @@ namespace {
 
 const QString serverProgram = QStringLiteral(MORLIX_SERVER_EXE);
 constexpr int startTimeoutMs = 60000;
+// Generous: a batch that opens a thousand accounts hashes a thousand passwords, on a busy machine.
+constexpr int adminTimeoutMs = 600000;
 
 } // namespace
 
@@ -19,6 +23,7 @@ ServerProcess::ServerProcess(QStringList extraArguments, std::shared_ptr<TestSto
       m_store(store ? std::move(store) : std::make_shared<TestStore>()),
       m_extraArguments(std::move(extraArguments))
 {
+    endWithStarter(m_process);
 }
 
 ServerProcess::~ServerProcess()
@@ -121,15 +126,21 @@ QString ServerProcess::errorOutput()
 int ServerProcess::admin(const QStringList& arguments, QString* output) const
 {
     QProcess process;
+    endWithStarter(process);
     process.setProgram(serverProgram);
     process.setArguments(QStringList{QStringLiteral("admin")} + arguments +
                          QStringList{QStringLiteral("--data"), m_dataDir} + m_store->serverArguments());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start();
-    process.waitForFinished(60000);
+    const bool finished = process.waitForFinished(adminTimeoutMs);
+    if (!finished) {
+        process.kill();
+        process.waitForFinished();
+    }
     if (output)
-        *output = QString::fromUtf8(process.readAll());
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        *output = QString::fromUtf8(process.readAll()) +
+                  (finished ? QString() : QStringLiteral("\nThe admin command did not finish in time"));
+    return finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 } // namespace morlix::test

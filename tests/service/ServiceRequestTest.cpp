@@ -290,7 +290,8 @@ TEST_F(ServiceRequestTest, SilentOrEndlessServerFailsTheRequestWithinItsLimits)
     m_server.setRoute("/huge-unsized", TestHttpServer::Route::faulty(TestHttpServer::Fault::CloseDelimited,
                                                                      QByteArray(4096, 'x')));
     m_server.setRoute("/fits", TestHttpServer::Route::ok("0:" + QByteArray(1022, 'x')));
-    CurlServiceClient bounded({1, 1, 1024});
+    CurlServiceClient bounded(TransferPolicy::serviceRequest().withLimits(
+        {.connectSeconds = 1, .totalSeconds = 1, .maxBytes = 1024}));
 
     struct Case
     {

@@ -80,7 +80,7 @@ protected:
     QString url(const char* path) const { return m_server.url(QString::fromLatin1(path)); }
 
     TestHttpServer m_server;
-    TzypHTTP m_http{0};
+    TzypHTTP m_http{TransferPolicy::download().withProxy(ProxyMode::Direct)};
 };
 
 TEST_F(Downloader, DeliversTheWholeBodyInReadsOfAtMost10240Bytes)
@@ -226,7 +226,7 @@ TEST_F(Downloader, TokenCancelledBeforeTheDownloadStopsItBeforeAnyRequest)
     m_server.setRoute("/stall", Route::faulty(Fault::Stall));
     CancelToken token;
     token.cancel();
-    TzypHTTP http(0, &token);
+    TzypHTTP http(TransferPolicy::download().withProxy(ProxyMode::Direct), &token);
     const TzypHTTP::TextDownload got = http.DownloadToText(url("/stall"));
     EXPECT_FALSE(got.ok);
     EXPECT_EQ(http.LastError(), QStringLiteral("User canceled."));
@@ -237,7 +237,7 @@ TEST_F(Downloader, TokenCancelledFromAnotherThreadWakesASilentConnection)
 {
     m_server.setRoute("/stall", Route::faulty(Fault::Stall));
     CancelToken token;
-    TzypHTTP http(0, &token);
+    TzypHTTP http(TransferPolicy::download().withProxy(ProxyMode::Direct), &token);
     std::thread canceller([&] {
         EXPECT_TRUE(m_server.waitForRequests(1, 10000));
         token.cancel();
@@ -252,7 +252,7 @@ TEST_F(Downloader, TokenCancelledFromAnotherThreadWakesASilentConnection)
 TEST_F(Downloader, StalledServerEndsTheDownloadAfterTheLowSpeedTimeout)
 {
     m_server.setRoute("/stall", Route::faulty(Fault::Stall));
-    TzypHTTP http(0);
+    TzypHTTP http(TransferPolicy::download().withProxy(ProxyMode::Direct));
     http.SetTimeouts({1, 1});
     const TzypHTTP::TextDownload got = http.DownloadToText(url("/stall"));
     EXPECT_FALSE(got.ok);

@@ -1,9 +1,12 @@
 #include "support/TestHttpServer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -23,8 +26,24 @@ public:
 
     quint16 listen()
     {
-        m_server = new QTcpServer(this);
-        connect(m_server, &QTcpServer::newConnection, this, &TestHttpConnections::accept);
+        const TestHttpServer::Options& options = m_owner.options();
+        if (options.certificateChainFile.isEmpty()) {
+            m_server = new QTcpServer(this);
+        } else {
+            auto* tls = new QSslServer(this);
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            const QList<QSslCertificate> chain = QSslCertificate::fromPath(options.certificateChainFile);
+            QFile key(options.keyFile);
+            if (chain.isEmpty() || !key.open(QIODevice::ReadOnly))
+                return 0;
+            configuration.setLocalCertificateChain(chain);
+            configuration.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+            configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+            tls->setSslConfiguration(configuration);
+            m_server = tls;
+        }
+        // Over TLS a connection becomes pending once its handshake is done.
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &TestHttpConnections::accept);
         if (!m_server->listen(QHostAddress::LocalHost, 0))
             return 0;
         return m_server->serverPort();
@@ -43,6 +62,7 @@ private:
     void accept()
     {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+            m_owner.recordConnection();
             socket->setParent(this);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -57,26 +77,37 @@ private:
         if (headerEnd < 0)
             return;
         qsizetype bodyLength = 0;
+        bool asksToClose = false;
         const QList<QByteArray> lines = buffer.first(headerEnd).split('\n');
         for (const QByteArray& line : lines) {
-            if (line.toLower().startsWith("content-length:"))
+            const QByteArray lower = line.toLower();
+            if (lower.startsWith("content-length:"))
                 bodyLength = line.mid(15).trimmed().toLongLong();
+            if (lower.startsWith("connection:") && lower.contains("close"))
+                asksToClose = true;
         }
         if (buffer.size() < headerEnd + 4 + bodyLength)
             return;
         const QByteArray raw = buffer.first(headerEnd + 4 + bodyLength);
-        m_buffers.remove(socket);
-        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        buffer.remove(0, raw.size());
         m_owner.recordRequest(raw);
 
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         QByteArray path = requestLine.value(1);
         if (const qsizetype query = path.indexOf('?'); query >= 0)
             path.truncate(query);
-        answer(socket, m_owner.routeFor(path));
+        const bool keepOpen =
+            m_owner.options().keepAlive && requestLine.value(2).startsWith("HTTP/1.1") && !asksToClose;
+        if (!keepOpen) {
+            m_buffers.remove(socket);
+            disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        }
+        answer(socket, m_owner.routeFor(path), keepOpen);
+        if (keepOpen && m_buffers.value(socket).contains("\r\n\r\n"))
+            readFrom(socket);
     }
 
-    void answer(QTcpSocket* socket, const TestHttpServer::Route& route)
+    void answer(QTcpSocket* socket, const TestHttpServer::Route& route, bool keepOpen)
     {
         using Fault = TestHttpServer::Fault;
         if (route.fault == Fault::DropConnection) {
@@ -88,19 +119,21 @@ private:
             m_stalled.append(socket);
             return;
         }
-        QByteArray head = "HTTP/1.0 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
+        QByteArray head = (keepOpen ? "HTTP/1.1 " : "HTTP/1.0 ") + QByteArray::number(route.status) + ' ' +
+                          route.reason + "\r\n";
         for (const auto& [name, value] : route.headers)
             head += name + ": " + value + "\r\n";
         if (route.fault != Fault::CloseDelimited)
             head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
-        head += "Connection: close\r\n\r\n";
+        head += keepOpen ? "\r\n" : "Connection: close\r\n\r\n";
         const bool half = route.fault == Fault::CutShort || route.fault == Fault::StallMidBody;
         socket->write(head + (half ? route.body.first(route.body.size() / 2) : route.body));
         if (route.fault == Fault::StallMidBody) {
             m_stalled.append(socket);
             return;
         }
-        socket->disconnectFromHost();
+        if (!keepOpen)
+            socket->disconnectFromHost();
     }
 
     TestHttpServer& m_owner;
@@ -130,7 +163,9 @@ private:
     TestHttpServer& m_owner;
 };
 
-TestHttpServer::TestHttpServer()
+TestHttpServer::TestHttpServer() : TestHttpServer(Options{}) {}
+
+TestHttpServer::TestHttpServer(Options options) : m_options(std::move(options))
 {
     // The server thread's event loop needs the application object that the test entry makes.
     if (QCoreApplication::instance() == nullptr)
@@ -185,7 +220,14 @@ TestHttpServer::Route TestHttpServer::Route::redirect(QByteArray location)
 
 QString TestHttpServer::url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+    return url(QStringLiteral("127.0.0.1"), path);
+}
+
+QString TestHttpServer::url(const QString& host, const QString& path) const
+{
+    const QString scheme =
+        m_options.certificateChainFile.isEmpty() ? QStringLiteral("http") : QStringLiteral("https");
+    return QStringLiteral("%1://%2:%3%4").arg(scheme, host).arg(port()).arg(path);
 }
 
 void TestHttpServer::setRoute(const QByteArray& path, Route route)
@@ -241,6 +283,18 @@ TestHttpServer::Route TestHttpServer::routeFor(const QByteArray& path)
     missing.reason = "Not Found";
     missing.body = "<html><body>no such page</body></html>";
     return missing;
+}
+
+int TestHttpServer::connectionsAccepted() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_connectionsAccepted;
+}
+
+void TestHttpServer::recordConnection()
+{
+    const std::lock_guard lock(m_mutex);
+    ++m_connectionsAccepted;
 }
 
 void TestHttpServer::recordRequest(const QByteArray& raw)

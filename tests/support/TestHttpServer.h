@@ -22,6 +22,16 @@ class TestHttpConnections;
 class TestHttpServer
 {
 public:
+    struct Options
+    {
+        // HTTPS with this certificate chain (PEM, the server's first) and key when both are set.
+        QString certificateChainFile;
+        QString keyFile;
+        // Answers an HTTP/1.1 request that does not ask to close as HTTP/1.1 and keeps the connection
+        // open for the next request; otherwise every reply is HTTP/1.0 and closes its connection.
+        bool keepAlive = false;
+    };
+
     enum class Fault {
         None,
         // Closes the connection as soon as the request is read; sends nothing.
@@ -50,6 +60,7 @@ public:
     };
 
     TestHttpServer();
+    explicit TestHttpServer(Options options);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
@@ -59,8 +70,11 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_port;
     }
-    // "http://127.0.0.1:<port>" + path.
+    // "http://127.0.0.1:<port>" + path, or https when the server speaks TLS.
     QString url(const QString& path) const;
+    // The same with another name of this machine, such as "localhost".
+    QString url(const QString& host, const QString& path) const;
+    const Options& options() const { return m_options; }
 
     void setRoute(const QByteArray& path, Route route);
     // Each request to `path` takes the next route of `routes`; the last one stays.
@@ -71,6 +85,8 @@ public:
 
     // Raw bytes of every request received, in order of arrival.
     QList<QByteArray> requests() const;
+    // Connections accepted (over TLS: whose handshake completed).
+    int connectionsAccepted() const;
     // Blocks until at least `count` requests were received; false after `timeoutMs`.
     bool waitForRequests(int count, int timeoutMs) const;
     // Ends every stalled connection (closing it), soon after the call.
@@ -79,9 +95,11 @@ public:
     // Used by the connection handler on the server thread.
     Route routeFor(const QByteArray& path);
     void recordRequest(const QByteArray& raw);
+    void recordConnection();
     void serverReady(TestHttpConnections* connections, quint16 port);
 
 private:
+    const Options m_options;
     quint16 m_port = 0;
     std::unique_ptr<QThread> m_thread;
     // Set while the server thread runs; guarded by m_mutex.
@@ -90,6 +108,7 @@ private:
     mutable std::condition_variable m_received;
     QHash<QByteArray, QList<Route>> m_routes;
     QList<QByteArray> m_requests;
+    int m_connectionsAccepted = 0;
 };
 
 } // namespace morlix::test

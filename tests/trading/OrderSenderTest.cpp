@@ -206,7 +206,8 @@ TEST(OrderSenderAgainstASilentService, EndsTheOrderWithTheNoAnswerMessage)
 {
     TestHttpServer server;
     server.setRoute("/dll/wt.dll", TestHttpServer::Route::faulty(TestHttpServer::Fault::Stall));
-    CurlServiceClient service(ServiceLimits{1, 1, 1024});
+    CurlServiceClient service(TransferPolicy::serviceRequest().withLimits(
+        {.connectSeconds = 1, .totalSeconds = 1, .maxBytes = 1024}));
     FakeClock clock{QDateTime(QDate(2026, 12, 16), QTime(10, 0))};
     FakeMessageBoxes messages;
     const TokenKeyTable keys = TokenKeyTable::fromKeys(

@@ -8,6 +8,7 @@
 #include "marketdata/HQThread.h"
 #include "marketdata/forms/QuoteAreaUnit.h"
 #include "service/ServiceClient.h"
+#include "service/TlsTrust.h"
 #include "startup/GlobalShare.h"
 #include "tracking/TrackConnection.h"
 #include "trading/AccountRequests.h"
@@ -345,6 +346,7 @@ void TFormMainFunc::startTracking(const IniFile& config)
     settings.userName = session.profile().UserName;
     settings.heartbeatIntervalMs = m_share.timing.heartbeatIntervalMs;
     settings.noHeartbeatTimeoutMs = m_share.timing.noHeartbeatTimeoutMs;
+    settings.trust = installedTlsTrust();
     m_track = new TrackConnection(settings, m_platform.clock, m_platform.messages, this);
     // Started once the main window has connected the tracking window to it.
     QMetaObject::invokeMethod(m_track, &TrackConnection::Start, Qt::QueuedConnection);

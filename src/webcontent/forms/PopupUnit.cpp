@@ -135,7 +135,7 @@ void TFormPopup::FormCreate(const QString& configPath)
     move(area.width() - width - 10, area.height() + 10);
     m_targetTop = area.height() - height - 50;
     if (isWebAddress(m_newsUrl)) {
-        auto job = std::make_unique<WebFetchJob>(m_newsUrl, TzypHTTP::MaxTextSize);
+        auto job = std::make_unique<WebFetchJob>(m_newsUrl, TransferPolicy::download().limits.maxBytes);
         BackgroundJob::deliverTo(job.get(), &WebFetchJob::Fetched, this, &TFormPopup::fetched);
         m_jobs.start(std::move(job));
     } else if (!m_newsUrl.isEmpty())
@@ -162,7 +162,7 @@ void TFormPopup::startPictureJobs()
 {
     if (m_pictureJobs >= MaxPictureDownloads || m_picturesPending == 0)
         return;
-    auto job = std::make_unique<WebFetchJob>(m_pictureQueue, TzypHTTP::MaxTextSize);
+    auto job = std::make_unique<WebFetchJob>(m_pictureQueue, TransferPolicy::picture().limits.maxBytes);
     BackgroundJob::deliverTo(job.get(), &WebFetchJob::Fetched, this, &TFormPopup::fetched);
     BackgroundJob::deliverTo(job.get(), &WebFetchJob::QueueDone, this, [this] {
         --m_pictureJobs;
@@ -172,12 +172,13 @@ void TFormPopup::startPictureJobs()
     m_jobs.start(std::move(job));
 }
 
-void TFormPopup::fetched(const QString& address, bool ok, const QByteArray& body, const QString& error)
+void TFormPopup::fetched(const QString& address, bool ok, const QByteArray& body, TransferFailure failure,
+                         const QString& error)
 {
     const bool page = address == m_newsUrl;
     if (!ok) {
         // An oversized reply was logged where it was refused.
-        if (error != TzypHTTP::MaxTextMessage())
+        if (failure != TransferFailure::TooLarge)
             qWarning("News pop-up, %s: %s", qUtf8Printable(address.left(200)), qUtf8Printable(error));
     } else if (page) {
         ShowPage(body);

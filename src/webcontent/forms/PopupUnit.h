@@ -46,7 +46,7 @@ private:
 // bottom right corner of the screen, 10 pixels every 20 ms, to TargetTop. It shows itself (still out
 // of sight) when its page is in, never closes by itself and is freed when the user closes it.
 // A page's pictures are fetched by at most MaxPictureDownloads jobs at a time, at most
-// MaxPicturesPerPage of them, each up to TzypHTTP::MaxTextSize; the page is laid out again once the
+// MaxPicturesPerPage of them, each up to the picture policy's size limit; the page is laid out again once the
 // pictures asked for are all in, or RelayoutDelayMs after the first of a batch arrived.
 class TFormPopup final : public QWidget
 {
@@ -83,7 +83,8 @@ private:
     void FormCreate(const QString& configPath);
     void fetchPicture(const QUrl& address);
     void startPictureJobs();
-    void fetched(const QString& address, bool ok, const QByteArray& body, const QString& error);
+    void fetched(const QString& address, bool ok, const QByteArray& body, TransferFailure failure,
+                 const QString& error);
     void pictureDone();
     void layOut();
     void linkClicked(const QUrl& link);

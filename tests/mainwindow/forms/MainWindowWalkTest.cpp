@@ -1,33 +1,20 @@
-#include "ContestSignIn.h"
-#include "FakePlatform.h"
-#include "GuiApplication.h"
-#include "ServerProcess.h"
+#include "SignedInWindow.h"
 #include "WaitUntil.h"
-#include "app/PanelCommands.h"
-#include "common/IniFile.h"
 #include "mainwindow/forms/FlashHQUnit.h"
 #include "mainwindow/forms/MainUnit.h"
 #include "mainwindow/forms/RibbonBar.h"
-#include "service/CurlServiceClient.h"
-#include "startup/GlobalShare.h"
-#include "startup/ModuleInit.h"
-#include "startup/forms/LoginUnit.h"
 #include "tracking/forms/TrackUnit.h"
 #include "trading/forms/MainFuncUnit.h"
 #include "trading/forms/OrderEntryUnit.h"
 #include "trading/forms/OrderPageUnit.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
 
@@ -59,40 +46,16 @@ Fetched fetch(QNetworkAccessManager& network, const QString& address)
             QString::fromUtf8(reply->readAll())};
 }
 
-// The signed-in main window as the client builds it: the real trading panel embedded, its commands
-// behind the ribbon, every desktop service a recording fake, every dialog closed at once.
-class MainWindowWalkTest : public ContestServerSuite
+class MainWindowWalkTest : public SignedInWindowTest
 {
 protected:
     void SetUp() override
     {
         // The community site's login bridge checks the sign against its own date.
         m_fakes.clock.set(QDateTime::currentDateTime());
-        m_configPath = m_dir.filePath(QStringLiteral("config.ini"));
-        ASSERT_TRUE(layOutProgramFolder(*s_server, m_dir.path()));
-        m_share = std::make_unique<GlobalShare>(m_dir.path());
-        initialiseModules(m_share->site(), m_share->session(), m_configPath);
-
-        TFormLogin login(m_fakes.platform(), m_service, LoginShare::from(*m_share),
-                         portableProgramFolders(m_dir.filePath(QStringLiteral("morlix-client"))), nullptr);
-        ASSERT_TRUE(signInAs(login, QStringLiteral("demo"), QStringLiteral("demo123"), m_fakes.messages,
-                             replyTimeoutMs));
-        ASSERT_TRUE(loadPanelConfig(*m_share, m_configPath, m_config));
-
-        m_panel = new TFormMainFunc(m_fakes.platform(), m_service, TradingShare::from(*m_share),
-                                    settingsPath(), m_config);
-        m_commands = std::make_unique<PanelCommands>(*m_panel);
-        m_window = std::make_unique<TMainForm>(MainFormContext{
-            m_fakes.platform(), MainWindowShare::from(*m_share), m_configPath, settingsPath(), m_dir.path(),
-            m_panel, *m_commands, [](const QString& name) { return QStringLiteral("/usr/bin/") + name; },
-            [this](QDialog& dialog) {
-                m_dialogs.append(QString::fromLatin1(dialog.metaObject()->className()));
-                return int(QDialog::Rejected);
-            },
-            false});
+        signIn(*s_server, {});
     }
 
-    QString settingsPath() const { return m_dir.filePath(QStringLiteral("morlix-client.ini")); }
     void click(const QString& button) { m_window->action(button)->trigger(); }
 
     // Every command on the ribbon, by button name, over all three tabs.
@@ -126,17 +89,6 @@ protected:
         }
         return false;
     }
-
-    CurlServiceClient m_service;
-    QTemporaryDir m_dir;
-    QString m_configPath;
-    FakePlatform m_fakes;
-    std::unique_ptr<GlobalShare> m_share;
-    IniFile m_config;
-    TFormMainFunc* m_panel = nullptr;
-    std::unique_ptr<PanelCommands> m_commands;
-    std::unique_ptr<TMainForm> m_window;
-    QStringList m_dialogs;
 };
 
 TEST_F(MainWindowWalkTest, EveryRibbonCommandWorksAgainstTheContestServer)
