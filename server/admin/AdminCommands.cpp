@@ -3,6 +3,7 @@
 #include "ContestServer.h"
 #include "ServerClock.h"
 #include "ServerOptions.h"
+#include "admin/DatabaseBackup.h"
 #include "common/GbkCodec.h"
 #include "market/Market.h"
 #include "store/AccountStore.h"
@@ -158,6 +159,12 @@ Result<QString> runAdminCommand(const QStringList& arguments)
     if (command == QStringLiteral("batch"))
         return batchCommand(args);
 
+    // Before anything opens the store: opening it would create or upgrade the database.
+    if (command == QStringLiteral("backup")) {
+        if (Status s = expectValues(args, 1, QStringLiteral("backup FILE")); !s)
+            return Result<QString>::failure(s.error());
+        return backupDatabase(databaseLocationOf(args.database, args.dataDir), args.words[1]);
+    }
     if (Status s = ensureDataDir(args.dataDir); !s)
         return Result<QString>::failure(s.error());
     Result<std::unique_ptr<Database>> database =
