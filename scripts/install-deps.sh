@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils imagemagick fonts-droid-fallback curl
   desktop-file-utils appstream lintian
+  prometheus-cpp-dev
 )
 
 missing=()

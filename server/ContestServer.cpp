@@ -10,9 +10,12 @@
 #include "market/Market.h"
 #include "market/MarketElection.h"
 #include "market/MarketState.h"
+#include "ops/OperatorEndpoints.h"
+#include "ops/ServerMetrics.h"
 #include "store/Database.h"
 #include "store/DemoSeed.h"
 #include "store/SettingsStore.h"
+#include "store/StoreEvents.h"
 #include "store/WalCheckpointer.h"
 #include "tls/TlsCertificatePair.h"
 #include "tracking/OrderFeed.h"
@@ -20,6 +23,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
 
@@ -115,8 +119,11 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     Result<std::unique_ptr<Database>> database = Database::open(location);
     if (!database)
         return Started::failure(database.error());
+    server->m_metrics = std::make_unique<ServerMetrics>();
+    ServerMetrics& metrics = *server->m_metrics;
     server->m_database = std::move(database).value();
     const QSqlDatabase db = server->m_database->handle();
+    StoreEvents::attach(db, &metrics);
     if (location.kind == DatabaseLocation::Kind::Sqlite)
         server->m_checkpointer = std::make_unique<WalCheckpointer>(db, location.path);
     if (!clock) {
@@ -127,6 +134,8 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     MarketOptions marketOptions;
     marketOptions.alwaysOpen = options.alwaysOpen;
     server->m_market = std::make_unique<Market>(db, *clock, marketOptions);
+    server->m_market->setOutcomeListener(
+        [&metrics](Market::OrderOutcome outcome) { metrics.orderOutcome(outcome); });
     if (Status s = server->m_market->seedIfEmpty(); !s)
         return Started::failure(QStringLiteral("Market seed: %1").arg(s.error()));
     if (Status s = prepareScriptedExperts(db, *server->m_market); !s)
@@ -175,6 +184,7 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
 
     server->m_endpoints = std::make_unique<ApplicationEndpoints>(
         db, *server->m_market, *clock, TokenKeyTable::fromKeys(*keys), options.signInLimits);
+    server->m_endpoints->setMetrics(metrics);
     DownloadEndpoints::Setup setup;
     setup.trackPort = server->m_trackPort;
     setup.trackTls = tlsPair.has_value();
@@ -191,10 +201,15 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     server->m_community = std::make_unique<CommunitySite>(db, *server->m_market, *clock, *signKey,
                                                           [downloads] { return downloads->baseUrl(); });
 
+    ContestServer* self = server.get();
+    server->m_operations = std::make_unique<OperatorEndpoints>(
+        db, metrics, AddressAllowList(options.metricsAllow), [self, trackingServer] {
+            self->m_metrics->setOpenConnections(self->m_http->connectionCount(), trackingServer->linkCount());
+        });
     server->m_http = std::make_unique<ContestHttpServer>(
         db,
         ContestHttpServer::Parts{*server->m_endpoints, *server->m_downloads, *server->m_market,
-                                 *server->m_community},
+                                 *server->m_community, *server->m_operations, metrics},
         *clock, options.httpLimits);
     if (tlsPair)
         server->m_http->useTls(tlsPair->serverConfiguration());
@@ -216,10 +231,14 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
 
     Market* market = server->m_market.get();
     server->m_marketTimer.setInterval(marketStepMs);
-    QObject::connect(&server->m_marketTimer, &QTimer::timeout, server.get(), [market] { market->step(); });
+    QObject::connect(&server->m_marketTimer, &QTimer::timeout, server.get(), [market, &metrics] {
+        QElapsedTimer timer;
+        timer.start();
+        market->step();
+        metrics.marketStepTook(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    });
     server->m_experts =
         std::make_unique<ExpertTraders>(db, *server->m_market, *clock, options.expertIntervalSeconds);
-    ContestServer* self = server.get();
     server->m_election =
         std::make_unique<MarketElection>(location, db, [self](bool runs) { self->setRunsMarket(runs); });
     server->m_election->start();

@@ -22,8 +22,10 @@ class DownloadEndpoints;
 class ExpertTraders;
 class Market;
 class MarketElection;
+class OperatorEndpoints;
 class OrderFeed;
 class ServerClock;
+class ServerMetrics;
 class TrackingServer;
 class WalCheckpointer;
 
@@ -60,6 +62,8 @@ private:
     ContestServer();
     void setRunsMarket(bool runs);
 
+    // First, so that it outlives every part that counts into it, the store's connection too.
+    std::unique_ptr<ServerMetrics> m_metrics;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
     std::unique_ptr<ServerClock> m_ownClock;
@@ -71,6 +75,7 @@ private:
     std::unique_ptr<ExpertTraders> m_experts;
     std::unique_ptr<OrderFeed> m_orderFeed;
     std::unique_ptr<MarketElection> m_election;
+    std::unique_ptr<OperatorEndpoints> m_operations;
     std::unique_ptr<ContestHttpServer> m_http;
     QTimer m_marketTimer;
     QString m_tlsCertFile;

@@ -71,6 +71,8 @@ QString ServerOptions::helpText()
         "  --process-url URL the address of one server process of this contest (repeat it for each\n"
         "                    process, this one included): config.ini lists every one of them as\n"
         "                    application and quote servers, so clients spread over them\n"
+        "  --metrics-allow ADDR[/PREFIX]  also answer /healthz and /metrics to these addresses\n"
+        "                    (repeatable; the machine itself always may, everyone else gets 404)\n"
         "  --tls-cert FILE   the server's certificate (PEM, intermediates after it); with --tls-key,\n"
         "                    both ports speak TLS only and config.ini hands out https:// addresses\n"
         "  --tls-key FILE    its private key (PEM, no passphrase, not readable by other users);\n"
@@ -97,7 +99,12 @@ QString ServerOptions::helpText()
         "  follow NAME EXPERT | unfollow NAME EXPERT\n"
         "  advance-day\n"
         "  set-clock \"yyyy-MM-dd hh:mm:ss\" | set-clock now\n"
-        "  batch FILE   the commands of FILE, one a line, in one run; stops at the first that fails\n");
+        "  batch FILE    the commands of FILE, one a line, in one run; stops at the first that fails\n"
+        "  backup FILE   a consistent copy of the SQLite store, also while the server runs (FILE must\n"
+        "                not exist yet; on PostgreSQL use pg_dump)\n"
+        "\n"
+        "The service also answers GET /healthz (\"ok\", or 503 and why) and GET /metrics (Prometheus)\n"
+        "to this machine and to the --metrics-allow addresses.\n");
 }
 
 Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
@@ -123,7 +130,8 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
             option == QStringLiteral("--listen") || option == QStringLiteral("--http-port") ||
             option == QStringLiteral("--track-port") || option == QStringLiteral("--public-url") ||
             option == QStringLiteral("--process-url") || option == QStringLiteral("--expert-interval") ||
-            option == QStringLiteral("--tls-cert") || option == QStringLiteral("--tls-key");
+            option == QStringLiteral("--tls-cert") || option == QStringLiteral("--tls-key") ||
+            option == QStringLiteral("--metrics-allow");
         if (!takesValue)
             return Result<ServerOptions>::failure(
                 QStringLiteral("Unknown option \"%1\"; see --help").arg(option));
@@ -147,6 +155,11 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
             if (!url)
                 return Result<ServerOptions>::failure(url.error());
             options.processUrls.append(*url);
+        } else if (option == QStringLiteral("--metrics-allow")) {
+            Result<AddressAllowList::Subnet> subnet = AddressAllowList::parseSubnet(value);
+            if (!subnet)
+                return Result<ServerOptions>::failure(subnet.error());
+            options.metricsAllow.append(*subnet);
         } else if (option == QStringLiteral("--tls-cert")) {
             options.tlsCertFile = value;
         } else if (option == QStringLiteral("--tls-key")) {

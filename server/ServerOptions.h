@@ -3,6 +3,7 @@
 #include "common/Result.h"
 #include "http/HttpLimits.h"
 #include "http/SignInThrottle.h"
+#include "ops/AddressAllowList.h"
 #include "store/DatabaseLocation.h"
 
 #include <QHostAddress>
@@ -27,6 +28,8 @@ struct ServerOptions
     // --process-url, each ending in "/": every process of a contest that several processes serve from
     // one PostgreSQL store. config.ini lists the application and quote sites of each; empty: this one.
     QStringList processUrls;
+    // --metrics-allow: who besides this machine may read /healthz and /metrics.
+    QList<AddressAllowList::Subnet> metricsAllow;
     // --tls-cert and --tls-key (PEM files): both ports then speak TLS only, and every address handed out
     // is https://. Neither: plain HTTP and TCP.
     QString tlsCertFile;

@@ -6,6 +6,7 @@
 #include "admin/AccountImport.h"
 #include "admin/AccountList.h"
 #include "admin/FolderOwner.h"
+#include "admin/DatabaseBackup.h"
 #include "common/GbkCodec.h"
 #include "market/Market.h"
 #include "store/AccountStore.h"
@@ -268,6 +269,12 @@ Result<QString> runAdminCommand(const QStringList& arguments)
     if (command == QStringLiteral("batch"))
         return batchCommand(args);
 
+    // Before anything opens the store: opening it would create or upgrade the database.
+    if (command == QStringLiteral("backup")) {
+        if (Status s = expectValues(args, 1, QStringLiteral("backup FILE")); !s)
+            return Result<QString>::failure(s.error());
+        return backupDatabase(databaseLocationOf(args.database, args.dataDir), args.words[1]);
+    }
     Result<std::unique_ptr<Database>> database = openContest(databaseLocationOf(args.database, args.dataDir));
     if (!database)
         return Result<QString>::failure(database.error());

@@ -4,7 +4,9 @@
 #include "common/GbkCodec.h"
 #include "http/Envelope.h"
 #include "http/FormFields.h"
+#include "http/ServedEndpoint.h"
 #include "market/Market.h"
+#include "ops/ServerMetrics.h"
 #include "store/AccountRules.h"
 #include "store/ConnectionRecovery.h"
 #include "store/DatabaseFailure.h"
@@ -49,14 +51,7 @@ ApplicationEndpoints::ApplicationEndpoints(QSqlDatabase db, Market& market, cons
 
 bool ApplicationEndpoints::isEndpoint(const QByteArray& name)
 {
-    static const QByteArray names[] = {loginEndpoint,
-                                       QByteArrayLiteral("userinfo.dll"),
-                                       QByteArrayLiteral("money.dll"),
-                                       QByteArrayLiteral("stocks.dll"),
-                                       QByteArrayLiteral("wt.dll"),
-                                       QByteArrayLiteral("entrust.dll"),
-                                       QByteArrayLiteral("deal.dll")};
-    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+    return applicationEndpointOf(name) != ServedEndpoint::Other;
 }
 
 QByteArray ApplicationEndpoints::handle(const SiteRef& site, const QByteArray& endpoint,
@@ -115,13 +110,19 @@ QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fi
     if (!password)
         return refusalReply(QStringLiteral("密码格式不正确。"));
     const QString address = peer.toString();
-    if (const qint64 waitMs = m_throttle.waitMs(userName, address); waitMs > 0)
+    if (const qint64 waitMs = m_throttle.waitMs(userName, address); waitMs > 0) {
+        if (m_metrics)
+            m_metrics->signInFailed(SignInFailure::Throttled);
         return refusalReply(QStringLiteral("密码错误次数过多，请%1秒后再试。").arg((waitMs + 999) / 1000));
+    }
     Result<Account> account = m_accounts.verify(fromGbk(userName), *password);
     if (!account) {
         // A database that cannot be reached says nothing of the password.
-        if (account.error() != databaseFailureText())
+        if (account.error() != databaseFailureText()) {
             m_throttle.failed(userName, address);
+            if (m_metrics)
+                m_metrics->signInFailed(SignInFailure::Password);
+        }
         return refusalReply(account.error());
     }
     m_throttle.succeeded(userName);

@@ -17,6 +17,7 @@ namespace morlix::server {
 
 class FormFields;
 class Market;
+class ServerMetrics;
 
 // Where a request arrived: one of the listed sites, or the prize contest's site.
 struct SiteRef
@@ -32,6 +33,9 @@ class ApplicationEndpoints
 public:
     ApplicationEndpoints(QSqlDatabase db, Market& market, const Clock& clock, TokenKeyTable keys,
                          SignInLimits signInLimits = {});
+
+    // Failed password sign-ins are counted there from now on.
+    void setMetrics(ServerMetrics& metrics) { m_metrics = &metrics; }
 
     static bool isEndpoint(const QByteArray& name);
     // `peer` is the address the request came from.
@@ -55,6 +59,7 @@ private:
     const Clock& m_clock;
     TokenKeyTable m_keys;
     SignInThrottle m_throttle;
+    ServerMetrics* m_metrics = nullptr;
 };
 
 // "%dX%d" of the contest's game id and the account's digital id.

@@ -7,9 +7,13 @@
 #include "http/Envelope.h"
 #include "http/FormFields.h"
 #include "market/Market.h"
+#include "ops/OperatorEndpoints.h"
+#include "ops/ServerMetrics.h"
 #include "site/ConfigIniWriter.h"
 #include "store/ConnectionRecovery.h"
 #include "store/DatabaseFailure.h"
+
+#include <QElapsedTimer>
 
 #include <cstdio>
 #include <exception>
@@ -35,14 +39,21 @@ const QByteArray gbkText = QByteArrayLiteral("text/plain; charset=GBK");
 ContestHttpServer::ContestHttpServer(QSqlDatabase db, Parts parts, const Clock& clock,
                                      const HttpLimits& limits)
     : m_db(db), m_sites(std::move(db)), m_parts(parts), m_limits(limits),
+      m_storeFailureReply(refusalReply(databaseFailureText())),
       m_listener(clock, limits, [this](const HttpRequest& request) { return handle(request); })
 {
 }
 
 HttpResponse ContestHttpServer::handle(const HttpRequest& request)
 {
+    QElapsedTimer timer;
+    timer.start();
+    ServedEndpoint endpoint = ServedEndpoint::Other;
     try {
-        return route(request);
+        HttpResponse reply = route(request, endpoint);
+        const bool failed = reply.status >= 500 || reply.body == m_storeFailureReply;
+        m_parts.metrics.requestServed(endpoint, failed, static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        return reply;
     } catch (const std::exception& error) {
         // The details are for the maintainer; the client learns only that it failed.
         std::fprintf(stderr, "Request %s failed: %s\n", request.target.path().toUtf8().constData(),
@@ -53,10 +64,11 @@ HttpResponse ContestHttpServer::handle(const HttpRequest& request)
     HttpResponse failed;
     failed.body = refusalReply(QStringLiteral("服务器内部错误。"));
     failed.closeConnection = true;
+    m_parts.metrics.requestServed(endpoint, true, static_cast<double>(timer.nsecsElapsed()) / 1e9);
     return failed;
 }
 
-HttpResponse ContestHttpServer::route(const HttpRequest& request)
+HttpResponse ContestHttpServer::route(const HttpRequest& request, ServedEndpoint& endpoint)
 {
     const QStringList parts = request.target.path().split(u'/', Qt::SkipEmptyParts);
     const bool get = request.isGet();
@@ -71,13 +83,24 @@ HttpResponse ContestHttpServer::route(const HttpRequest& request)
 
     if (parts.size() == 1 &&
         (parts[0] == QStringLiteral("config.ini") || parts[0] == QStringLiteral("ajax.xml"))) {
+        const bool config = parts[0] == QStringLiteral("config.ini");
+        endpoint = config ? ServedEndpoint::ConfigIni : ServedEndpoint::CodeList;
         if (!get)
             return wrongMethod();
-        if (parts[0] == QStringLiteral("config.ini"))
+        if (config)
             return {200, m_parts.downloads.configIni()};
         return {200, m_parts.downloads.codeList(), QByteArrayLiteral("text/xml; charset=utf-8")};
     }
+    if (parts.size() == 1 && parts[0] == QStringLiteral("healthz")) {
+        endpoint = ServedEndpoint::Health;
+        return m_parts.operations.health(request);
+    }
+    if (parts.size() == 1 && parts[0] == QStringLiteral("metrics")) {
+        endpoint = ServedEndpoint::Metrics;
+        return m_parts.operations.metrics(request);
+    }
     if (parts == QStringList{ServedPaths::vipSite(), QStringLiteral("cq"), QStringLiteral("pmd.txt")}) {
+        endpoint = ServedEndpoint::Notice;
         if (!get)
             return wrongMethod();
         Result<QByteArray> notice = m_parts.downloads.notice();
@@ -88,24 +111,30 @@ HttpResponse ContestHttpServer::route(const HttpRequest& request)
         for (int n = 1; n <= ServedPaths::quoteSiteCount; ++n) {
             if (parts[0] != ServedPaths::quoteSite(n))
                 continue;
+            const bool chart = parts[1] == QStringLiteral("chart.dll");
+            endpoint = chart ? ServedEndpoint::Chart : ServedEndpoint::Quote;
             if (!get)
                 return wrongMethod();
-            return parts[1] == QStringLiteral("chart.dll") ? chartResponse(m_parts.market, request.target)
-                                                           : quoteRequest(request);
+            return chart ? chartResponse(m_parts.market, request.target) : quoteRequest(request);
         }
         return notFound();
     }
     if (parts[0] == ServedPaths::community()) {
         std::optional<HttpResponse> page = communityRequest(request, parts.mid(1), true);
-        return page ? *page : notFound();
+        if (!page)
+            return notFound();
+        endpoint = ServedEndpoint::Community;
+        return *page;
     }
     // The bridge, the subscription page and the account-opening page answer at the host's root too, for
     // a client that puts them right behind the community site's host.
     if (parts == QStringList{QStringLiteral("api"), QStringLiteral("loginCheck.php")} ||
         parts == QStringList{QStringLiteral("user"), QStringLiteral("userTrack.php")} ||
-        parts == QStringList{QStringLiteral("kaihu")})
+        parts == QStringList{QStringLiteral("kaihu")}) {
+        endpoint = ServedEndpoint::Community;
         return *communityRequest(request, parts, true);
-    return siteRequest(request, parts[0], parts.mid(1));
+    }
+    return siteRequest(request, parts[0], parts.mid(1), endpoint);
 }
 
 HttpResponse ContestHttpServer::quoteRequest(const HttpRequest& request)
@@ -164,7 +193,7 @@ std::optional<int> ContestHttpServer::siteIdOf(const QString& sitePath)
 }
 
 HttpResponse ContestHttpServer::siteRequest(const HttpRequest& request, const QString& sitePath,
-                                            const QStringList& rest)
+                                            const QStringList& rest, ServedEndpoint& endpoint)
 {
     SiteRef site;
     if (sitePath == SiteStore::vipSitePath()) {
@@ -178,14 +207,19 @@ HttpResponse ContestHttpServer::siteRequest(const HttpRequest& request, const QS
         return notFound();
     }
 
-    if (rest == QStringList{QStringLiteral("client"), QStringLiteral("online.asp")})
+    if (rest == QStringList{QStringLiteral("client"), QStringLiteral("online.asp")}) {
+        endpoint = ServedEndpoint::Online;
         return request.isGet() ? HttpResponse{200, m_parts.downloads.onlineCount(site.id)} : wrongMethod();
-    if (std::optional<HttpResponse> page = communityRequest(request, rest, false))
+    }
+    if (std::optional<HttpResponse> page = communityRequest(request, rest, false)) {
+        endpoint = ServedEndpoint::Community;
         return *page;
+    }
     if (rest.size() != 2 || rest[0] != QStringLiteral("dll"))
         return notFound();
-    const QByteArray endpoint = rest[1].toLatin1();
-    if (!ApplicationEndpoints::isEndpoint(endpoint))
+    const QByteArray name = rest[1].toLatin1();
+    endpoint = applicationEndpointOf(name);
+    if (endpoint == ServedEndpoint::Other)
         return notFound();
     // The client posts each request with HTTP/1.0 on a connection of its own: end it after the reply
     // instead of leaving it open until the client goes away.
@@ -195,7 +229,7 @@ HttpResponse ContestHttpServer::siteRequest(const HttpRequest& request, const QS
         reply.body = refusalReply(QStringLiteral("请使用POST方式提交请求。"));
     else
         reply.body =
-            m_parts.endpoints.handle(site, endpoint, request.body, request.value("Cookie"), request.peer);
+            m_parts.endpoints.handle(site, name, request.body, request.value("Cookie"), request.peer);
     return reply;
 }
 

@@ -2,6 +2,7 @@
 
 #include "http/HttpLimits.h"
 #include "http/HttpListener.h"
+#include "http/ServedEndpoint.h"
 #include "store/SiteStore.h"
 
 #include <QHash>
@@ -20,6 +21,8 @@ class ApplicationEndpoints;
 class CommunitySite;
 class DownloadEndpoints;
 class Market;
+class OperatorEndpoints;
+class ServerMetrics;
 
 // Routes the service's addresses:
 //   /config.ini, /ajax.xml, /vipsite/cq/pmd.txt        downloads (GET)
@@ -28,6 +31,7 @@ class Market;
 //   /hq<n>/BinStock.dll                                  quotes (GET)
 //   /community/...                                       the community site
 //   /<site>/user/home.html etc.                          community pages relative to a site
+//   /healthz, /metrics                                   the operator's (allowed addresses only)
 // where <site> is a listed site's path or "vip", the prize contest's site.
 class ContestHttpServer
 {
@@ -38,6 +42,8 @@ public:
         DownloadEndpoints& downloads;
         Market& market;
         CommunitySite& community;
+        OperatorEndpoints& operations;
+        ServerMetrics& metrics;
     };
 
     ContestHttpServer(QSqlDatabase db, Parts parts, const Clock& clock, const HttpLimits& limits);
@@ -55,11 +61,14 @@ public:
     quint16 listen(const QHostAddress& address, quint16 port) { return m_listener.listen(address, port); }
 
     HttpResponse handle(const HttpRequest& request);
+    int connectionCount() const { return m_listener.connectionCount(); }
 
 private:
-    HttpResponse route(const HttpRequest& request);
+    // `endpoint` is set to what the request turned out to ask for.
+    HttpResponse route(const HttpRequest& request, ServedEndpoint& endpoint);
     HttpResponse quoteRequest(const HttpRequest& request);
-    HttpResponse siteRequest(const HttpRequest& request, const QString& sitePath, const QStringList& rest);
+    HttpResponse siteRequest(const HttpRequest& request, const QString& sitePath, const QStringList& rest,
+                             ServedEndpoint& endpoint);
     std::optional<HttpResponse> communityRequest(const HttpRequest& request, const QStringList& rest,
                                                  bool communityRoot);
     std::optional<int> siteIdOf(const QString& sitePath);
@@ -71,6 +80,8 @@ private:
     QHash<QString, int> m_siteIds;
     Parts m_parts;
     HttpLimits m_limits;
+    // What an application reply says when the store failed, which the metrics count as an error.
+    QByteArray m_storeFailureReply;
     HttpListener m_listener;
 };
 

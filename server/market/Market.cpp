@@ -260,8 +260,10 @@ void Market::step()
         static_cast<void>(load());
         return;
     }
-    for (const OrderRow& order : filled)
+    for (const OrderRow& order : filled) {
         m_state->forgetResting(order);
+        reportOutcome(OrderOutcome::Filled);
+    }
     const QTime now = m_clock.now().time();
     // On a shared store another process may have run the market since this one last stepped (before
     // a takeover, or while this one had lost its turn): its minutes are in the store.
@@ -293,7 +295,7 @@ Status Market::writeStep(QList<OrderRow>& filled)
         if (!day)
             return Status::failure(day.error());
         if (*day != m_state->tradeDay)
-            return databaseFailure(QStringLiteral("another process settled the day"));
+            return databaseFailure(m_db, QStringLiteral("another process settled the day"));
         if (Status holder = checkLockHolder(); !holder)
             return holder;
         if (Status read = refreshQuotes(QByteArray()); !read)

@@ -110,6 +110,12 @@ public:
     using OrderListener = std::function<void(qint64 orderId)>;
     void setOrderListener(OrderListener listener) { m_orderListener = std::move(listener); }
 
+    // Called once for every new order taken (placed, and perhaps filled at once), every order filled,
+    // and every new order refused, whatever the reason; cancels are neither. For the operator's metrics.
+    enum class OrderOutcome { Placed, Filled, Refused };
+    using OutcomeListener = std::function<void(OrderOutcome outcome)>;
+    void setOutcomeListener(OutcomeListener listener) { m_outcomeListener = std::move(listener); }
+
 private:
     struct State;
 
@@ -162,6 +168,13 @@ private:
     // from before the charts when its first day rolls.
     [[nodiscard]] Status recordFirstDay(const QDate& day);
     [[nodiscard]] Status rollAccounts(const QDate& oldDay, const QDate& newDay);
+    // placeOrder without the outcome's report; `cancel` tells whether the message asked for a cancel.
+    Result<QByteArray> enterOrder(qint64 accountId, const QByteArray& message, bool& cancel);
+    void reportOutcome(OrderOutcome outcome) const
+    {
+        if (m_outcomeListener)
+            m_outcomeListener(outcome);
+    }
     Result<QByteArray> cancelOrder(qint64 accountId, const QList<QByteArray>& fields);
     // Where an order would deal against the book now; 0 while matching is closed or out of reach.
     qint64 dealPriceNow(const SecurityQuote& quote, char kind, qint64 price) const;
@@ -171,6 +184,7 @@ private:
     MarketOptions m_options;
     std::unique_ptr<State> m_state;
     OrderListener m_orderListener;
+    OutcomeListener m_outcomeListener;
     qint64 m_lockHolder = 0;
 };
 

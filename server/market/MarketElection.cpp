@@ -56,7 +56,7 @@ bool MarketElection::holdsLock()
             m_pace.failed(startedMs, SystemClock::instance().tickMs());
             // Once per outage: the next poll comes every two seconds.
             if (!m_connectFailed)
-                static_cast<void>(databaseFailure(connected.error()));
+                static_cast<void>(databaseFailure(m_serving, connected.error()));
             m_connectFailed = true;
             return false;
         }
@@ -80,7 +80,7 @@ bool MarketElection::holdsLock()
             holds = query.value(0).toBool();
             m_session = holds ? query.value(1).toLongLong() : 0;
         } else {
-            static_cast<void>(databaseFailure(query.lastError().text()));
+            static_cast<void>(databaseFailure(m_serving, query.lastError().text()));
         }
     }
     if (!answered)

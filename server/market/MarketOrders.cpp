@@ -60,6 +60,15 @@ Mils Market::dealPriceNow(const SecurityQuote& quote, char kind, Mils price) con
 
 Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& message)
 {
+    bool cancel = false;
+    Result<QByteArray> entered = enterOrder(accountId, message, cancel);
+    if (!cancel)
+        reportOutcome(entered ? OrderOutcome::Placed : OrderOutcome::Refused);
+    return entered;
+}
+
+Result<QByteArray> Market::enterOrder(qint64 accountId, const QByteArray& message, bool& cancel)
+{
     QList<QByteArray> fields = message.split(',');
     for (QByteArray& field : fields)
         field = field.trimmed();
@@ -67,6 +76,7 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
     if (kindText != "r" && kindText != "c" && kindText != "d")
         return refuse(QStringLiteral("委托类别不正确，只能买入、卖出或撤单！"));
     const char kind = kindText[0];
+    cancel = kind == 'd';
     if (fields.size() != (kind == 'd' ? 8 : 7))
         return refuse(QStringLiteral("委托信息不完整，请重新下单！"));
     const QDateTime now = m_clock.now();
@@ -74,7 +84,7 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
         return refuse(QStringLiteral("每日15:00点闭市后至16:30为清算时间，该时段不能委托！"));
     if (Status loaded = ensureLoaded(); !loaded)
         return refuse(loaded);
-    if (kind == 'd')
+    if (cancel)
         return cancelOrder(accountId, fields);
 
     // Name, market and class come from our own list, whatever the message says.
@@ -190,6 +200,7 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
     if (Status committed = transaction.commit(); !committed)
         return refuse(committed);
     if (dealPrice > 0) {
+        reportOutcome(OrderOutcome::Filled);
         *quote = std::move(traded);
         m_state->persistedVersions[static_cast<size_t>(quote - m_state->board.quotes().data())] =
             quote->version;
@@ -387,7 +398,7 @@ Status Market::fill(const OrderRow& order, Mils dealPrice, std::optional<Holding
                         {Filled, dealPrice, dealTime, order.id, Reported});
             if (done && (*done)->numRowsAffected() != 1) {
                 m_state->loaded = false;
-                return databaseFailure(QStringLiteral("order %1 is no longer open").arg(order.id));
+                return databaseFailure(m_db, QStringLiteral("order %1 is no longer open").arg(order.id));
             }
             ok = done.ok();
         }

@@ -114,7 +114,7 @@ Status Market::checkLockHolder()
     (*q)->finish();
     // The election notices at its next poll and stops the market's timer.
     return holds ? Status::success()
-                 : databaseFailure(QStringLiteral("this process no longer holds the market's lock"));
+                 : databaseFailure(m_db, QStringLiteral("this process no longer holds the market's lock"));
 }
 
 Status Market::refreshQuotes(const QByteArray& code)

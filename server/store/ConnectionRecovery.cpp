@@ -2,6 +2,7 @@
 
 #include "store/DatabaseFailure.h"
 #include "store/PreparedQueries.h"
+#include "store/StoreEvents.h"
 
 #include <QDebug>
 #include <QHash>
@@ -144,6 +145,8 @@ void ConnectionRecovery::reconnect()
     }
     m_broken = false;
     qWarning().noquote() << QStringLiteral("Reconnected to the database %1").arg(m_location);
+    if (StoreEvents* events = StoreEvents::of(m_db))
+        events->reconnected();
 }
 
 } // namespace morlix::server

@@ -10,17 +10,17 @@ namespace morlix::server {
 
 namespace {
 
-Result<SqlRows*> failedStatement(const QString& driverText, const QString& sql)
+Result<SqlRows*> failedStatement(const QSqlDatabase& db, const QString& driverText, const QString& sql)
 {
     return Result<SqlRows*>::failure(
-        databaseFailure(QStringLiteral("%1 [%2]").arg(driverText, sql.simplified())).error());
+        databaseFailure(db, QStringLiteral("%1 [%2]").arg(driverText, sql.simplified())).error());
 }
 
 // The driver's text goes to the log. A statement that lost its PostgreSQL session also asks for a new one.
 Result<SqlRows*> failedQuery(const QSqlQuery& query, const QString& sql, const QSqlDatabase& db,
                              SqlDialect dialect)
 {
-    const Result<SqlRows*> failed = failedStatement(query.lastError().text(), sql);
+    const Result<SqlRows*> failed = failedStatement(db, query.lastError().text(), sql);
     if (dialect == SqlDialect::Postgres && ConnectionRecovery::sessionLost(db, query.lastError()))
         static_cast<void>(ConnectionRecovery::connectionGone(db));
     return failed;
@@ -82,17 +82,17 @@ Result<SqlRows*> PreparedQueries::runOnSqlite(const QString& sql, std::initializ
         m_queries.clear();
         m_sqlite = SqliteConnection::of(m_db);
         if (!m_sqlite)
-            return failedStatement(QStringLiteral("the database is not open"), sql);
+            return failedStatement(m_db, QStringLiteral("the database is not open"), sql);
     }
     auto it = m_queries.find(sql);
     if (it == m_queries.end()) {
         const Result<sqlite3_stmt*> prepared = m_sqlite->prepare(sql);
         if (!prepared)
-            return failedStatement(prepared.error(), sql);
+            return failedStatement(m_db, prepared.error(), sql);
         it = m_queries.emplace(sql, std::make_unique<SqlRows>(*m_sqlite, *prepared)).first;
     }
     if (const Status started = it->second->start(values); !started)
-        return failedStatement(started.error(), sql);
+        return failedStatement(m_db, started.error(), sql);
     return it->second.get();
 }
 

@@ -105,7 +105,7 @@ bool SqlRows::next()
     m_onRow = stepped == SQLITE_ROW;
     if (!m_onRow) {
         if (stepped != SQLITE_DONE)
-            static_cast<void>(databaseFailure(m_connection->lastError()));
+            static_cast<void>(databaseFailure(m_connection->driver(), m_connection->lastError()));
         sqlite3_reset(m_statement);
     }
     return m_onRow;

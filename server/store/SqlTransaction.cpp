@@ -14,7 +14,7 @@ namespace {
 // A failed transaction statement: its text goes to the log, and a broken connection asks for a new one.
 Status failedOn(const QSqlDatabase& db)
 {
-    Status failed = databaseFailure(db.lastError().text());
+    Status failed = databaseFailure(db, db.lastError().text());
     if (dialectOf(db) == SqlDialect::Postgres && ConnectionRecovery::sessionLost(db, db.lastError()))
         static_cast<void>(ConnectionRecovery::connectionGone(db));
     return failed;
@@ -33,7 +33,7 @@ SqlTransaction::SqlTransaction(QSqlDatabase db)
         const Status begun = m_sqlite->begin();
         m_open = begun.ok();
         if (!m_open)
-            m_begun = databaseFailure(begun.error());
+            m_begun = databaseFailure(m_db, begun.error());
         return;
     }
     // A PostgreSQL session that broke is not open; it comes back through ConnectionRecovery.
@@ -60,14 +60,15 @@ SqlTransaction::~SqlTransaction()
 Status SqlTransaction::commit()
 {
     if (!m_open)
-        return m_begun.ok() ? databaseFailure(QStringLiteral("commit after the transaction ended")) : m_begun;
+        return m_begun.ok() ? databaseFailure(m_db, QStringLiteral("commit after the transaction ended"))
+                            : m_begun;
     m_open = false;
     if (m_sqlite) {
         const Status committed = m_sqlite->commit();
         if (committed)
             return Status::success();
         m_sqlite->rollback();
-        return databaseFailure(committed.error());
+        return databaseFailure(m_db, committed.error());
     }
     if (!m_db.isOpen())
         return ConnectionRecovery::connectionGone(m_db);
@@ -87,7 +88,7 @@ SqlReadScope::SqlReadScope(const QSqlDatabase& db, bool writesFollow) : m_sqlite
     }
     if (const Status begun = writesFollow ? m_sqlite->begin() : m_sqlite->beginReading(); !begun) {
         // The reads then run on their own, each in a transaction of its own.
-        static_cast<void>(databaseFailure(begun.error()));
+        static_cast<void>(databaseFailure(db, begun.error()));
         m_sqlite.reset();
         return;
     }
@@ -99,7 +100,7 @@ SqlReadScope::~SqlReadScope()
     if (!m_sqlite || !m_sqlite->takeOverReads())
         return;
     if (const Status ended = m_sqlite->commit(); !ended) {
-        static_cast<void>(databaseFailure(ended.error()));
+        static_cast<void>(databaseFailure(m_sqlite->driver(), ended.error()));
         m_sqlite->rollback();
     }
 }

@@ -54,7 +54,7 @@ std::shared_ptr<SqliteConnection> SqliteConnection::of(const QSqlDatabase& db)
         return kept;
     if (kept)
         kept->releaseStatements();
-    kept = std::make_shared<SqliteConnection>(handle);
+    kept = std::make_shared<SqliteConnection>(handle, driver);
     driver->setProperty(keptProperty, QVariant::fromValue(kept));
     return kept;
 }

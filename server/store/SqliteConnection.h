@@ -2,7 +2,9 @@
 
 #include "common/Result.h"
 
+#include <QPointer>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QString>
 
 #include <memory>
@@ -22,7 +24,7 @@ namespace morlix::server {
 class SqliteConnection final
 {
 public:
-    explicit SqliteConnection(sqlite3* handle) : m_handle(handle) {}
+    SqliteConnection(sqlite3* handle, QSqlDriver* driver) : m_handle(handle), m_driver(driver) {}
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -36,6 +38,8 @@ public:
 
     bool released() const { return m_handle == nullptr; }
     sqlite3* handle() const { return m_handle; }
+    // Qt's driver of the connection, which carries its StoreEvents.
+    const QSqlDriver* driver() const { return m_driver; }
     // The driver's text of the connection's latest failure.
     QString lastError() const;
 
@@ -63,6 +67,7 @@ private:
     Status runFixed(sqlite3_stmt*& statement, const char* sql);
 
     sqlite3* m_handle;
+    QPointer<QSqlDriver> m_driver;
     std::unordered_set<sqlite3_stmt*> m_statements;
     sqlite3_stmt* m_begin = nullptr;
     sqlite3_stmt* m_beginReading = nullptr;

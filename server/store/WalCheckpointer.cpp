@@ -12,6 +12,8 @@ namespace {
 
 // SQLite's default page size, which the service's files keep.
 constexpr qint64 pageBytes = 4096;
+// How long one checkpoint waits for a lock before it gives up until the next pass.
+constexpr int checkpointBusyMs = 50;
 
 QString nextConnectionName()
 {
@@ -71,6 +73,10 @@ void WalCheckpointer::run(std::promise<bool>& opened)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(m_path);
+        // A restart holds the write lock while it waits for readers of an older snapshot (a backup
+        // reads for minutes): it gives up soon, and tries again at the next pass, so that orders are
+        // never kept waiting as long as their own busy limit.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(checkpointBusyMs));
         const bool open = db.open();
         // The constructor returns once this is set: `opened` is not touched after it.
         opened.set_value(open);

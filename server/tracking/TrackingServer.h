@@ -72,6 +72,7 @@ public:
     [[nodiscard]] bool orderChanged(qint64 orderId);
     // Accounts signed in on links that named this server id.
     QSet<qint64> signedInAccounts(int serverId) const;
+    int linkCount() const { return static_cast<int>(m_links.size()); }
 
 private:
     struct Link;

@@ -48,7 +48,7 @@ bool ServerProcess::start()
     if (!m_process.waitForStarted(startTimeoutMs))
         return false;
     static const QRegularExpression portLine(
-        QStringLiteral("listening on (https?)://127\\.0\\.0\\.1:(\\d+)/ and tracking port (\\d+)"));
+        QStringLiteral("listening on (https?)://(?:\\[[^\\]]*\\]|[^/:]+):(\\d+)/ and tracking port (\\d+)"));
     m_output.clear();
     m_errorOutput.clear();
     while (m_process.waitForReadyRead(startTimeoutMs)) {

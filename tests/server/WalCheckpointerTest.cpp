@@ -4,8 +4,10 @@
 #include "WaitUntil.h"
 
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,48 @@ TEST(WalCheckpointerTest, TheLogFileIsCutBackAfterABurst)
         return query.exec(QStringLiteral("INSERT INTO rows VALUES (x'00')")) &&
                QFileInfo(log).size() <= limit;
     }));
+}
+
+// A reader that keeps an old snapshot (as a backup does) stops a restart from completing; the restart
+// must not hold the write lock for long while it waits, or every order behind it is refused as busy.
+TEST(WalCheckpointerTest, ARestartWaitingForAnOldReaderDoesNotKeepWritersOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("contest.db"));
+    Result<std::unique_ptr<Database>> database = Database::open(path);
+    ASSERT_TRUE(database) << database.error().toStdString();
+    QSqlDatabase db = (*database)->handle();
+    QSqlQuery serving(db);
+    ASSERT_TRUE(serving.exec(QStringLiteral("CREATE TABLE rows (b BLOB)")));
+    constexpr int restartAbovePages = 16;
+    const WalCheckpointer checkpointer(db, path, std::chrono::milliseconds(100), restartAbovePages);
+
+    const auto connection = [&path](const QString& name, const QString& options) {
+        QSqlDatabase opened = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        opened.setDatabaseName(path);
+        opened.setConnectOptions(options);
+        EXPECT_TRUE(opened.open());
+        return opened;
+    };
+    {
+        QSqlDatabase reader = connection(QStringLiteral("old-reader"), QString());
+        QSqlDatabase writer =
+            connection(QStringLiteral("writer"), QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
+        QSqlQuery snapshot(reader);
+        ASSERT_TRUE(snapshot.exec(QStringLiteral("BEGIN")));
+        ASSERT_TRUE(snapshot.exec(QStringLiteral("SELECT COUNT(*) FROM rows")) && snapshot.next());
+
+        QSqlQuery insert(writer);
+        for (int i = 0; i < 60; ++i) {
+            ASSERT_TRUE(insert.exec(QStringLiteral("INSERT INTO rows VALUES (randomblob(8000))")))
+                << "insert " << i << ": " << insert.lastError().text().toStdString();
+            QThread::msleep(20);
+        }
+        snapshot.finish();
+        ASSERT_TRUE(snapshot.exec(QStringLiteral("COMMIT")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old-reader"));
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
 }
 
 } // namespace
