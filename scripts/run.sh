@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the client against the bundled contest server, from a fresh Debian 12 machine:
-# installs what is missing, builds, starts morlix-contest-server with its default data, lays out a
+# installs what is missing, builds, starts morlix-contest-server with its demo accounts, lays out a
 # program folder for the client with the config.ini that the server serves, and starts the client
 # (under xvfb-run when there is no display). Closing the client stops the server it started.
 #   MORLIX_HTTP_PORT    HTTP port of the server (default 8960)
@@ -24,7 +24,8 @@ cmake --build "$build_dir" -j "$(nproc)" --target morlix-client morlix-contest-s
 mkdir -p "$run_dir/client" "$run_dir/server-data"
 market_hours=(--always-open)
 [ "${MORLIX_EXCHANGE_HOURS:-0}" = 1 ] && market_hours=()
-"$build_dir/server/morlix-contest-server" --data "$run_dir/server-data" --http-port "$port" "${market_hours[@]}" \
+"$build_dir/server/morlix-contest-server" --data "$run_dir/server-data" --http-port "$port" --demo-accounts \
+  "${market_hours[@]}" \
   >"$run_dir/server.log" 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true' EXIT

@@ -138,10 +138,16 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
         [&metrics](Market::OrderOutcome outcome) { metrics.orderOutcome(outcome); });
     if (Status s = server->m_market->seedIfEmpty(); !s)
         return Started::failure(QStringLiteral("Market seed: %1").arg(s.error()));
-    if (Status s = seedDemoData(db, *server->m_market); !s)
+    if (Status s = prepareScriptedExperts(db, *server->m_market); !s)
+        return Started::failure(QStringLiteral("Scripted experts: %1").arg(s.error()));
+    if (Status s = options.demoAccounts ? seedDemoData(db, *server->m_market) : seedSites(db); !s)
         return Started::failure(QStringLiteral("Demo data: %1").arg(s.error()));
-    if (Status s = seedTrackingDemo(db, *server->m_market); !s)
-        return Started::failure(QStringLiteral("Tracking demo data: %1").arg(s.error()));
+    if (const QStringList open = demoAccountsOpenToAnyone(db); !open.isEmpty())
+        qWarning().noquote() << QStringLiteral(
+                                    "Warning: the demo accounts %1 still sign in with the published password "
+                                    "demo123; disable them (admin disable NAME) or give them new passwords "
+                                    "(admin reset-password NAME -) before a real contest")
+                                    .arg(open.join(QStringLiteral(", ")));
 
     Result<std::array<QByteArray, 10>> keys = SettingsStore(db).tokenKeys();
     if (!keys)

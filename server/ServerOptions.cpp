@@ -78,15 +78,24 @@ QString ServerOptions::helpText()
         "  --tls-key FILE    its private key (PEM, no passphrase, not readable by other users);\n"
         "                    SIGHUP reads both files again for new connections\n"
         "  --always-open     keep the market open around the clock\n"
+        "  --demo-accounts   give a new data folder the demo accounts demo, vipdemo and expert, with\n"
+        "                    the published password demo123 (for demos and tests, never a real contest)\n"
         "  --expert-interval S  seconds between two orders of a scripted expert (default 60)\n"
         "  --help            show this text\n"
         "\n"
-        "Admin commands (they work on the data folder or --database, also while the server runs):\n"
+        "Admin commands (they work on the data folder or --database, also while the server runs; the\n"
+        "folder must hold a contest already, and they run as the user that owns it):\n"
+        "  list-accounts [--csv]\n"
+        "  import-accounts FILE | -   (CSV lines name,password,nickname,contest, contest free or prize;\n"
+        "                    \"-\" reads the file from stdin)\n"
         "  add-account NAME PASSWORD [--vip] [--nick NICKNAME]   (PASSWORD \"-\" reads it from stdin)\n"
-        "  set-password NAME PASSWORD\n"
+        "  reset-password NAME -  (reads the new password from stdin)\n"
+        "  set-password NAME PASSWORD   (the same, with the password given; \"-\" reads it from stdin)\n"
+        "  disable NAME | enable NAME\n"
         "  blacklist NAME | unblacklist NAME\n"
         "  grant-tracking NAME | revoke-tracking NAME\n"
-        "  make-expert NAME [--scripted] | unmake-expert NAME   (--scripted: the server trades for it)\n"
+        "  make-expert NAME [--scripted] | unmake-expert NAME   (--scripted: the server trades for it,\n"
+        "                    and nobody can sign in to it)\n"
         "  follow NAME EXPERT | unfollow NAME EXPERT\n"
         "  advance-day\n"
         "  set-clock \"yyyy-MM-dd hh:mm:ss\" | set-clock now\n"
@@ -110,6 +119,10 @@ Result<ServerOptions> ServerOptions::parse(const QStringList& arguments)
         }
         if (option == QStringLiteral("--always-open")) {
             options.alwaysOpen = true;
+            continue;
+        }
+        if (option == QStringLiteral("--demo-accounts")) {
+            options.demoAccounts = true;
             continue;
         }
         const bool takesValue =

@@ -35,6 +35,8 @@ struct ServerOptions
     QString tlsCertFile;
     QString tlsKeyFile;
     bool alwaysOpen = false;
+    // A new data folder gets the demo accounts, whose password is published (demos and tests only).
+    bool demoAccounts = false;
     int expertIntervalSeconds = 60; // how often each scripted expert places or cancels an order
     bool showHelp = false;
     HttpLimits httpLimits;

@@ -3,6 +3,9 @@
 #include "ContestServer.h"
 #include "ServerClock.h"
 #include "ServerOptions.h"
+#include "admin/AccountImport.h"
+#include "admin/AccountList.h"
+#include "admin/FolderOwner.h"
 #include "admin/DatabaseBackup.h"
 #include "common/GbkCodec.h"
 #include "market/Market.h"
@@ -14,8 +17,12 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace morlix::server {
 
@@ -27,6 +34,7 @@ struct AdminArguments
     std::optional<DatabaseLocation> database;
     bool vip = false;
     bool scripted = false;
+    bool csv = false;
     QString nickName;
     QStringList storeOptions; // --data and --database with their values, as given
     QStringList words;        // the command and its positional values
@@ -41,6 +49,8 @@ Result<AdminArguments> parseArguments(const QStringList& arguments)
             parsed.vip = true;
         } else if (word == QStringLiteral("--scripted")) {
             parsed.scripted = true;
+        } else if (word == QStringLiteral("--csv")) {
+            parsed.csv = true;
         } else if (word == QStringLiteral("--database")) {
             if (i + 1 >= arguments.size())
                 return Result<AdminArguments>::failure(QStringLiteral("--database needs a value"));
@@ -73,14 +83,114 @@ Status expectValues(const AdminArguments& args, qsizetype count, const QString& 
     return Status::success();
 }
 
+// Reads one line of standard input without showing it when it is a terminal.
+QByteArray passwordFromStdin()
+{
+    termios saved{};
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios silent = saved;
+        silent.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+        QTextStream(stderr) << "Password: " << Qt::flush;
+    }
+    QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        QTextStream(stderr) << '\n';
+    }
+    return toGbk(line);
+}
+
 // "-" reads the password from the first line of standard input, so that it stays out of the process
 // list and the shell history.
 QByteArray passwordArgument(const QString& argument)
 {
-    if (argument != QStringLiteral("-"))
-        return toGbk(argument);
-    QTextStream in(stdin);
-    return toGbk(in.readLine());
+    return argument == QStringLiteral("-") ? passwordFromStdin() : toGbk(argument);
+}
+
+// A mistyped --data must not start an empty contest, and on SQLite a command run as another user (root)
+// must not leave files in the folder that the server cannot open.
+Status checkStore(const DatabaseLocation& location)
+{
+    if (location.isPostgres())
+        return Status::success();
+    const QFileInfo file(location.path);
+    if (!file.exists())
+        return Status::failure(
+            QStringLiteral("No contest database at %1: check --data (or --database), or start "
+                           "the server once on a new folder")
+                .arg(file.absoluteFilePath()));
+    if (const QString problem = folderOwnerProblem(file.absolutePath(), geteuid()); !problem.isEmpty())
+        return Status::failure(problem);
+    return Status::success();
+}
+
+Result<std::unique_ptr<Database>> openContest(const DatabaseLocation& location)
+{
+    using Opened = Result<std::unique_ptr<Database>>;
+    if (Status s = checkStore(location); !s)
+        return Opened::failure(s.error());
+    if (location.isPostgres()) {
+        Result<std::unique_ptr<Database>> probe = Database::connect(location);
+        if (!probe)
+            return probe;
+        if ((*probe)->schemaVersion() < 1)
+            return Opened::failure(
+                QStringLiteral("The database %1 holds no contest: start the server on it first")
+                    .arg(location.displayText()));
+    }
+    return Database::open(location);
+}
+
+Result<QString> listCommand(const AccountStore& accounts, const AdminArguments& args)
+{
+    if (Status s = expectValues(args, 0, QStringLiteral("list-accounts [--csv]")); !s)
+        return Result<QString>::failure(s.error());
+    const Result<QList<AccountListing>> listed = accounts.listing();
+    if (!listed)
+        return Result<QString>::failure(listed.error());
+    return args.csv ? accountsCsv(*listed) : accountsTable(*listed);
+}
+
+Result<QString> importCommand(QSqlDatabase db, Market& market, const AdminArguments& args)
+{
+    if (Status s = expectValues(args, 1, QStringLiteral("import-accounts FILE | -")); !s)
+        return Result<QString>::failure(s.error());
+    // Ten thousand contestants take well under a megabyte.
+    constexpr qint64 maxFileBytes = qint64{64} * 1024 * 1024;
+    // "-": the file on standard input, for a command that runs where the operator's files are not seen
+    // (systemd-run as the service's user has a /tmp of its own).
+    const bool fromStdin = args.words[1] == QStringLiteral("-");
+    QFile file(fromStdin ? QString() : args.words[1]);
+    const bool opened = fromStdin ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    if (!opened)
+        return Result<QString>::failure(
+            QStringLiteral("Cannot read %1: %2").arg(args.words[1], file.errorString()));
+    const QByteArray bytes = file.read(maxFileBytes + 1);
+    if (bytes.size() > maxFileBytes)
+        return Result<QString>::failure(QStringLiteral("%1 is larger than 64 MB").arg(args.words[1]));
+    Result<QString> done = importAccounts(
+        db, market, bytes, [](const QString& step) { QTextStream(stderr) << step << Qt::endl; });
+    if (!done)
+        return Result<QString>::failure(QStringLiteral("%1: %2").arg(args.words[1], done.error()));
+    return done;
+}
+
+Result<QString> resetPasswordCommand(AccountStore& accounts, const AdminArguments& args)
+{
+    const QString usage =
+        QStringLiteral("reset-password NAME - (the new password comes from standard input)");
+    if (Status s = expectValues(args, 2, usage); !s)
+        return Result<QString>::failure(s.error());
+    if (args.words[2] != QStringLiteral("-"))
+        return Result<QString>::failure(QStringLiteral("Usage: admin %1").arg(usage));
+    if (!accounts.findByName(args.words[1]))
+        return Result<QString>::failure(QStringLiteral("No account named %1").arg(args.words[1]));
+    if (Status s = accounts.setPassword(args.words[1], passwordFromStdin()); !s)
+        return Result<QString>::failure(s.error());
+    return QStringLiteral("Password of %1 changed").arg(args.words[1]);
 }
 
 Result<QString> flagCommand(QSqlDatabase db, const AdminArguments& args, AccountStore::Flag flag, bool on)
@@ -165,10 +275,7 @@ Result<QString> runAdminCommand(const QStringList& arguments)
             return Result<QString>::failure(s.error());
         return backupDatabase(databaseLocationOf(args.database, args.dataDir), args.words[1]);
     }
-    if (Status s = ensureDataDir(args.dataDir); !s)
-        return Result<QString>::failure(s.error());
-    Result<std::unique_ptr<Database>> database =
-        Database::open(databaseLocationOf(args.database, args.dataDir));
+    Result<std::unique_ptr<Database>> database = openContest(databaseLocationOf(args.database, args.dataDir));
     if (!database)
         return Result<QString>::failure(database.error());
     const QSqlDatabase db = (*database)->handle();
@@ -194,6 +301,16 @@ Result<QString> runAdminCommand(const QStringList& arguments)
             return Result<QString>::failure(s.error());
         return QStringLiteral("Password of %1 changed").arg(args.words[1]);
     }
+    if (command == QStringLiteral("reset-password")) {
+        AccountStore accounts(db);
+        return resetPasswordCommand(accounts, args);
+    }
+    if (command == QStringLiteral("list-accounts"))
+        return listCommand(AccountStore(db), args);
+    if (command == QStringLiteral("import-accounts"))
+        return importCommand(db, market, args);
+    if (command == QStringLiteral("disable") || command == QStringLiteral("enable"))
+        return flagCommand(db, args, AccountStore::Flag::Disabled, command == QStringLiteral("disable"));
     if (command == QStringLiteral("blacklist") || command == QStringLiteral("unblacklist"))
         return flagCommand(db, args, AccountStore::Flag::Blacklisted, command == QStringLiteral("blacklist"));
     if (command == QStringLiteral("grant-tracking") || command == QStringLiteral("revoke-tracking"))
@@ -209,6 +326,11 @@ Result<QString> runAdminCommand(const QStringList& arguments)
             return Result<QString>::failure(QStringLiteral("No account named %1").arg(args.words[1]));
         if (Status s = CommunityStore(db).setScripted(account->id, on && args.scripted); !s)
             return Result<QString>::failure(s.error());
+        // The server trades for a scripted expert; nobody is to sign in to it.
+        if (on && args.scripted) {
+            if (Status s = AccountStore(db).setUnknownPassword(account->id); !s)
+                return Result<QString>::failure(s.error());
+        }
         return done;
     }
     if (command == QStringLiteral("follow") || command == QStringLiteral("unfollow"))

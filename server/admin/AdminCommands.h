@@ -9,7 +9,8 @@ namespace morlix::server {
 
 // "morlix-contest-server admin COMMAND ..." : changes the data folder directly. A running server
 // reads accounts, flags and the clock offset from the database on every request, so it sees the
-// change at once. Returns the text to print on success.
+// change at once. A folder without a contest database is refused (it is not made), and so is, on
+// SQLite, a user other than the folder's owner. Returns the text to print on success.
 Result<QString> runAdminCommand(const QStringList& arguments);
 
 } // namespace morlix::server

@@ -276,7 +276,8 @@ QByteArray rankingPage(int group, const QList<RankView>& rows)
     int rank = 0;
     for (const RankView& r : rows) {
         table += QStringLiteral("<tr>") + cell(QString::number(++rank)) +
-                 cell(htmlEscape(r.nickName.isEmpty() ? r.name : r.nickName)) +
+                 cell(htmlEscape(r.nickName.isEmpty() ? r.name : r.nickName) +
+                      (r.disabled ? QStringLiteral(" <span class=\"note\">停用</span>") : QString())) +
                  cell(QString::number(r.teamId)) + cell(moneyText(r.assets)) +
                  cell(percentText(r.assets - r.initial, r.initial)) + QStringLiteral("</tr>");
     }

@@ -7,6 +7,7 @@
 #include "mainwindow/WebSign.h"
 #include "market/MarketState.h"
 #include "store/AccountKeys.h"
+#include "store/AccountRules.h"
 #include "store/DemoSeed.h"
 
 #include <QCryptographicHash>
@@ -127,6 +128,8 @@ WebReply CommunitySite::loginBridge(const WebRequest& request)
     const std::optional<Account> account = findAccountByKey(m_accounts, uid);
     if (!account || account->name != userName)
         return messagePage(403, refused, QStringLiteral("帐户信息不正确，请从客户端重新打开此页面。"));
+    if (account->disabled)
+        return messagePage(403, refused, disabledAccountText());
     const QDate today = m_clock.now().date();
     if (!sameBytes(sign, MakeSign(uid, today, m_signSecret))) {
         if (sameBytes(sign, MakeSign(uid, today.addDays(-1), m_signSecret)))
@@ -176,7 +179,11 @@ QByteArray CommunitySite::cookieValue(const WebRequest& request) const
 std::optional<Account> CommunitySite::viewer(const WebRequest& request) const
 {
     const std::optional<qint64> id = m_community.webSessionAccount(cookieValue(request), m_clock.now());
-    return id ? m_accounts.findById(*id) : std::nullopt;
+    std::optional<Account> account = id ? m_accounts.findById(*id) : std::nullopt;
+    // A browser signed in before the account was disabled is signed in no longer.
+    if (account && account->disabled)
+        return std::nullopt;
+    return account;
 }
 
 QString CommunitySite::tradeDay() const

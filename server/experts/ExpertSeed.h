@@ -8,8 +8,9 @@ namespace morlix::server {
 
 class Market;
 
-// Once per data folder: a scripted expert, and tracking subscriptions for the demo accounts "demo"
-// and "vipdemo", who follow the demo expert "expert" and the scripted one.
-[[nodiscard]] Status seedTrackingDemo(QSqlDatabase db, Market& market);
+// Every start: the server's own scripted expert "robot" (made once per data folder), and a new random
+// password for every scripted expert. The server trades for them; nobody is to sign in to them, and a
+// folder made by an older server had given "robot" the demo accounts' published password.
+[[nodiscard]] Status prepareScriptedExperts(QSqlDatabase db, Market& market);
 
 } // namespace morlix::server

@@ -7,6 +7,7 @@
 #include "http/ServedEndpoint.h"
 #include "market/Market.h"
 #include "ops/ServerMetrics.h"
+#include "store/AccountRules.h"
 #include "store/ConnectionRecovery.h"
 #include "store/DatabaseFailure.h"
 #include "store/SqlTransaction.h"
@@ -125,6 +126,9 @@ QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fi
         return refusalReply(account.error());
     }
     m_throttle.succeeded(userName);
+    // Said only to someone who knows the password, so that it tells nobody else which names exist.
+    if (account->disabled)
+        return refusalReply(disabledAccountText());
     if (account->vip != vipLogin)
         return refusalReply(vipLogin ? QStringLiteral("您尚未报名有奖比赛，请登录免费比赛。")
                                      : QStringLiteral("您参加的是有奖比赛，请点击“登录有奖比赛”。"));
@@ -177,6 +181,8 @@ QByteArray ApplicationEndpoints::accountRequest(const SiteRef& site, const QByte
     // The account key is no secret: only the address that signed the account in may act for it.
     if (session->address != peer.toString())
         return refusalReply(QStringLiteral("您的帐号已在其它地方登录，请重新登录。"));
+    if (account->disabled)
+        return refusalReply(disabledAccountText());
     // The prize site has an id of its own, so this also keeps each contest on its own site.
     if (session->siteId != site.id)
         return refusalReply(QStringLiteral("请在登录时所选的服务器上操作。"));

@@ -1,9 +1,6 @@
 #include "store/AccountStore.h"
 
-#include "store/PasswordHash.h"
-
-#include <QDateTime>
-#include <QSqlRecord>
+#include "store/AccountRules.h"
 
 namespace morlix::server {
 
@@ -11,10 +8,9 @@ namespace {
 
 // Account keys are "<game>X<digital id>" and the client reads the digital id as a 32-bit number.
 constexpr qint64 firstDigitalId = 100001;
-constexpr int maxNameLength = 32;
 
 const QString accountColumns =
-    QStringLiteral("id, name, nick_name, vip, digital_id, team_id, blacklisted, tracking, expert");
+    QStringLiteral("id, name, nick_name, vip, digital_id, team_id, blacklisted, tracking, expert, disabled");
 
 Account accountFrom(const SqlRows& query)
 {
@@ -28,6 +24,7 @@ Account accountFrom(const SqlRows& query)
     a.blacklisted = query.value(6).toBool();
     a.tracking = query.value(7).toBool();
     a.expert = query.value(8).toBool();
+    a.disabled = query.value(9).toBool();
     return a;
 }
 
@@ -40,22 +37,10 @@ QString columnOf(AccountStore::Flag flag)
         return QStringLiteral("tracking");
     case AccountStore::Flag::Expert:
         return QStringLiteral("expert");
+    case AccountStore::Flag::Disabled:
+        return QStringLiteral("disabled");
     }
     return {};
-}
-
-Status checkName(const QString& name)
-{
-    if (name.isEmpty() || name.size() > maxNameLength)
-        return Status::failure(
-            QStringLiteral("The account name must have 1 to %1 characters").arg(maxNameLength));
-    for (QChar c : name) {
-        if (c.unicode() <= 32 || c == u',' || c == u'|' || c == u';' || c == u'&' || c == u'=' || c == u'%' ||
-            c == u'+')
-            return Status::failure(
-                QStringLiteral("The account name may not hold blanks or any of , | ; & = %% +"));
-    }
-    return Status::success();
 }
 
 } // namespace
@@ -63,13 +48,18 @@ Status checkName(const QString& name)
 Result<Account> AccountStore::create(const QString& name, const QByteArray& password, bool vip,
                                      const QString& nickName)
 {
-    if (Status s = checkName(name); !s)
-        return Result<Account>::failure(s.error());
-    if (password.trimmed() != password || password.isEmpty())
-        return Result<Account>::failure(
-            QStringLiteral("The password must not be empty or begin or end with a blank"));
+    if (const QString problem = accountNameProblem(name); !problem.isEmpty())
+        return Result<Account>::failure(problem);
+    if (const QString problem = passwordProblem(password); !problem.isEmpty())
+        return Result<Account>::failure(problem);
     if (findByName(name))
         return Result<Account>::failure(QStringLiteral("The account %1 exists already").arg(name));
+    return createHashed(name, PasswordHash::make(password), vip, nickName);
+}
+
+Result<Account> AccountStore::createHashed(const QString& name, const PasswordHash& hash, bool vip,
+                                           const QString& nickName)
+{
     const Result<SqlRows*> next = m_sql.run(
         QStringLiteral("SELECT COALESCE(MAX(digital_id), ?) + 1 FROM accounts"), {firstDigitalId - 1});
     if (!next)
@@ -77,7 +67,6 @@ Result<Account> AccountStore::create(const QString& name, const QByteArray& pass
     (*next)->next();
     const qint64 digitalId = (*next)->value(0).toLongLong();
     (*next)->finish();
-    const PasswordHash hash = PasswordHash::make(password);
     const Status inserted = m_sql.exec(
         QStringLiteral(
             "INSERT INTO accounts (name, nick_name, salt, hash, iterations, vip, digital_id, created_at) "
@@ -94,13 +83,20 @@ Result<Account> AccountStore::create(const QString& name, const QByteArray& pass
 
 Status AccountStore::setPassword(const QString& name, const QByteArray& password)
 {
-    if (password.trimmed() != password || password.isEmpty())
-        return Status::failure(QStringLiteral("The password must not be empty or begin or end with a blank"));
+    if (const QString problem = passwordProblem(password); !problem.isEmpty())
+        return Status::failure(problem);
     if (!findByName(name))
         return Status::failure(QStringLiteral("No account named %1").arg(name));
     const PasswordHash hash = PasswordHash::make(password);
     return m_sql.exec(QStringLiteral("UPDATE accounts SET salt = ?, hash = ?, iterations = ? WHERE name = ?"),
                       {binaryValue(hash.salt), binaryValue(hash.hash), hash.iterations, name});
+}
+
+Status AccountStore::setUnknownPassword(qint64 accountId)
+{
+    const PasswordHash hash = PasswordHash::unknown();
+    return m_sql.exec(QStringLiteral("UPDATE accounts SET salt = ?, hash = ?, iterations = ? WHERE id = ?"),
+                      {binaryValue(hash.salt), binaryValue(hash.hash), hash.iterations, accountId});
 }
 
 Status AccountStore::setFlag(const QString& name, Flag flag, bool on)
@@ -164,6 +160,50 @@ QList<Account> AccountStore::experts() const
         found.append(accountFrom(query));
     query.finish();
     return found;
+}
+
+Result<QList<AccountListing>> AccountStore::listing() const
+{
+    const Result<SqlRows*> run = m_sql.run(
+        QStringLiteral("SELECT a.name, a.nick_name, a.vip, a.created_at, s.signed_in_ms, a.disabled"
+                       " FROM accounts a LEFT JOIN sessions s ON s.account_id = a.id ORDER BY a.id"),
+        {});
+    if (!run)
+        return Result<QList<AccountListing>>::failure(run.error());
+    SqlRows& query = **run;
+    QList<AccountListing> found;
+    while (query.next()) {
+        AccountListing row;
+        row.name = query.value(0).toString();
+        row.nickName = query.value(1).toString();
+        row.vip = query.value(2).toBool();
+        row.created = QDateTime::fromString(query.value(3).toString(), Qt::ISODate);
+        if (const QVariant signedIn = query.value(4); !signedIn.isNull())
+            row.signedIn = QDateTime::fromMSecsSinceEpoch(signedIn.toLongLong());
+        row.disabled = query.value(5).toBool();
+        found.append(row);
+    }
+    query.finish();
+    return found;
+}
+
+Result<QList<qint64>> AccountStore::disabledIds() const
+{
+    const Result<SqlRows*> run = m_sql.run(QStringLiteral("SELECT id FROM accounts WHERE disabled = 1"), {});
+    if (!run)
+        return Result<QList<qint64>>::failure(run.error());
+    SqlRows& query = **run;
+    QList<qint64> ids;
+    while (query.next())
+        ids.append(query.value(0).toLongLong());
+    query.finish();
+    return ids;
+}
+
+bool AccountStore::signsInWith(const QString& name, const QByteArray& password) const
+{
+    const Result<Account> account = verify(name, password);
+    return account && !account->disabled;
 }
 
 int AccountStore::count() const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/Result.h"
+#include "store/PasswordHash.h"
 #include "store/PreparedQueries.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -23,6 +25,19 @@ struct Account
     bool blacklisted = false;
     bool tracking = false;
     bool expert = false;
+    // Disabled by an operator: it can neither sign in nor act, and its tracking link is closed.
+    bool disabled = false;
+};
+
+// An account as the operator's list shows it.
+struct AccountListing
+{
+    QString name;
+    QString nickName;
+    bool vip = false;
+    QDateTime created;                 // UTC
+    std::optional<QDateTime> signedIn; // the latest password sign-in, by the server's clock
+    bool disabled = false;
 };
 
 // Contestants, their passwords and their flags. Read on every request, so that changes made by the
@@ -32,12 +47,18 @@ class AccountStore
 public:
     explicit AccountStore(QSqlDatabase db) : m_sql(std::move(db)) {}
 
-    enum class Flag { Blacklisted, Tracking, Expert };
+    enum class Flag { Blacklisted, Tracking, Expert, Disabled };
 
     // `password` is the GBK bytes the client sends; names are unique.
     [[nodiscard]] Result<Account> create(const QString& name, const QByteArray& password, bool vip,
                                          const QString& nickName = {});
+    // The same with the password hashed already (by the caller, outside any transaction: hashing is
+    // slow on purpose). The name's rules are the caller's to check.
+    [[nodiscard]] Result<Account> createHashed(const QString& name, const PasswordHash& hash, bool vip,
+                                               const QString& nickName);
     [[nodiscard]] Status setPassword(const QString& name, const QByteArray& password);
+    // A long random password that is shown to nobody: the account can no longer be signed in to.
+    [[nodiscard]] Status setUnknownPassword(qint64 accountId);
     [[nodiscard]] Status setFlag(const QString& name, Flag flag, bool on);
 
     // The account when the password is right; the same refusal for an unknown name and a wrong password.
@@ -48,6 +69,12 @@ public:
     std::optional<Account> findById(qint64 id) const;
     // Every account marked as an expert, in the order they were opened.
     QList<Account> experts() const;
+    // Every account, in the order they were opened.
+    Result<QList<AccountListing>> listing() const;
+    // The ids of the disabled accounts (few, from an index).
+    Result<QList<qint64>> disabledIds() const;
+    // Whether the account exists, is not disabled and signs in with this password.
+    bool signsInWith(const QString& name, const QByteArray& password) const;
     int count() const;
 
 private:

@@ -76,8 +76,9 @@ QList<RankView> CommunityQueries::rankings(int teamId, int limit) const
 {
     QList<RankView> rows;
     const Result<SqlRows*> run =
-        m_sql.run(QStringLiteral("SELECT a.name, a.nick_name, a.team_id, m.initial, m.available + m.frozen +"
-                                 " COALESCE((SELECT SUM(h.quantity * (") +
+        m_sql.run(QStringLiteral(
+                      "SELECT a.name, a.nick_name, a.team_id, m.initial, a.disabled, m.available + m.frozen +"
+                      " COALESCE((SELECT SUM(h.quantity * (") +
                       priceNow +
                       QStringLiteral(") / 1000.0) FROM mk_holding h JOIN mk_security s ON s.code = h.code"
                                      " WHERE h.account_id = a.id), 0) AS assets"
@@ -89,7 +90,7 @@ QList<RankView> CommunityQueries::rankings(int teamId, int limit) const
     SqlRows& q = **run;
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt(), q.value(3).toDouble(),
-                     q.value(4).toDouble()});
+                     q.value(5).toDouble(), q.value(4).toBool()});
     q.finish();
     return rows;
 }

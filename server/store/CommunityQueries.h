@@ -37,6 +37,7 @@ struct RankView
     int teamId = 0;
     double initial = 0;
     double assets = 0;
+    bool disabled = false;
 };
 
 struct DealView

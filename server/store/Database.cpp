@@ -183,6 +183,12 @@ CREATE TABLE mk_minute_bar (
   PRIMARY KEY (code, day, minute)
 );
 )sql",
+    // Accounts an operator has disabled. The tracking server looks for them every few seconds, through
+    // an index that holds only them. (An account's last sign-in is its session's time.)
+    R"sql(
+ALTER TABLE accounts ADD COLUMN disabled INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX accounts_disabled ON accounts(id) WHERE disabled = 1;
+)sql",
 };
 
 static_assert(std::size(schemaSteps) == Database::currentSchemaVersion);

@@ -47,7 +47,7 @@ public:
     // store belongs to one server process, so this does nothing there.
     void endSetup();
 
-    static constexpr int currentSchemaVersion = 6;
+    static constexpr int currentSchemaVersion = 7;
 
 private:
     explicit Database(QSqlDatabase db);

@@ -32,6 +32,14 @@ PasswordHash PasswordHash::make(const QByteArray& password, int iterations)
     return PasswordHash{salt, derive(password, salt, iterations), iterations};
 }
 
+PasswordHash PasswordHash::unknown()
+{
+    QByteArray secret(32, '\0');
+    for (char& byte : secret)
+        byte = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return make(secret.toHex());
+}
+
 bool PasswordHash::matches(const QByteArray& password) const
 {
     if (iterations <= 0 || salt.isEmpty() || hash.size() != hashBytes)

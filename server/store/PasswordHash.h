@@ -14,6 +14,8 @@ struct PasswordHash
     static constexpr int defaultIterations = 100000;
 
     static PasswordHash make(const QByteArray& password, int iterations = defaultIterations);
+    // The hash of a long random password that is shown to nobody.
+    static PasswordHash unknown();
     // Compares in time that does not depend on where the hashes differ.
     bool matches(const QByteArray& password) const;
 };

@@ -166,7 +166,8 @@ void TrackingServer::login(Link& link, const TrackRequestBody& request)
         link.socket->disconnectFromHost();
         return;
     }
-    if (account->blacklisted) {
+    // A disabled account is refused for good, as a blacklisted one: its client does not try again.
+    if (account->blacklisted || account->disabled) {
         refuse(link, ptBlacklisted);
         return;
     }
@@ -321,6 +322,27 @@ void TrackingServer::sweep()
     for (QTcpSocket* socket : silent) {
         socket->abort();
         forget(socket);
+    }
+    closeDisabledLinks();
+}
+
+// An operator disables an account from another process (the admin command), so the server looks
+// for disabled accounts itself, at every sweep: one lookup of a short list through its own index.
+void TrackingServer::closeDisabledLinks()
+{
+    if (m_byAccount.isEmpty())
+        return;
+    const Result<QList<qint64>> disabled = m_accounts.disabledIds();
+    if (!disabled)
+        return;
+    for (const qint64 accountId : *disabled) {
+        QTcpSocket* socket = m_byAccount.value(accountId);
+        const std::shared_ptr<Link> link = socket ? m_links.value(socket) : nullptr;
+        if (!link)
+            continue;
+        m_byAccount.remove(accountId);
+        link->accountId = 0;
+        refuse(*link, ptBlacklisted);
     }
 }
 

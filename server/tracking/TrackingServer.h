@@ -89,6 +89,7 @@ private:
     void refuse(Link& link, quint8 type);
     void forget(QTcpSocket* socket);
     void sweep();
+    void closeDisabledLinks();
     int serverIdOf(const Account& expert) const;
     QByteArray matchData(const QList<OrderView>& orders, const Account& expert) const;
 

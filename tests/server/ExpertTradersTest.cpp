@@ -29,8 +29,8 @@ protected:
         m_database = std::move(database).value();
         m_market = std::make_unique<Market>(m_database->handle(), m_clock, MarketOptions{alwaysOpen, 7});
         ASSERT_TRUE(m_market->seedIfEmpty().ok());
+        ASSERT_TRUE(prepareScriptedExperts(m_database->handle(), *m_market).ok());
         ASSERT_TRUE(seedDemoData(m_database->handle(), *m_market).ok());
-        ASSERT_TRUE(seedTrackingDemo(m_database->handle(), *m_market).ok());
         m_market->setOrderListener([this](qint64) { ++m_orderEvents; });
     }
 
@@ -67,9 +67,20 @@ TEST_F(ExpertTradersTest, NewFolderSubscribesTheDemoAccountsToBothExperts)
         const std::optional<Account> subscriber = accounts().findByName(QString::fromLatin1(name));
         ASSERT_TRUE(subscriber);
         EXPECT_TRUE(subscriber->tracking) << name;
-        EXPECT_EQ(community.followedExperts(subscriber->id), (QList<qint64>{expert->id, robot->id})) << name;
+        EXPECT_EQ(community.followedExperts(subscriber->id), (QList<qint64>{robot->id, expert->id})) << name;
     }
     EXPECT_FALSE(accounts().findByName(QStringLiteral("expert"))->tracking);
+}
+
+TEST_F(ExpertTradersTest, NobodyKnowsTheScriptedExpertsPasswordEvenInAnOlderFolder)
+{
+    open(false);
+    EXPECT_FALSE(accounts().verify(QStringLiteral("robot"), "demo123").ok());
+    // A folder of an older server gave it the demo accounts' password; the next start takes it away.
+    ASSERT_TRUE(accounts().setPassword(QStringLiteral("robot"), "demo123").ok());
+    ASSERT_TRUE(prepareScriptedExperts(m_database->handle(), *m_market).ok());
+    EXPECT_FALSE(accounts().verify(QStringLiteral("robot"), "demo123").ok());
+    EXPECT_EQ(CommunityStore(m_database->handle()).scriptedExperts().size(), 1);
 }
 
 TEST_F(ExpertTradersTest, ScriptedExpertActsAboutOncePerInterval)

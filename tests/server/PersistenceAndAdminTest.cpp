@@ -4,6 +4,7 @@
 #include "common/GbkCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -97,16 +98,23 @@ TEST(AdminCommandTest, AccountsAndPasswordsChangeWhileTheServerRuns)
               0);
 }
 
-TEST(AdminCommandTest, AnAccountAddedBeforeTheFirstStartLeavesTheDemoAccounts)
+TEST(AdminCommandTest, AFolderWithoutAContestIsRefusedAndNotMade)
 {
     ServerProcess server;
-    ASSERT_EQ(
-        server.admin({QStringLiteral("add-account"), QStringLiteral("early"), QStringLiteral("pw12345")}), 0);
+    QString output;
+    EXPECT_NE(
+        server.admin({QStringLiteral("add-account"), QStringLiteral("early"), QStringLiteral("pw12345")},
+                     &output),
+        0);
+    if (!TestStore::onPostgres()) {
+        EXPECT_TRUE(output.contains(QStringLiteral("No contest database"))) << output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(server.dataDir())) << "a mistyped --data makes no folder";
+    } else {
+        EXPECT_TRUE(output.contains(QStringLiteral("holds no contest"))) << output.toStdString();
+    }
     ASSERT_TRUE(server.start()) << server.errors().toStdString();
-    ContestClient client(server.baseUrl());
-    ASSERT_TRUE(client.loadKeys());
-    EXPECT_FALSE(keyAfterLogin(client, "early", "pw12345").isEmpty());
-    EXPECT_FALSE(keyAfterLogin(client, "demo", "demo123").isEmpty());
+    EXPECT_EQ(
+        server.admin({QStringLiteral("add-account"), QStringLiteral("early"), QStringLiteral("pw12345")}), 0);
 }
 
 TEST(AdminCommandTest, ABatchRunsItsLinesInOrderAndStopsAtTheFirstFailure)

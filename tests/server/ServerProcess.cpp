@@ -41,6 +41,7 @@ bool ServerProcess::start()
     m_process.setArguments(QStringList{QStringLiteral("--data"), m_dataDir, QStringLiteral("--http-port"),
                                        QStringLiteral("0"), QStringLiteral("--track-port"),
                                        QStringLiteral("0"), QStringLiteral("--always-open")} +
+                           (m_demoAccounts ? QStringList{QStringLiteral("--demo-accounts")} : QStringList{}) +
                            m_store->serverArguments() + m_extraArguments);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
@@ -123,24 +124,32 @@ QString ServerProcess::errorOutput()
     return QString::fromUtf8(m_errorOutput);
 }
 
-int ServerProcess::admin(const QStringList& arguments, QString* output) const
+int ServerProcess::admin(const QStringList& arguments, QString* output, const QByteArray& input) const
 {
-    QProcess process;
-    endWithStarter(process);
-    process.setProgram(serverProgram);
-    process.setArguments(QStringList{QStringLiteral("admin")} + arguments +
-                         QStringList{QStringLiteral("--data"), m_dataDir} + m_store->serverArguments());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start();
-    const bool finished = process.waitForFinished(adminTimeoutMs);
+    const std::unique_ptr<QProcess> process = startAdmin(arguments);
+    process->write(input);
+    process->closeWriteChannel();
+    const bool finished = process->waitForFinished(adminTimeoutMs);
     if (!finished) {
-        process.kill();
-        process.waitForFinished();
+        process->kill();
+        process->waitForFinished();
     }
     if (output)
-        *output = QString::fromUtf8(process.readAll()) +
+        *output = QString::fromUtf8(process->readAll()) +
                   (finished ? QString() : QStringLiteral("\nThe admin command did not finish in time"));
-    return finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return finished && process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+}
+
+std::unique_ptr<QProcess> ServerProcess::startAdmin(const QStringList& arguments) const
+{
+    auto process = std::make_unique<QProcess>();
+    endWithStarter(*process);
+    process->setProgram(serverProgram);
+    process->setArguments(QStringList{QStringLiteral("admin")} + arguments +
+                          QStringList{QStringLiteral("--data"), m_dataDir} + m_store->serverArguments());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start();
+    return process;
 }
 
 } // namespace morlix::test

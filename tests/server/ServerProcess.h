@@ -22,6 +22,10 @@ public:
     explicit ServerProcess(QStringList extraArguments = {}, std::shared_ptr<TestStore> store = nullptr);
     ~ServerProcess();
 
+    // Whether a new data folder gets the demo accounts (--demo-accounts): by default it does, since most
+    // tests sign in as "demo". Set before the first start.
+    void setDemoAccounts(bool wanted) { m_demoAccounts = wanted; }
+
     // Starts the server and waits for the line that names its port; false on failure.
     bool start();
     void stop();
@@ -53,14 +57,18 @@ public:
     const std::shared_ptr<TestStore>& store() const { return m_store; }
     QString errors() const { return m_errors; }
 
-    // Runs "admin ARGUMENTS --data <folder>" on the same store; returns the exit code and fills `output`.
-    int admin(const QStringList& arguments, QString* output = nullptr) const;
+    // Runs "admin ARGUMENTS --data <folder>" on the same store, with `input` on its standard input;
+    // returns the exit code and fills `output`.
+    int admin(const QStringList& arguments, QString* output = nullptr, const QByteArray& input = {}) const;
+    // The same command started and left to run, its output channels merged.
+    std::unique_ptr<QProcess> startAdmin(const QStringList& arguments) const;
 
 private:
     QTemporaryDir m_dir;
     QString m_dataDir;
     std::shared_ptr<TestStore> m_store;
     QStringList m_extraArguments;
+    bool m_demoAccounts = true;
     QProcess m_process;
     QString m_scheme = QStringLiteral("http");
     quint16 m_port = 0;

@@ -157,6 +157,10 @@ TEST(ServerOptionsTest, ReadsOptionsAndRejectsMistakes)
         server::ServerOptions::parse({QStringLiteral("--expert-interval"), QStringLiteral("5")});
     ASSERT_TRUE(fast.ok());
     EXPECT_EQ(fast->expertIntervalSeconds, 5);
+    EXPECT_FALSE(defaults->demoAccounts) << "a new folder gets no account with a published password";
+    const auto demo = server::ServerOptions::parse({QStringLiteral("--demo-accounts")});
+    ASSERT_TRUE(demo.ok());
+    EXPECT_TRUE(demo->demoAccounts);
     EXPECT_FALSE(defaults->tls());
 
     const auto spread = server::ServerOptions::parse(
