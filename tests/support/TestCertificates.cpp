@@ -1,13 +1,18 @@
 #include "TestCertificates.h"
 
 #include <QFile>
-#include <QProcess>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
 
 namespace morlix::test {
 
 namespace {
-
-constexpr int openSslTimeoutMs = 30000;
 
 QStringList newKeyArguments()
 {
@@ -34,17 +39,38 @@ TestCertificates::TestCertificates()
                     QStringLiteral("/CN=Morlix test authority")});
 }
 
+// openssl is started with posix_spawn rather than QProcess: ThreadSanitizer cannot follow the clone()
+// that QProcess uses, and the suites that make certificates also run under it.
 bool TestCertificates::run(const QStringList& arguments)
 {
     if (!ok())
         return false;
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(QStringLiteral("openssl"), arguments);
-    if (!openssl.waitForFinished(openSslTimeoutMs) || openssl.exitStatus() != QProcess::NormalExit ||
-        openssl.exitCode() != 0) {
+    const QString outputPath = path(QStringLiteral("openssl.out"));
+    std::vector<QByteArray> words{QByteArrayLiteral("openssl")};
+    for (const QString& argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray output = QFile::encodeName(outputPath);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "openssl", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    const bool finished = spawned == 0 && waitpid(child, &status, 0) == child;
+    if (!finished || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        QFile said(outputPath);
+        const QByteArray text = said.open(QIODevice::ReadOnly) ? said.readAll() : QByteArray();
         m_error = QStringLiteral("openssl %1: %2")
-                      .arg(arguments.join(u' '), QString::fromLocal8Bit(openssl.readAll()));
+                      .arg(arguments.join(u' '), spawned == 0 ? QString::fromLocal8Bit(text)
+                                                              : QString::fromLocal8Bit(strerror(spawned)));
         return false;
     }
     return true;
