@@ -1,4 +1,5 @@
 #include "ContestClient.h"
+#include "ServerFixture.h"
 #include "ServerProcess.h"
 #include "TrackClient.h"
 
@@ -78,38 +79,27 @@ TEST(AccountCommandTest, OnlyDemoFoldersHaveKnownPasswordsAndTheServerWarnsOfThe
         << demo.errorOutput().toStdString();
 }
 
-class AccountCommandServerTest : public ::testing::Test
+class AccountCommandServerTest : public SharedServerTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = std::make_unique<ServerProcess>();
-        ASSERT_TRUE(s_server->start()) << s_server->errors().toStdString();
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_server && s_server->port() != 0);
+        SharedServerTest::SetUp();
         ASSERT_TRUE(m_dir.isValid());
-        ASSERT_TRUE(m_client.loadKeys());
     }
 
-    static ServerProcess& server() { return *s_server; }
     QByteArray signIn(const QByteArray& name, const QByteArray& password)
     {
-        const QByteArray body = loginBody(m_client, name, password);
+        const QByteArray body = loginBody(client(), name, password);
         EXPECT_TRUE(body.startsWith("0:")) << fromGbk(body).toStdString();
         return body.startsWith("0:") ? ContestClient::accountKeyOf(body.mid(2)) : QByteArray();
     }
     HttpReply request(const QByteArray& endpoint, const QByteArray& key, const QByteArray& fields = {})
     {
-        return m_client.request(QStringLiteral("site1"), endpoint, key, "userid=" + key + fields);
+        return client().request(QStringLiteral("site1"), endpoint, key, "userid=" + key + fields);
     }
 
-    inline static std::unique_ptr<ServerProcess> s_server;
     QTemporaryDir m_dir;
-    ContestClient m_client{s_server->baseUrl()};
 };
 
 TEST_F(AccountCommandServerTest, AnImportWithABadLineAddsNothingAndNamesTheLine)
@@ -124,14 +114,14 @@ TEST_F(AccountCommandServerTest, AnImportWithABadLineAddsNothingAndNamesTheLine)
     EXPECT_NE(code, 0);
     EXPECT_TRUE(output.contains(QStringLiteral("line 3: the name demo is taken"))) << output.toStdString();
     EXPECT_FALSE(adminOutput(server(), {QStringLiteral("list-accounts")}).contains(QStringLiteral("stu1")));
-    EXPECT_TRUE(loginBody(m_client, "stu1", "pw-one").startsWith("1:"));
+    EXPECT_TRUE(loginBody(client(), "stu1", "pw-one").startsWith("1:"));
 
     // The file without its bad line, on standard input this time.
     output = adminOutput(server(), {QStringLiteral("import-accounts"), QStringLiteral("-")}, &code,
                          toGbk(u"stu1,pw-one,学生一,free\nstu2,pw-two,学生二,prize\n"));
     ASSERT_EQ(code, 0) << output.toStdString();
     EXPECT_FALSE(signIn("stu1", "pw-one").isEmpty());
-    EXPECT_TRUE(loginBody(m_client, "stu2", "pw-two", true).startsWith("0:"));
+    EXPECT_TRUE(loginBody(client(), "stu2", "pw-two", true).startsWith("0:"));
     const QString listed = adminOutput(server(), {QStringLiteral("list-accounts"), QStringLiteral("--csv")});
     EXPECT_TRUE(listed.contains(QStringLiteral("stu2,学生二,prize,"))) << listed.toStdString();
 }
@@ -148,7 +138,7 @@ TEST_F(AccountCommandServerTest, ADisabledAccountCannotSignInOrTradeAndComesBack
     const QByteArray key = signIn("dis1", "pw-dis1");
     const HttpReply order = request(
         "wt.dll", key,
-        "&msg=" + ContestClient::restingBuy(m_client.buyMessage("600000", QStringLiteral("浦发银行"))));
+        "&msg=" + ContestClient::restingBuy(client().buyMessage("600000", QStringLiteral("浦发银行"))));
     ASSERT_TRUE(order.body.startsWith("0:")) << fromGbk(order.body).toStdString();
     const QByteArray contract = ContestClient::contractOf(order.body);
     TrackClient link(server().trackPort());
@@ -158,11 +148,11 @@ TEST_F(AccountCommandServerTest, ADisabledAccountCannotSignInOrTradeAndComesBack
     EXPECT_EQ(fromGbk(request("money.dll", key).body), disabledText);
     EXPECT_EQ(
         fromGbk(
-            request("wt.dll", key, "&msg=" + m_client.buyMessage("600000", QStringLiteral("浦发银行"))).body),
+            request("wt.dll", key, "&msg=" + client().buyMessage("600000", QStringLiteral("浦发银行"))).body),
         disabledText);
-    EXPECT_EQ(fromGbk(loginBody(m_client, "dis1", "pw-dis1")), disabledText);
-    EXPECT_TRUE(loginBody(m_client, "dis1", "wrong").startsWith("1:"));
-    EXPECT_NE(fromGbk(loginBody(m_client, "dis1", "wrong")), disabledText) << "only the password tells";
+    EXPECT_EQ(fromGbk(loginBody(client(), "dis1", "pw-dis1")), disabledText);
+    EXPECT_TRUE(loginBody(client(), "dis1", "wrong").startsWith("1:"));
+    EXPECT_NE(fromGbk(loginBody(client(), "dis1", "wrong")), disabledText) << "only the password tells";
     // The server sees the change made by another process at its next sweep of the links.
     QDeadlineTimer deadline(15000);
     QByteArray refusal;
@@ -170,7 +160,7 @@ TEST_F(AccountCommandServerTest, ADisabledAccountCannotSignInOrTradeAndComesBack
         refusal = link.packet();
     EXPECT_EQ(TrackHeader::fromBytes(refusal).Type, ptBlacklisted);
     EXPECT_TRUE(link.closedByServer());
-    const QString rank = fromGbk(m_client.get(QStringLiteral("site1/rank.html?group=0")).body);
+    const QString rank = fromGbk(client().get(QStringLiteral("site1/rank.html?group=0")).body);
     EXPECT_TRUE(rank.contains(QStringLiteral("停用"))) << "the ranking marks it";
     EXPECT_TRUE(adminOutput(server(), {QStringLiteral("list-accounts")}).contains(QStringLiteral(" yes")));
 
@@ -179,7 +169,7 @@ TEST_F(AccountCommandServerTest, ADisabledAccountCannotSignInOrTradeAndComesBack
     const HttpReply open = request("entrust.dll", again, "&type=0");
     ASSERT_TRUE(open.body.startsWith("0:")) << fromGbk(open.body).toStdString();
     EXPECT_TRUE(open.body.contains(contract)) << "its resting order stayed in the book";
-    EXPECT_FALSE(fromGbk(m_client.get(QStringLiteral("site1/rank.html?group=0")).body)
+    EXPECT_FALSE(fromGbk(client().get(QStringLiteral("site1/rank.html?group=0")).body)
                      .contains(QStringLiteral("停用")));
 }
 
@@ -202,7 +192,7 @@ TEST_F(AccountCommandServerTest, PasswordsComeFromStandardInputAndMistakesAreRef
         server().admin({QStringLiteral("reset-password"), QStringLiteral("pwuser"), QStringLiteral("-")},
                        nullptr, "second-pw\n"),
         0);
-    EXPECT_TRUE(loginBody(m_client, "pwuser", "first-pw").startsWith("1:"));
+    EXPECT_TRUE(loginBody(client(), "pwuser", "first-pw").startsWith("1:"));
     EXPECT_FALSE(signIn("pwuser", "second-pw").isEmpty());
     ASSERT_EQ(server().admin({QStringLiteral("set-password"), QStringLiteral("pwuser"), QStringLiteral("-")},
                              nullptr, "third-pw\n"),
@@ -221,7 +211,7 @@ TEST_F(AccountCommandServerTest, OrdersPlacedDuringAnImportAreAllAcknowledged)
     const QString path = writeContestants(m_dir, QStringLiteral("flow"), 500);
     const QByteArray key = signIn("demo", "demo123");
     const QByteArray buy =
-        ContestClient::restingBuy(m_client.buyMessage("600000", QStringLiteral("浦发银行")));
+        ContestClient::restingBuy(client().buyMessage("600000", QStringLiteral("浦发银行")));
     const std::unique_ptr<QProcess> import = server().startAdmin({QStringLiteral("import-accounts"), path});
     int orders = 0;
     while (!import->waitForFinished(0)) {
