@@ -1,8 +1,8 @@
 // How quickly a blocked download returns after Cancel on a connection that sends nothing, and how
 // long a service request takes from post to its handler on the posting thread (local server).
 
+#include "protocol/TokenCipher.h"
 #include "service/CurlServiceClient.h"
-#include "service/TokenCipher.h"
 #include "service/vurHTTP.h"
 
 #include "support/FakeClock.h"

@@ -11,7 +11,7 @@
 #include "ServerProcess.h"
 
 #include "common/GbkCodec.h"
-#include "tracking/TrackProtocol.h"
+#include "protocol/TrackProtocol.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // same bytes, and handling a burst of 100,000 pushed records of 1,000 experts (registry lookup, the
 // new-record decision and the row text of each new record; aim: at most 300 ms for the burst).
 
+#include "protocol/TrackStreamDecoder.h"
 #include "tracking/ExpertRegistry.h"
 #include "tracking/TrackOrderText.h"
-#include "tracking/TrackStreamDecoder.h"
 
 #include "common/GbkCodec.h"
 

@@ -1,6 +1,6 @@
 // Tokens come back from the settings file and the service; reading one must never crash, and any text
 // must survive a round trip apart from its leading and trailing blanks and control bytes.
-#include "service/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 
 #include <cstdint>
 #include <cstdlib>

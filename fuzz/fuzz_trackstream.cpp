@@ -1,6 +1,6 @@
 // Bytes from the tracking server: any stream decodes without crashing, decodes the same however it is
 // cut into reads, and every record it yields survives an encode and decode unchanged.
-#include "tracking/TrackStreamDecoder.h"
+#include "protocol/TrackStreamDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,6 +6,8 @@
 #   2. A source of subsystem S includes another subsystem's headers only when S declares it
 #      (cmake/MorlixSubsystems.cmake writes the declarations to <build>/subsystem-depends.txt), and
 #      no core or server source includes a forms/ header.
+#   3. A server source includes no subsystem's headers but those of common/ and protocol/ (a server
+#      folder named like a subsystem would read as one, so none may be).
 # Usage: scripts/check-layers.sh <configured build folder>
 set -euo pipefail
 
@@ -34,6 +36,9 @@ module_pattern=$(IFS='|'; echo "${gui_modules[*]}")
 includes_of() {
   sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"].*/\1/p' "$1"
 }
+
+# The contest server speaks the wire formats and shares the basics, nothing else of the client.
+server_allowed="common protocol"
 
 failures=0
 fail() {
@@ -70,6 +75,8 @@ while IFS= read -r file; do
   if [ -n "$subsystem" ]; then
     if [ $core -eq 1 ]; then allowed=${declared[$subsystem]}; else allowed=${declared[$subsystem/forms]}; fi
   fi
+  server=0
+  [[ $rel == server/* ]] && server=1
   while IFS= read -r target; do
     [ -n "$target" ] || continue
     if [ $core -eq 1 ] && is_gui_header "$target"; then
@@ -81,6 +88,9 @@ while IFS= read -r file; do
       if [ $core -eq 1 ] && [[ $target == */forms/* ]]; then
         fail "$rel is core or server code and includes the window header \"$target\""
       fi
+      if [ $server -eq 1 ] && [[ " $server_allowed " != *" $used "* ]]; then
+        fail "$rel is server code and includes \"$target\" of the client's $used: the server uses only ${server_allowed// / and }"
+      fi
       if [ -n "$subsystem" ] && [ "$used" != "$subsystem" ] && [[ " $allowed " != *" $used "* ]]; then
         fail "$rel includes \"$target\", but $subsystem does not declare $used in its src/$subsystem/CMakeLists.txt"
       fi
@@ -88,8 +98,19 @@ while IFS= read -r file; do
   done < <(includes_of "$file")
 done < <(find ./src ./server -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 
+# And links to nothing else of the client: no subsystem library but those two, no umbrella.
+while IFS= read -r line; do
+  for name in $(grep -oE 'morlix_[a-z]+' <<<"${line#*:}"); do
+    used=${name#morlix_}
+    if [[ $used == core || $used == forms ]] ||
+      { [[ $subsystems == *$'\n'"$used"$'\n'* ]] && [[ " $server_allowed " != *" $used "* ]]; }; then
+      fail "${line%%:*} links the server to $name: the server links only ${server_allowed// / and }"
+    fi
+  done
+done < <(grep -rnE --include=CMakeLists.txt 'morlix_[a-z]+' server)
+
 if [ $failures -gt 0 ]; then
-  echo "layer check: $failures include(s) break the layers" >&2
+  echo "layer check: $failures include(s) or link(s) break the layers" >&2
   exit 1
 fi
 echo "layer check: includes keep to the layers"

@@ -12,14 +12,14 @@
 #include "market/MarketState.h"
 #include "ops/OperatorEndpoints.h"
 #include "ops/ServerMetrics.h"
+#include "push/OrderFeed.h"
+#include "push/TrackingServer.h"
 #include "store/Database.h"
 #include "store/DemoSeed.h"
 #include "store/SettingsStore.h"
 #include "store/StoreEvents.h"
 #include "store/WalCheckpointer.h"
 #include "tls/TlsCertificatePair.h"
-#include "tracking/OrderFeed.h"
-#include "tracking/TrackingServer.h"
 
 #include <QDateTime>
 #include <QDir>

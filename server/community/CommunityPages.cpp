@@ -4,8 +4,8 @@
 #include "community/EquityCurve.h"
 #include "community/Html.h"
 #include "http/ApplicationEndpoints.h"
+#include "protocol/DefineUnit.h"
 #include "store/AccountKeys.h"
-#include "trading/DefineUnit.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 
 #include "common/Clock.h"
 #include "http/SignInThrottle.h"
-#include "service/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "store/AccountStore.h"
 #include "store/SessionStore.h"
 #include "store/SiteStore.h"

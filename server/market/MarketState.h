@@ -6,10 +6,10 @@
 #include "Market.h"
 #include "QuoteBoard.h"
 #include "SecurityRules.h"
+#include "protocol/DefineUnit.h"
 #include "store/DatabaseFailure.h"
 #include "store/PreparedQueries.h"
 #include "store/SqlTransaction.h"
-#include "trading/DefineUnit.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "SecurityRules.h"
 
 #include "common/GbkCodec.h"
-#include "marketdata/FeeRates.h"
-#include "marketdata/LimitPrices.h"
+#include "protocol/FeeRates.h"
+#include "protocol/LimitPrices.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include "marketdata/CodeRules.h"
+#include "protocol/CodeRules.h"
 
 namespace morlix::server {
 

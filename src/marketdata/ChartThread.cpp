@@ -2,7 +2,7 @@
 
 #include "common/CancelToken.h"
 #include "common/QueuedHandover.h"
-#include "marketdata/CodeRules.h"
+#include "protocol/CodeRules.h"
 #include "service/vurHTTP.h"
 
 namespace morlix {

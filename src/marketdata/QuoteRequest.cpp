@@ -1,6 +1,6 @@
 #include "marketdata/QuoteRequest.h"
 
-#include "marketdata/CodeRules.h"
+#include "protocol/CodeRules.h"
 
 namespace morlix {
 

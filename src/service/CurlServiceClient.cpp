@@ -2,8 +2,8 @@
 
 #include "common/Clock.h"
 #include "common/GbkCodec.h"
+#include "protocol/TokenCipher.h"
 #include "service/ServiceTransport.h"
-#include "service/TokenCipher.h"
 
 #include <QObject>
 #include <QThread>

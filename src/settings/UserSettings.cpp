@@ -1,7 +1,7 @@
 #include "settings/UserSettings.h"
 
 #include "common/GbkCodec.h"
-#include "service/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "settings/MorlixServers.h"
 #include "startup/UserInfoUnit.h"
 

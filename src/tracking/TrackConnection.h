@@ -1,7 +1,7 @@
 #pragma once
 
+#include "protocol/TrackStreamDecoder.h"
 #include "service/TlsTrust.h"
-#include "tracking/TrackStreamDecoder.h"
 
 #include <QObject>
 #include <QSslSocket>

@@ -1,7 +1,7 @@
 #include "tracking/TrackOrderText.h"
 
 #include "common/GbkCodec.h"
-#include "trading/DefineUnit.h"
+#include "protocol/DefineUnit.h"
 
 #include <QStringBuilder>
 

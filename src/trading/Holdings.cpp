@@ -2,9 +2,9 @@
 
 #include "common/Formats.h"
 #include "common/StringGrid.h"
-#include "marketdata/FeeRates.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteGridDrawing.h"
+#include "protocol/FeeRates.h"
 
 #include <QHash>
 

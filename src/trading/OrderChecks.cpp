@@ -2,7 +2,7 @@
 
 #include "common/Formats.h"
 #include "common/TradingCalendar.h"
-#include "marketdata/CodeRules.h"
+#include "protocol/CodeRules.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
 #include "trading/OrderFigures.h"
 
 #include "common/Formats.h"
-#include "marketdata/CodeRules.h"
-#include "marketdata/FeeRates.h"
-#include "marketdata/LimitPrices.h"
+#include "protocol/CodeRules.h"
+#include "protocol/FeeRates.h"
+#include "protocol/LimitPrices.h"
 #include "trading/OrderMessage.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "trading/OrderLists.h"
 
 #include "common/StringGrid.h"
-#include "trading/DefineUnit.h"
+#include "protocol/DefineUnit.h"
 #include "trading/OrderMessage.h"
 #include "trading/OrderSender.h"
 

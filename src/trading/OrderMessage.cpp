@@ -1,7 +1,7 @@
 #include "trading/OrderMessage.h"
 
 #include "common/Formats.h"
-#include "marketdata/CodeRules.h"
+#include "protocol/CodeRules.h"
 
 #include <QStringList>
 

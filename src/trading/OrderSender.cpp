@@ -5,8 +5,8 @@
 #include "common/GbkCodec.h"
 #include "common/MessageBoxes.h"
 #include "common/TradingCalendar.h"
+#include "protocol/TokenCipher.h"
 #include "service/ServiceClient.h"
-#include "service/TokenCipher.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 #include "trading/OrderTicketModel.h"
 
 #include "common/Formats.h"
-#include "marketdata/CodeRules.h"
 #include "marketdata/QuoteRowFacts.h"
+#include "protocol/CodeRules.h"
 #include "trading/OrderChecks.h"
 
 #include <cmath>

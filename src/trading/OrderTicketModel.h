@@ -1,6 +1,6 @@
 #pragma once
 
-#include "marketdata/LimitPrices.h"
+#include "protocol/LimitPrices.h"
 #include "trading/OrderFigures.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "common/GbkCodec.h"
 #include "common/WebAddress.h"
-#include "mainwindow/WebSign.h"
+#include "protocol/WebSign.h"
 #include "support/FakeUrlOpener.h"
 
 #include <QHash>

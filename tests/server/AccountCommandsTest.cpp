@@ -4,7 +4,7 @@
 #include "TrackClient.h"
 
 #include "common/GbkCodec.h"
-#include "tracking/TrackProtocol.h"
+#include "protocol/TrackProtocol.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>

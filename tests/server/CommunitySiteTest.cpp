@@ -3,7 +3,7 @@
 #include "common/GbkCodec.h"
 #include "common/IniFile.h"
 #include "mainwindow/WebLinks.h"
-#include "mainwindow/WebSign.h"
+#include "protocol/WebSign.h"
 
 #include <QImage>
 #include <QJsonArray>

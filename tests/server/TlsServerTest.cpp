@@ -4,7 +4,7 @@
 #include "TrackClient.h"
 
 #include "common/IniFile.h"
-#include "tracking/TrackProtocol.h"
+#include "protocol/TrackProtocol.h"
 
 #include <QFile>
 #include <QSslSocket>

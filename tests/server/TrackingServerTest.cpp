@@ -2,7 +2,7 @@
 #include "TrackClient.h"
 
 #include "common/GbkCodec.h"
-#include "tracking/TrackProtocol.h"
+#include "protocol/TrackProtocol.h"
 
 #include <QRegularExpression>
 #include <QTcpSocket>

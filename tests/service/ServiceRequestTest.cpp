@@ -1,7 +1,7 @@
 #include "service/CurlServiceClient.h"
 
 #include "common/GbkCodec.h"
-#include "service/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "support/FakeClock.h"
 #include "support/TestHttpServer.h"
 #include "support/WaitUntil.h"

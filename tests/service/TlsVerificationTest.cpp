@@ -1,7 +1,7 @@
 #include "common/IniFile.h"
+#include "protocol/TokenCipher.h"
 #include "service/CurlServiceClient.h"
 #include "service/TlsTrust.h"
-#include "service/TokenCipher.h"
 #include "service/vurHTTP.h"
 #include "support/FakeClock.h"
 #include "support/TestCertificates.h"

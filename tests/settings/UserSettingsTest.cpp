@@ -1,6 +1,6 @@
 #include "settings/UserSettings.h"
 
-#include "service/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 
 #include <QFile>
 #include <QTemporaryDir>

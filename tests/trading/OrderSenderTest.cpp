@@ -3,8 +3,8 @@
 #include "FakeMessageBoxes.h"
 #include "FakeServiceClient.h"
 #include "common/GbkCodec.h"
+#include "protocol/TokenCipher.h"
 #include "service/CurlServiceClient.h"
-#include "service/TokenCipher.h"
 #include "support/TestHttpServer.h"
 #include "support/WaitUntil.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tracking/TrackProtocol.h"
+#include "protocol/TrackProtocol.h"
 
 #include <QByteArray>
 

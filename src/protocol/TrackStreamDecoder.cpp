@@ -1,4 +1,4 @@
-#include "tracking/TrackStreamDecoder.h"
+#include "protocol/TrackStreamDecoder.h"
 
 #include <algorithm>
 

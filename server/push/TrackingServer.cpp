@@ -1,11 +1,11 @@
-#include "tracking/TrackingServer.h"
+#include "push/TrackingServer.h"
 
 #include "common/GbkCodec.h"
 #include "http/ApplicationEndpoints.h"
 #include "http/PeerAddress.h"
+#include "push/TrackRecords.h"
 #include "store/AccountKeys.h"
 #include "store/ConnectionRecovery.h"
-#include "tracking/TrackRecords.h"
 
 #include <QTcpSocket>
 

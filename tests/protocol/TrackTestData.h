@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tracking/TrackProtocol.h"
-#include "tracking/TrackStreamDecoder.h"
+#include "protocol/TrackProtocol.h"
+#include "protocol/TrackStreamDecoder.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "tracking/TrackRecords.h"
+#include "push/TrackRecords.h"
 
 #include "common/GbkCodec.h"
 #include "http/ApplicationEndpoints.h"

@@ -1,5 +1,5 @@
-#include "marketdata/LimitPrices.h"
-#include "marketdata/CodeRules.h"
+#include "protocol/LimitPrices.h"
+#include "protocol/CodeRules.h"
 
 #include <gtest/gtest.h>
 

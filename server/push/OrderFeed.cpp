@@ -1,4 +1,4 @@
-#include "tracking/OrderFeed.h"
+#include "push/OrderFeed.h"
 
 #include "common/Clock.h"
 #include "store/Database.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "protocol/TrackProtocol.h"
 #include "store/AccountStore.h"
 #include "store/CommunityQueries.h"
-#include "tracking/TrackProtocol.h"
 
 namespace morlix::server {
 

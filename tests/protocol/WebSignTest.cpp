@@ -1,4 +1,4 @@
-#include "mainwindow/WebSign.h"
+#include "protocol/WebSign.h"
 #include "common/GbkCodec.h"
 
 #include <gtest/gtest.h>

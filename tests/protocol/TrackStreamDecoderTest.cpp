@@ -1,6 +1,6 @@
 #include "TrackTestData.h"
 
-#include "tracking/TrackStreamDecoder.h"
+#include "protocol/TrackStreamDecoder.h"
 
 #include <gtest/gtest.h>
 

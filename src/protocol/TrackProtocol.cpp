@@ -1,4 +1,4 @@
-#include "tracking/TrackProtocol.h"
+#include "protocol/TrackProtocol.h"
 
 #include "common/GbkCodec.h"
 

@@ -1,6 +1,6 @@
-#include "marketdata/FeeRates.h"
+#include "protocol/FeeRates.h"
 
-#include "marketdata/CodeRules.h"
+#include "protocol/CodeRules.h"
 
 namespace morlix {
 

@@ -1,4 +1,4 @@
-#include "mainwindow/WebSign.h"
+#include "protocol/WebSign.h"
 
 #include <nettle/hmac.h>
 

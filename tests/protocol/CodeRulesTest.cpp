@@ -1,4 +1,4 @@
-#include "marketdata/CodeRules.h"
+#include "protocol/CodeRules.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "service/TokenCipher.h"
+#include "protocol/TokenCipher.h"
 #include "common/IniFile.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "trading/DefineUnit.h"
+#include "protocol/DefineUnit.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "TrackTestData.h"
 
 #include "common/GbkCodec.h"
-#include "tracking/TrackProtocol.h"
+#include "protocol/TrackProtocol.h"
 
 #include <QtEndian>
 

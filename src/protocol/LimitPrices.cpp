@@ -1,6 +1,6 @@
-#include "marketdata/LimitPrices.h"
+#include "protocol/LimitPrices.h"
 
-#include "marketdata/CodeRules.h"
+#include "protocol/CodeRules.h"
 
 #include <cmath>
 

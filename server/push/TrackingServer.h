@@ -2,12 +2,12 @@
 
 #include "common/Clock.h"
 #include "net/ConnectionAcceptor.h"
+#include "protocol/TrackProtocol.h"
 #include "store/AccountStore.h"
 #include "store/CommunityQueries.h"
 #include "store/CommunityStore.h"
 #include "store/SessionStore.h"
 #include "store/SiteStore.h"
-#include "tracking/TrackProtocol.h"
 
 #include <QHash>
 #include <QHostAddress>
