@@ -143,20 +143,20 @@ private:
                 return QStringLiteral("tracking link %1 did not connect: %2")
                     .arg(m_links.size() + 1)
                     .arg(link->errorString());
-            const morlix::TrackHeader greeting =
+            const morlix::Result<morlix::TrackHeader> greeting =
                 morlix::TrackHeader::fromBytes(readExactly(*link, morlix::TrackHeaderSize));
-            if (greeting.Type != morlix::ptConnected)
+            if (!greeting || greeting->Type != morlix::ptConnected)
                 return QStringLiteral("tracking link %1 got no greeting").arg(m_links.size() + 1);
-            link->write(morlix::BuildTrackLogin(greeting, key, siteId));
+            link->write(morlix::BuildTrackLogin(*greeting, key, siteId));
             m_links.push_back(std::move(link));
         }
         for (std::size_t n = 0; n < m_links.size(); ++n) {
-            const QByteArray answer = readExactly(*m_links[n], morlix::TrackHeaderSize);
-            const morlix::TrackHeader header = morlix::TrackHeader::fromBytes(answer);
-            if (answer.size() != morlix::TrackHeaderSize || header.Type != morlix::ptLoginOk)
+            const morlix::Result<morlix::TrackHeader> header =
+                morlix::TrackHeader::fromBytes(readExactly(*m_links[n], morlix::TrackHeaderSize));
+            if (!header || header->Type != morlix::ptLoginOk)
                 return QStringLiteral("the tracking login of %1 was refused")
                     .arg(QString::fromLatin1(subscriberName(static_cast<int>(n))));
-            readExactly(*m_links[n], header.Length);
+            readExactly(*m_links[n], header->Length);
         }
         return {};
     }
