@@ -257,6 +257,20 @@ QByteArray encodeTrackOrderRecord(const TrackOrderRecord& r)
     return out;
 }
 
+QByteArray trackStockCodeField(QByteArrayView code)
+{
+    const char first = code.isEmpty() ? '0' : code.front();
+    QByteArray field =
+        first == '5' || first == '6' || first == '9' ? QByteArrayLiteral("SH  ") : QByteArrayLiteral("SZ  ");
+    field.append(code);
+    return field;
+}
+
+QByteArray trackStockCode(const TrackOrderRecord& record)
+{
+    return record.StockCode.mid(4, 6);
+}
+
 QByteArray buildTrackMatchData(std::span<const TrackOrderRecord> records)
 {
     QByteArray body;

@@ -133,6 +133,11 @@ struct TrackOrderRecord
 Result<TrackOrderRecord> decodeTrackOrderRecord(QByteArrayView bytes);
 // The 160 bytes of a record: texts cut to their widths, gaps and the room behind texts zero.
 QByteArray encodeTrackOrderRecord(const TrackOrderRecord& record);
+// The StockCode field of a record: the market in four characters ("SH  " for codes that begin with 5, 6
+// or 9, "SZ  " for the others), then the code.
+QByteArray trackStockCodeField(QByteArrayView code);
+// The six-digit code: characters 5 to 10 of the stock code field.
+QByteArray trackStockCode(const TrackOrderRecord& record);
 // A ptMatchData packet: the records encoded one behind the other.
 QByteArray buildTrackMatchData(std::span<const TrackOrderRecord> records);
 

@@ -295,6 +295,20 @@ TEST(TrackRoundTrip, OrderRecordValuesComeBack)
             << record.OrderNo.constData();
 }
 
+TEST(TrackRoundTrip, StockCodeComesBackBehindItsMarket)
+{
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"600000", "SH  600000"}, {"510050", "SH  510050"}, {"900901", "SH  900901"},
+        {"000001", "SZ  000001"}, {"300750", "SZ  300750"}, {"", "SZ  "},
+    };
+    for (const auto& [code, field] : cases) {
+        EXPECT_EQ(trackStockCodeField(code), field) << code.constData();
+        TrackOrderRecord record;
+        record.StockCode = field;
+        EXPECT_EQ(trackStockCode(decodeTrackOrderRecord(encodeTrackOrderRecord(record)).value()), code);
+    }
+}
+
 TEST(TrackRoundTrip, ExpertListEntriesComeBack)
 {
     const std::vector<std::vector<TrackExpertEntry>> lists = {
