@@ -21,7 +21,8 @@ setpriv --pdeathsig KILL "$server" --data "$work/data" --http-port 0 --track-por
 pid=$!
 port=
 for _ in $(seq 300); do
-  port=$(sed -n 's|.*listening on http://[^:]*:\([0-9]*\)/.*|\1|p' "$work/server.log")
+  # The whole line, so that a port still being written is not read short.
+  port=$(sed -n 's|.*listening on http://[^:]*:\([0-9]*\)/ and tracking port [0-9]* .*|\1|p' "$work/server.log")
   [ -n "$port" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
@@ -31,5 +32,11 @@ if [ -z "$port" ]; then
   cat "$work/server.log" >&2
   exit 1
 fi
+status=0
 "$load" --server "http://127.0.0.1:$port/" --pid "$pid" --admin "$server admin --data $work/data" \
-  --contestants 5 --seconds 1 --idle-seconds 0 --quote-interval 0.5 --orders-per-minute 60
+  --contestants 5 --seconds 1 --idle-seconds 0 --quote-interval 0.5 --orders-per-minute 60 || status=$?
+if [ $status -ne 0 ]; then
+  echo "contest_load failed; the server said:" >&2
+  cat "$work/server.log" >&2
+fi
+exit $status
