@@ -223,10 +223,10 @@ private:
 
     // The links open in batches: the server looks at every link it holds whenever it wakes, so one link
     // at a time would cost it a look at thousands of links for each. A batch stays below the port's
-    // listen backlog (Qt's 50), beyond which a connection waits for the kernel to retry it.
+    // listen backlog, beyond which a connection waits for the kernel to retry it.
     QString openLinks()
     {
-        constexpr qsizetype linksAtOnce = 40;
+        constexpr qsizetype linksAtOnce = 250;
         for (qsizetype first = 0; first < m_keys.size(); first += linksAtOnce) {
             const qsizetype end = std::min(first + linksAtOnce, m_keys.size());
             for (qsizetype n = first; n < end; ++n) {
