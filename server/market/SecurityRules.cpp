@@ -35,24 +35,6 @@ PriceLimits limitPricesOf(char kind, QByteArrayView gbkName, Mils prevClose)
     return limits;
 }
 
-QByteArray priceText(Mils price, int decimals)
-{
-    const bool negative = price < 0;
-    Mils value = negative ? -price : price;
-    if (decimals == 2)
-        value = (value + 5) / 10;
-    QByteArray text;
-    if (negative)
-        text.append('-');
-    const Mils scale = decimals == 2 ? 100 : 1000;
-    text.append(QByteArray::number(value / scale));
-    text.append('.');
-    const QByteArray fraction = QByteArray::number(value % scale);
-    text.append(QByteArray(decimals - fraction.size(), '0'));
-    text.append(fraction);
-    return text;
-}
-
 Mils parsePrice(QByteArrayView text)
 {
     const QByteArrayView t = text.trimmed();
@@ -82,17 +64,6 @@ Mils parsePrice(QByteArrayView text)
         scale /= 10;
     }
     return mils > 0 ? mils : -1;
-}
-
-QByteArray amountText(double value)
-{
-    const double rounded = roundCents(value);
-    return QByteArray::number(rounded == 0.0 ? 0.0 : rounded, 'f', 2);
-}
-
-double roundCents(double value)
-{
-    return std::round(value * 100.0) / 100.0;
 }
 
 } // namespace morlix::server

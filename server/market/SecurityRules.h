@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 
 #include "protocol/CodeRules.h"
+#include "protocol/PriceText.h"
 
 namespace morlix::server {
 
@@ -47,13 +48,7 @@ struct PriceLimits
 // The daily limits of the client's own rule; indices, which are not traded, have none either.
 PriceLimits limitPricesOf(char kind, QByteArrayView gbkName, Mils prevClose);
 
-// "12.30" / "1.234".
-QByteArray priceText(Mils price, int decimals);
 // Reads a decimal price text; -1 when it is not a positive number of at most three decimals.
 Mils parsePrice(QByteArrayView text);
-// Two-decimal text of an amount, "-12.30"; no thousands separators.
-QByteArray amountText(double value);
-// Rounds an amount to the cent.
-double roundCents(double value);
 
 } // namespace morlix::server
