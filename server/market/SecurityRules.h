@@ -4,12 +4,14 @@
 #include <QByteArrayView>
 
 #include "protocol/CodeRules.h"
+#include "protocol/PriceRules.h"
 
 namespace morlix::server {
 
-// Prices travel inside the market as whole thousandths of a yuan ("mils"), so that two-decimal and
-// three-decimal securities share one integer arithmetic and limit prices compare exactly.
-using Mils = qint64;
+// The market prices in the protocol's mils and writes and reads them with its price texts.
+using morlix::Mils;
+using morlix::parsePrice;
+using morlix::priceText;
 
 // The kind letter of a code as the client derives it ('A', 'B', 'Z', 'I', 'F', 'C', 'E'), or 0 for a
 // code the client does not classify.
@@ -18,18 +20,13 @@ inline char kindLetterOfCode(QByteArrayView code)
     return kindLetterOf(ClassifyCode(code));
 }
 
-inline bool isWarrantKind(char kind)
-{
-    return kind == 'Z';
-}
-// Warrants trade in tenths of a cent, everything else in cents.
 inline int priceDecimalsOf(char kind)
 {
-    return isWarrantKind(kind) ? 3 : 2;
+    return priceDecimals(kindOfLetter(kind));
 }
 inline Mils tickOf(char kind)
 {
-    return isWarrantKind(kind) ? 1 : 10;
+    return priceTick(kindOfLetter(kind));
 }
 
 // Funds held back for a buy and charged on its deal: the client lowers its shown funds by this rate.
@@ -47,10 +44,6 @@ struct PriceLimits
 // The daily limits of the client's own rule; indices, which are not traded, have none either.
 PriceLimits limitPricesOf(char kind, QByteArrayView gbkName, Mils prevClose);
 
-// "12.30" / "1.234".
-QByteArray priceText(Mils price, int decimals);
-// Reads a decimal price text; -1 when it is not a positive number of at most three decimals.
-Mils parsePrice(QByteArrayView text);
 // Two-decimal text of an amount, "-12.30"; no thousands separators.
 QByteArray amountText(double value);
 // Rounds an amount to the cent.
