@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     requireNoBlank(record.holdings);
     requireNoBlank(record.fundFigures.value_or(QList<QByteArray>()));
     if (record.contest)
-        requireNoBlank(
-            {record.contest->contestName, record.contest->permittedKinds, record.contest->initialCapital});
+        requireNoBlank(QList<QByteArray>{record.contest->contestName, record.contest->permittedKinds,
+                                         record.contest->initialCapital});
 
     morlix::TUserInfo profile;
     profile.ParseProfileReply(morlix::fromGbk(bytes));
