@@ -4,11 +4,11 @@
 #include "SyntheticQuoteReply.h"
 #include "common/GbkCodec.h"
 #include "common/StringGrid.h"
-#include "marketdata/CodeListParser.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteReply.h"
 #include "marketdata/QuoteTextCache.h"
 #include "marketdata/StockSearchUnit.h"
+#include "protocol/CodeList.h"
 
 #include <benchmark/benchmark.h>
 

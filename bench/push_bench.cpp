@@ -1,42 +1,49 @@
-// Push latency of the tracking server: one order of an expert, placed through "wt.dll", reaches 1,000
-// subscribers signed in on their own tracking links. Each iteration is timed from the order request
-// until the last subscriber has read the whole record; orders alternate between a resting buy and its
-// cancel, so every one of them is pushed.
+// Push cost of the tracking server: one order of an expert, placed through "wt.dll", reaches every
+// subscriber that follows the expert, each on a tracking link of its own; 1,000 and 10,000 followers by
+// default (--subscribers=LIST for other audiences). Each iteration is timed from the order request until
+// the last follower has read the whole record, and the server process's CPU time meanwhile is counted
+// (server_cpu_ms per order; the aim at 10,000 followers is 100 ms). Orders alternate between a resting
+// buy and its cancel, so that every one of them is pushed.
 //
-// The set-up goes through the paths a contest uses (one admin batch for the accounts, the HTTP sign-in
-// for the sessions, the tracking login for the links), so that it follows the server as it changes
-// instead of the tables as they once were. Any step that fails ends the program with its reason.
+// The accounts, subscriptions and sessions are written through the server's own store code
+// (PushAudience); the experts sign in over HTTP and the links log in as the client does. Every read is
+// checked: a set-up that fails ends the program with its reason, and a push that is missing or not the
+// order's fails the benchmark with a message.
 
 #include "ContestClient.h"
+#include "ContestServer.h"
+#include "ProcessCpu.h"
+#include "PushAudience.h"
 #include "ServerProcess.h"
 
+#include "common/Clock.h"
 #include "common/GbkCodec.h"
 #include "protocol/TrackProtocol.h"
+#include "store/Database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
+using morlix::Result;
+using morlix::bench::PushAudience;
 using morlix::test::ContestClient;
 using morlix::test::HttpReply;
 using morlix::test::ServerProcess;
 
-constexpr int subscriberCount = 1000;
-constexpr int siteId = 1;
 constexpr int waitMs = 10000;
-const QByteArray password = "push123";
-const QByteArray expertName = "pushexpert";
+constexpr int pushPacketSize = morlix::TrackHeaderSize + morlix::TrackOrderRecordSize;
 
 QByteArray readExactly(QTcpSocket& socket, qsizetype size)
 {
@@ -47,155 +54,264 @@ QByteArray readExactly(QTcpSocket& socket, qsizetype size)
     return socket.read(size);
 }
 
-QByteArray subscriberName(int n)
-{
-    return "push" + QByteArray::number(n);
-}
-
 QString replyText(const HttpReply& reply)
 {
     return reply.transportError.isEmpty() ? morlix::fromGbk(reply.body) : reply.transportError;
 }
 
-// The server, the expert's session and the subscribers' tracking links, or why they could not be had.
+// "--subscribers=1000,10000": the audience of each benchmark.
+Result<QList<int>> audienceSizesOf(int argc, char** argv)
+{
+    using Sizes = Result<QList<int>>;
+    QList<int> sizes{1000, 10000};
+    constexpr char option[] = "--subscribers=";
+    for (int n = 1; n < argc; ++n) {
+        const QByteArray argument(argv[n]);
+        if (!argument.startsWith(option))
+            return Sizes::failure(QStringLiteral("unknown option %1").arg(QString::fromLocal8Bit(argument)));
+        sizes.clear();
+        for (const QByteArray& text : argument.mid(qsizetype{sizeof option} - 1).split(',')) {
+            bool numeric = false;
+            const int size = text.toInt(&numeric);
+            if (!numeric || size < 1 || size > 15000)
+                return Sizes::failure(QStringLiteral("--subscribers takes counts from 1 to 15000"));
+            sizes.append(size);
+        }
+    }
+    return sizes;
+}
+
+// A link for each subscriber, and the process's own for the HTTP client, beyond the usual 1,024.
+void raiseOpenFileLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// The server, the experts' sessions and the subscribers' tracking links, or why they could not be had.
 class PushBench
 {
 public:
+    struct Expert
+    {
+        PushAudience::Expert audience;
+        QByteArray key;
+        QByteArray openContract;
+    };
+
+    explicit PushBench(const morlix::Clock& clock) : m_clock(clock) { m_process.setDemoAccounts(false); }
+
     // Empty when everything stands.
-    QString setUp()
+    QString setUp(const QList<int>& audienceSizes)
     {
         // Started from the main thread, which lives as long as the program: the server ends with it.
         if (!m_process.start())
             return QStringLiteral("the server did not start: ") + m_process.errors();
-        if (QString failed = addAccounts(); !failed.isEmpty())
+        if (QString failed = openAudience(audienceSizes); !failed.isEmpty())
             return failed;
         m_client = std::make_unique<ContestClient>(m_process.baseUrl());
         if (!m_client->loadKeys())
             return QStringLiteral("config.ini gave no token keys");
-        const std::optional<QByteArray> expertKey = signIn(expertName);
-        if (!expertKey)
-            return m_failure;
-        m_expertKey = *expertKey;
         m_buy = ContestClient::restingBuy(m_client->buyMessage("600000", QStringLiteral("浦发银行")));
-        std::vector<QByteArray> keys;
-        for (int n = 0; n < subscriberCount; ++n) {
-            const std::optional<QByteArray> key = signIn(subscriberName(n));
-            if (!key)
-                return m_failure;
-            keys.push_back(*key);
+        for (Expert& expert : m_experts) {
+            const HttpReply reply =
+                m_client->login(QStringLiteral("site1"), expert.audience.name, morlix::bench::pushPassword,
+                                morlix::bench::pushSiteId, false);
+            if (!reply.body.startsWith("0:"))
+                return QStringLiteral("the sign-in of %1 was refused: %2")
+                    .arg(QString::fromLatin1(expert.audience.name), replyText(reply));
+            expert.key = ContestClient::accountKeyOf(reply.body.mid(2));
         }
-        return openLinks(keys);
+        return openLinks();
     }
 
-    // Places the next order (a resting buy, or the cancel of the last one); false when it is refused.
-    bool placeOrder()
+    qsizetype expertCount() const { return m_experts.size(); }
+    Expert& expert(qsizetype n) { return m_experts[n]; }
+    pid_t serverPid() const { return static_cast<pid_t>(m_process.pid()); }
+
+    // Places the expert's next order (a resting buy, or the cancel of the last one); empty when it was
+    // taken, with `orderNo` set to the number its push carries.
+    QString placeOrder(Expert& expert, QByteArray& orderNo)
     {
-        const QByteArray message =
-            m_openContract.isEmpty() ? m_buy : "d,600000,,,,1.00,100," + m_openContract;
-        const HttpReply reply = m_client->request(QStringLiteral("site1"), "wt.dll", m_expertKey,
-                                                  "userid=" + m_expertKey + "&msg=" + message);
+        const bool cancel = !expert.openContract.isEmpty();
+        const QByteArray message = cancel ? "d,600000,,,,1.00,100," + expert.openContract : m_buy;
+        const HttpReply reply = m_client->request(QStringLiteral("site1"), "wt.dll", expert.key,
+                                                  "userid=" + expert.key + "&msg=" + message);
         if (!reply.body.startsWith("0:"))
-            return false;
-        m_openContract = m_openContract.isEmpty() ? ContestClient::contractOf(reply.body) : QByteArray();
-        return true;
-    }
-
-    std::vector<std::unique_ptr<QTcpSocket>>& links() { return m_links; }
-
-private:
-    QString addAccounts()
-    {
-        // The batch holds passwords; the temporary folder is readable by this user alone.
-        QTemporaryDir folder;
-        QFile batch(folder.filePath(QStringLiteral("accounts.txt")));
-        if (!folder.isValid() || !batch.open(QIODevice::WriteOnly))
-            return QStringLiteral("cannot write the admin batch");
-        batch.write("add-account " + expertName + ' ' + password + "\nmake-expert " + expertName + '\n');
-        for (int n = 0; n < subscriberCount; ++n) {
-            const QByteArray name = subscriberName(n);
-            batch.write("add-account " + name + ' ' + password + "\ngrant-tracking " + name + "\nfollow " +
-                        name + ' ' + expertName + '\n');
-        }
-        batch.close();
-        QString output;
-        if (m_process.admin({QStringLiteral("batch"), batch.fileName()}, &output) != 0)
-            return QStringLiteral("the admin batch failed: ") + output.trimmed().section(u'\n', -1);
+            return QStringLiteral("the order was refused: ") + replyText(reply);
+        orderNo = cancel ? expert.openContract : ContestClient::contractOf(reply.body);
+        expert.openContract = cancel ? QByteArray() : orderNo;
         return {};
     }
 
-    std::optional<QByteArray> signIn(const QByteArray& name)
+    // Reads one push from each of the first `count` links; empty when each is the record of `orderNo`.
+    QString readPushes(qsizetype count, const QByteArray& orderNo, const QByteArray& expertKey)
     {
-        const HttpReply reply = m_client->login(QStringLiteral("site1"), name, password, siteId, false);
-        if (!reply.body.startsWith("0:")) {
-            m_failure = QStringLiteral("the sign-in of %1 was refused: %2")
-                            .arg(QString::fromLatin1(name), replyText(reply));
-            return std::nullopt;
+        for (qsizetype n = 0; n < count; ++n) {
+            const QByteArray packet = readExactly(*m_links[n], pushPacketSize);
+            if (packet.size() != pushPacketSize)
+                return QStringLiteral("subscriber %1 got no push of order %2 within %3 s")
+                    .arg(n)
+                    .arg(QString::fromLatin1(orderNo))
+                    .arg(waitMs / 1000);
+            const morlix::TrackHeader header = morlix::TrackHeader::fromBytes(packet);
+            if (!morlix::IsValidTrackHeader(packet) || header.Type != morlix::ptMatchData ||
+                header.Length != morlix::TrackOrderRecordSize)
+                return QStringLiteral(
+                           "subscriber %1 got a packet of type %2 and length %3 instead of one record")
+                    .arg(n)
+                    .arg(header.Type)
+                    .arg(header.Length);
+            const Result<morlix::TrackOrderRecord> record =
+                morlix::decodeTrackOrderRecord(QByteArrayView(packet).sliced(morlix::TrackHeaderSize));
+            if (!record || record->OrderNo != orderNo || record->ExpertId != expertKey)
+                return QStringLiteral(
+                           "subscriber %1 got a record of order %2 of %3 instead of order %4 of %5")
+                    .arg(n)
+                    .arg(QString::fromLatin1(record ? record->OrderNo : QByteArray()),
+                         QString::fromLatin1(record ? record->ExpertId : QByteArray()),
+                         QString::fromLatin1(orderNo), QString::fromLatin1(expertKey));
         }
-        return ContestClient::accountKeyOf(reply.body.mid(2));
+        return {};
     }
 
-    QString openLinks(const std::vector<QByteArray>& keys)
+    // A heartbeat on every link and its answer, so that no link falls silent for the server's limit
+    // however long the run; empty when each was answered.
+    QString keepAlive()
     {
-        for (const QByteArray& key : keys) {
-            auto link = std::make_unique<QTcpSocket>();
-            link->connectToHost(QStringLiteral("127.0.0.1"), m_process.trackPort());
-            if (!link->waitForConnected(waitMs))
-                return QStringLiteral("tracking link %1 did not connect: %2")
-                    .arg(m_links.size() + 1)
-                    .arg(link->errorString());
-            const morlix::TrackHeader greeting =
-                morlix::TrackHeader::fromBytes(readExactly(*link, morlix::TrackHeaderSize));
-            if (greeting.Type != morlix::ptConnected)
-                return QStringLiteral("tracking link %1 got no greeting").arg(m_links.size() + 1);
-            link->write(morlix::BuildTrackLogin(greeting, key, siteId));
-            m_links.push_back(std::move(link));
+        for (std::size_t n = 0; n < m_links.size(); ++n) {
+            m_links[n]->write(morlix::BuildTrackRequest(
+                morlix::ptHeartbeat, m_keys[static_cast<qsizetype>(n)], morlix::bench::pushSiteId));
+            m_links[n]->flush();
         }
         for (std::size_t n = 0; n < m_links.size(); ++n) {
             const QByteArray answer = readExactly(*m_links[n], morlix::TrackHeaderSize);
-            const morlix::TrackHeader header = morlix::TrackHeader::fromBytes(answer);
-            if (answer.size() != morlix::TrackHeaderSize || header.Type != morlix::ptLoginOk)
-                return QStringLiteral("the tracking login of %1 was refused")
-                    .arg(QString::fromLatin1(subscriberName(static_cast<int>(n))));
-            readExactly(*m_links[n], header.Length);
+            if (answer.size() != morlix::TrackHeaderSize ||
+                morlix::TrackHeader::fromBytes(answer).Type != morlix::ptHeartbeat)
+                return QStringLiteral("subscriber %1 got no answer to its heartbeat").arg(n);
         }
         return {};
     }
 
-    ServerProcess m_process;
-    std::unique_ptr<ContestClient> m_client;
-    std::vector<std::unique_ptr<QTcpSocket>> m_links;
-    QByteArray m_expertKey;
-    QByteArray m_buy;
-    QByteArray m_openContract;
-    QString m_failure;
-};
-
-PushBench* g_bench = nullptr;
-
-void BM_PushOneOrderToThousandSubscribers(benchmark::State& state)
-{
-    const int packetSize = morlix::TrackHeaderSize + morlix::TrackOrderRecordSize;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!g_bench->placeOrder()) {
-            state.SkipWithError("the order was refused");
-            return;
+private:
+    QString openAudience(const QList<int>& audienceSizes)
+    {
+        std::optional<morlix::server::DatabaseLocation> chosen;
+        if (!m_process.store()->databaseUrl().isEmpty()) {
+            const Result<morlix::server::DatabaseLocation> parsed =
+                morlix::server::DatabaseLocation::parse(m_process.store()->databaseUrl());
+            if (!parsed)
+                return parsed.error();
+            chosen = *parsed;
         }
-        for (auto& link : g_bench->links()) {
-            if (readExactly(*link, packetSize).size() != packetSize) {
-                state.SkipWithError("a subscriber did not get the record");
-                return;
+        const Result<std::unique_ptr<morlix::server::Database>> database = morlix::server::Database::connect(
+            morlix::server::databaseLocationOf(chosen, m_process.dataDir()), m_clock);
+        if (!database)
+            return QStringLiteral("cannot open the server's store: ") + database.error();
+        const Result<PushAudience> audience =
+            morlix::bench::openPushAudience((*database)->handle(), m_clock, audienceSizes);
+        if (!audience)
+            return QStringLiteral("cannot open the accounts: ") + audience.error();
+        for (const PushAudience::Expert& expert : audience->experts)
+            m_experts.append({expert, {}, {}});
+        m_keys = audience->subscriberKeys;
+        return {};
+    }
+
+    // The links open in batches: the server looks at every link it holds whenever it wakes, so one link
+    // at a time would cost it a look at thousands of links for each. A batch stays below the port's
+    // listen backlog, beyond which a connection waits for the kernel to retry it.
+    QString openLinks()
+    {
+        constexpr qsizetype linksAtOnce = 250;
+        for (qsizetype first = 0; first < m_keys.size(); first += linksAtOnce) {
+            const qsizetype end = std::min(first + linksAtOnce, m_keys.size());
+            for (qsizetype n = first; n < end; ++n) {
+                m_links.push_back(std::make_unique<QTcpSocket>());
+                m_links.back()->connectToHost(QStringLiteral("127.0.0.1"), m_process.trackPort());
+            }
+            for (qsizetype n = first; n < end; ++n) {
+                if (QString failed = logIn(n); !failed.isEmpty())
+                    return failed;
+            }
+            for (qsizetype n = first; n < end; ++n) {
+                if (QString failed = readLoginAnswer(n); !failed.isEmpty())
+                    return failed;
             }
         }
-        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        return {};
     }
-    state.counters["subscribers"] = static_cast<double>(g_bench->links().size());
+
+    QString logIn(qsizetype n)
+    {
+        QTcpSocket& link = *m_links[static_cast<std::size_t>(n)];
+        if (!link.waitForConnected(waitMs))
+            return QStringLiteral("tracking link %1 did not connect: %2").arg(n).arg(link.errorString());
+        const QByteArray greeting = readExactly(link, morlix::TrackHeaderSize);
+        if (greeting.size() != morlix::TrackHeaderSize ||
+            morlix::TrackHeader::fromBytes(greeting).Type != morlix::ptConnected)
+            return QStringLiteral("tracking link %1 got no greeting").arg(n);
+        link.write(morlix::BuildTrackLogin(morlix::TrackHeader::fromBytes(greeting), m_keys[n],
+                                           morlix::bench::pushSiteId));
+        link.flush();
+        return {};
+    }
+
+    QString readLoginAnswer(qsizetype n)
+    {
+        QTcpSocket& link = *m_links[static_cast<std::size_t>(n)];
+        const QByteArray answer = readExactly(link, morlix::TrackHeaderSize);
+        const morlix::TrackHeader header = answer.size() == morlix::TrackHeaderSize
+                                               ? morlix::TrackHeader::fromBytes(answer)
+                                               : morlix::TrackHeader{};
+        if (header.Type != morlix::ptLoginOk)
+            return QStringLiteral("the tracking login of subscriber %1 was refused (answer type %2)")
+                .arg(n)
+                .arg(header.Type);
+        if (readExactly(link, header.Length).size() != header.Length)
+            return QStringLiteral("subscriber %1 got no whole expert list").arg(n);
+        return {};
+    }
+
+    const morlix::Clock& m_clock;
+    ServerProcess m_process;
+    std::unique_ptr<ContestClient> m_client;
+    QList<Expert> m_experts;
+    QList<QByteArray> m_keys;
+    std::vector<std::unique_ptr<QTcpSocket>> m_links;
+    QByteArray m_buy;
+};
+
+void pushOneOrder(benchmark::State& state, PushBench* bench, qsizetype expertIndex)
+{
+    PushBench::Expert& expert = bench->expert(expertIndex);
+    if (const QString failed = bench->keepAlive(); !failed.isEmpty()) {
+        state.SkipWithError(qPrintable(failed));
+        return;
+    }
+    double serverCpuMicros = 0.0;
+    for (auto _ : state) {
+        const double cpuBefore = morlix::bench::processCpuMicros(bench->serverPid());
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray orderNo;
+        QString failed = bench->placeOrder(expert, orderNo);
+        if (failed.isEmpty())
+            failed = bench->readPushes(expert.audience.followers, orderNo, expert.key);
+        if (!failed.isEmpty()) {
+            state.SkipWithError(qPrintable(failed));
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        serverCpuMicros += morlix::bench::processCpuMicros(bench->serverPid()) - cpuBefore;
+    }
+    state.counters["subscribers"] = expert.audience.followers;
+    state.counters["server_cpu_ms"] =
+        benchmark::Counter(serverCpuMicros / 1000.0, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PushOneOrderToThousandSubscribers)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
 
 } // namespace
 
@@ -203,18 +319,30 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    const Result<QList<int>> audienceSizes = audienceSizesOf(argc, argv);
+    if (!audienceSizes) {
+        std::fprintf(stderr, "push_bench: %s\n", qPrintable(audienceSizes.error()));
+        return 2;
+    }
+    raiseOpenFileLimit();
     curl_global_init(CURL_GLOBAL_DEFAULT);
     int status = 0;
     {
-        PushBench bench;
-        std::fprintf(stderr, "push_bench: setting up %d subscribers...\n", subscriberCount);
-        if (const QString failed = bench.setUp(); !failed.isEmpty()) {
+        PushBench bench(morlix::SystemClock::instance());
+        std::fprintf(stderr, "push_bench: setting up...\n");
+        if (const QString failed = bench.setUp(*audienceSizes); !failed.isEmpty()) {
             std::fprintf(stderr, "push_bench: set-up failed: %s\n", qPrintable(failed));
             status = 1;
         } else {
-            g_bench = &bench;
+            for (qsizetype n = 0; n < bench.expertCount(); ++n) {
+                const std::string name =
+                    "BM_PushOneOrder/followers:" + std::to_string(bench.expert(n).audience.followers);
+                benchmark::RegisterBenchmark(name.c_str(), pushOneOrder, &bench, n)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(20);
+            }
             benchmark::RunSpecifiedBenchmarks();
-            g_bench = nullptr;
         }
     }
     benchmark::Shutdown();

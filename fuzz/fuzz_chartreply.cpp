@@ -1,6 +1,7 @@
 // A quote server's chart.dll reply, read both as minute and as daily bars: a chart that is taken has
 // its bars in order, inside their ranges and with finite figures.
 #include "marketdata/ChartData.h"
+#include "protocol/ChartReply.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,8 @@
 // Code lists from the web or the cache file: any bytes parse without crashing; a parsed list holds
-// no empty entry, and searching it keeps the result limits.
-#include "marketdata/CodeListParser.h"
+// no empty entry, an entry that reads has a six-digit code and a name within its bytes, and
+// searching the list keeps the result limits.
 #include "marketdata/StockSearchUnit.h"
+#include "protocol/CodeList.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     for (const QByteArray& entry : *entries) {
         if (entry.isEmpty())
+            std::abort();
+        const std::optional<CodeListEntry> read = readCodeListEntry(entry);
+        if (read && (read->code.size() != 6 || read->name.size() > codeListNameBytes ||
+                     read->initials.size() != entry.size() - codeListInitialsOffset))
             std::abort();
     }
     TStockSearch search(20);

@@ -5,7 +5,8 @@
 # Stages:
 #   core  the layer check of every include, then the widget-free core libraries alone with their tests
 #   full  everything with -Werror, all tests; the server's tests once more on a throwaway PostgreSQL
-#         cluster (left out with a message when PostgreSQL is not installed, never under CI=true)
+#         cluster (left out with a message when PostgreSQL is not installed, never under CI=true); then
+#         the benchmark smoke run: every benchmark program once, briefly, on small sizes
 #   asan  AddressSanitizer + UBSan over all tests (clang)
 #   tsan  ThreadSanitizer over the tests labelled "threaded", with and without windows (clang)
 #   fuzz  libFuzzer targets: replay the seed corpus, then a short fixed-time run of each target
@@ -69,13 +70,19 @@ start_postgres() {
   trap 'bash scripts/postgres-cluster.sh stop "$MORLIX_POSTGRES_CLUSTER"' EXIT
 }
 
+# The tests labelled "bench_smoke" (bench/CMakeLists.txt) run every benchmark program once with a minimal
+# time: they fail on a crash, a non-zero exit or a benchmark that gave up, never on a figure.
 stage_full() {
   echo "== full build and tests"
   configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORLIX_WERROR=ON
   if start_postgres; then
-    run_ctest build
+    run_ctest build -LE bench_smoke
+    echo "== benchmark smoke run"
+    run_ctest build -L bench_smoke
   else
-    run_ctest build -LE postgres
+    run_ctest build -LE 'postgres|bench_smoke'
+    echo "== benchmark smoke run"
+    run_ctest build -L bench_smoke -LE postgres
   fi
 }
 

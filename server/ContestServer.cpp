@@ -94,7 +94,8 @@ Status ensureDataDir(const QString& dataDir)
 ContestServer::ContestServer() = default;
 ContestServer::~ContestServer() = default;
 
-Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions& options, const Clock* clock)
+Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions& options,
+                                                            const Clock& baseClock)
 {
     using Started = Result<std::unique_ptr<ContestServer>>;
     // The certificate is checked first: a server that would refuse every client should not start.
@@ -116,7 +117,7 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     }
 
     const DatabaseLocation location = databaseLocationOf(options.database, options.dataDir);
-    Result<std::unique_ptr<Database>> database = Database::open(location);
+    Result<std::unique_ptr<Database>> database = Database::open(location, baseClock);
     if (!database)
         return Started::failure(database.error());
     server->m_metrics = std::make_unique<ServerMetrics>();
@@ -126,10 +127,8 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     StoreEvents::attach(db, &metrics);
     if (location.kind == DatabaseLocation::Kind::Sqlite)
         server->m_checkpointer = std::make_unique<WalCheckpointer>(db, location.path);
-    if (!clock) {
-        server->m_ownClock = std::make_unique<ServerClock>(db);
-        clock = server->m_ownClock.get();
-    }
+    server->m_clock = std::make_unique<ServerClock>(db, baseClock);
+    const Clock* clock = server->m_clock.get();
 
     MarketOptions marketOptions;
     marketOptions.alwaysOpen = options.alwaysOpen;
@@ -174,7 +173,7 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     TrackingServer* trackingServer = server->m_tracking.get();
     // Pushed after the order's own reply has gone out, so that a thousand followers do not delay it.
     Result<std::unique_ptr<OrderFeed>> feed =
-        OrderFeed::open(db, location, tracking.tradeDay,
+        OrderFeed::open(db, location, *clock, tracking.tradeDay,
                         [trackingServer](qint64 orderId) { return trackingServer->orderChanged(orderId); });
     if (!feed)
         return Started::failure(feed.error());
@@ -239,8 +238,8 @@ Result<std::unique_ptr<ContestServer>> ContestServer::start(const ServerOptions&
     });
     server->m_experts =
         std::make_unique<ExpertTraders>(db, *server->m_market, *clock, options.expertIntervalSeconds);
-    server->m_election =
-        std::make_unique<MarketElection>(location, db, [self](bool runs) { self->setRunsMarket(runs); });
+    server->m_election = std::make_unique<MarketElection>(location, db, *clock,
+                                                          [self](bool runs) { self->setRunsMarket(runs); });
     server->m_election->start();
     return server;
 }

@@ -40,10 +40,10 @@ class ContestServer final : public QObject
 public:
     ~ContestServer() override;
 
-    // Opens or creates the data folder, seeds it on first start and listens. `clock` overrides the
-    // data folder's clock (tests); the server does not own it.
-    static Result<std::unique_ptr<ContestServer>> start(const ServerOptions& options,
-                                                        const Clock* clock = nullptr);
+    // Opens or creates the data folder, seeds it on first start and listens. Every part of the server
+    // reads `baseClock` (main's is the system's) moved by the data folder's offset (ServerClock); it
+    // must outlive the server.
+    static Result<std::unique_ptr<ContestServer>> start(const ServerOptions& options, const Clock& baseClock);
 
     quint16 httpPort() const { return m_httpPort; }
     quint16 trackPort() const { return m_trackPort; }
@@ -66,7 +66,7 @@ private:
     std::unique_ptr<ServerMetrics> m_metrics;
     std::unique_ptr<Database> m_database;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
-    std::unique_ptr<ServerClock> m_ownClock;
+    std::unique_ptr<ServerClock> m_clock;
     std::unique_ptr<Market> m_market;
     std::unique_ptr<ApplicationEndpoints> m_endpoints;
     std::unique_ptr<DownloadEndpoints> m_downloads;

@@ -6,17 +6,17 @@ namespace morlix::server {
 
 QDateTime ServerClock::now() const
 {
-    return SystemClock::instance().now().addMSecs(offsetMs());
+    return m_base.now().addMSecs(offsetMs());
 }
 
 qint64 ServerClock::tickMs() const
 {
-    return SystemClock::instance().tickMs();
+    return m_base.tickMs();
 }
 
 qint64 ServerClock::offsetMs() const
 {
-    const qint64 tick = SystemClock::instance().tickMs();
+    const qint64 tick = m_base.tickMs();
     if (m_offsetReadAtTick < 0 || tick - m_offsetReadAtTick >= 1000) {
         // While the database cannot be read the clock keeps its offset: falling back to the system's
         // time would move the market's day.

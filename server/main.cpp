@@ -2,6 +2,7 @@
 #include "HangupSignal.h"
 #include "ServerOptions.h"
 #include "admin/AdminCommands.h"
+#include "common/Clock.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -56,7 +57,7 @@ int main(int argc, char* argv[])
             out << ServerOptions::helpText();
             return 0;
         }
-        const morlix::Result<QString> done = runAdminCommand(arguments);
+        const morlix::Result<QString> done = runAdminCommand(arguments, morlix::SystemClock::instance());
         if (!done) {
             err << done.error() << '\n';
             return 1;
@@ -75,7 +76,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     raiseOpenFileLimit();
-    morlix::Result<std::unique_ptr<ContestServer>> server = ContestServer::start(*options);
+    morlix::Result<std::unique_ptr<ContestServer>> server =
+        ContestServer::start(*options, morlix::SystemClock::instance());
     if (!server) {
         err << server.error() << '\n';
         return 1;

@@ -127,13 +127,13 @@ Status checkStore(const DatabaseLocation& location)
     return Status::success();
 }
 
-Result<std::unique_ptr<Database>> openContest(const DatabaseLocation& location)
+Result<std::unique_ptr<Database>> openContest(const DatabaseLocation& location, const Clock& clock)
 {
     using Opened = Result<std::unique_ptr<Database>>;
     if (Status s = checkStore(location); !s)
         return Opened::failure(s.error());
     if (location.isPostgres()) {
-        Result<std::unique_ptr<Database>> probe = Database::connect(location);
+        Result<std::unique_ptr<Database>> probe = Database::connect(location, clock);
         if (!probe)
             return probe;
         if ((*probe)->schemaVersion() < 1)
@@ -141,7 +141,7 @@ Result<std::unique_ptr<Database>> openContest(const DatabaseLocation& location)
                 QStringLiteral("The database %1 holds no contest: start the server on it first")
                     .arg(location.displayText()));
     }
-    return Database::open(location);
+    return Database::open(location, clock);
 }
 
 Result<QString> listCommand(const AccountStore& accounts, const AdminArguments& args)
@@ -226,7 +226,7 @@ Result<QString> followCommand(QSqlDatabase db, const AdminArguments& args, bool 
 // Many accounts are set up at once from a file rather than a process for each command. Each line is
 // one command as a shell would split it; blank lines and lines that begin with "#" are skipped. The
 // commands run in order and the first that fails stops the rest, so the failure names its line.
-Result<QString> batchCommand(const AdminArguments& args)
+Result<QString> batchCommand(const AdminArguments& args, const Clock& clock)
 {
     if (Status s = expectValues(args, 1, QStringLiteral("batch FILE")); !s)
         return Result<QString>::failure(s.error());
@@ -247,7 +247,7 @@ Result<QString> batchCommand(const AdminArguments& args)
         if (words.first() == QStringLiteral("batch"))
             return Result<QString>::failure(
                 QStringLiteral("Line %1: a batch cannot run another batch").arg(lineNumber));
-        Result<QString> result = runAdminCommand(words + args.storeOptions);
+        Result<QString> result = runAdminCommand(words + args.storeOptions, clock);
         if (!result)
             return Result<QString>::failure(
                 QStringLiteral("Line %1 (%2): %3").arg(lineNumber).arg(words.first(), result.error()));
@@ -259,7 +259,7 @@ Result<QString> batchCommand(const AdminArguments& args)
 
 } // namespace
 
-Result<QString> runAdminCommand(const QStringList& arguments)
+Result<QString> runAdminCommand(const QStringList& arguments, const Clock& systemClock)
 {
     Result<AdminArguments> parsed = parseArguments(arguments);
     if (!parsed)
@@ -267,7 +267,7 @@ Result<QString> runAdminCommand(const QStringList& arguments)
     const AdminArguments& args = *parsed;
     const QString& command = args.words[0];
     if (command == QStringLiteral("batch"))
-        return batchCommand(args);
+        return batchCommand(args, systemClock);
 
     // Before anything opens the store: opening it would create or upgrade the database.
     if (command == QStringLiteral("backup")) {
@@ -275,11 +275,12 @@ Result<QString> runAdminCommand(const QStringList& arguments)
             return Result<QString>::failure(s.error());
         return backupDatabase(databaseLocationOf(args.database, args.dataDir), args.words[1]);
     }
-    Result<std::unique_ptr<Database>> database = openContest(databaseLocationOf(args.database, args.dataDir));
+    Result<std::unique_ptr<Database>> database =
+        openContest(databaseLocationOf(args.database, args.dataDir), systemClock);
     if (!database)
         return Result<QString>::failure(database.error());
     const QSqlDatabase db = (*database)->handle();
-    ServerClock clock(db);
+    ServerClock clock(db, systemClock);
     Market market(db, clock, MarketOptions{});
 
     if (command == QStringLiteral("add-account")) {
@@ -352,13 +353,12 @@ Result<QString> runAdminCommand(const QStringList& arguments)
             if (!target.isValid())
                 return Result<QString>::failure(
                     QStringLiteral("set-clock needs \"yyyy-MM-dd hh:mm:ss\" or now"));
-            offset = QDateTime::currentDateTime().msecsTo(target);
+            offset = systemClock.now().msecsTo(target);
         }
         if (Status s = SettingsStore(db).setClockOffsetMs(offset); !s)
             return Result<QString>::failure(s.error());
         return QStringLiteral("The server clock now reads %1")
-            .arg(QDateTime::currentDateTime().addMSecs(offset).toString(
-                QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            .arg(systemClock.now().addMSecs(offset).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     }
     return Result<QString>::failure(QStringLiteral("Unknown admin command \"%1\"; see --help").arg(command));
 }

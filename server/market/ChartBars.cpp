@@ -4,6 +4,7 @@
 #include "SecurityCatalog.h"
 
 #include "common/TradingCalendar.h"
+#include "protocol/ChartReply.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,15 +46,10 @@ QDate previousTradingDay(QDate day)
     return day;
 }
 
-QByteArray dateText(const QDate& day)
+// The chart reply carries prices in yuan; the writer rounds them back to the same thousandths.
+double yuanOf(Mils price)
 {
-    return day.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-}
-
-QByteArray minuteText(int minute)
-{
-    return QByteArray::number(minute / 60).rightJustified(2, '0') +
-           QByteArray::number(minute % 60).rightJustified(2, '0');
+    return static_cast<double>(price) / 1000.0;
 }
 
 } // namespace
@@ -175,35 +171,22 @@ Mils listedPrevClose(const QByteArray& code)
 
 QByteArray minuteChartText(const SecurityQuote& quote, const QDate& day, const std::vector<MinuteBar>& bars)
 {
-    const int decimals = quote.decimals();
-    QByteArray out;
-    out.reserve(32 + static_cast<qsizetype>(bars.size()) * 32);
-    out.append(quote.info.code).append(',').append(dateText(day)).append(',');
-    out.append(priceText(quote.prevClose, decimals));
-    for (const MinuteBar& bar : bars) {
-        out.append(';').append(minuteText(bar.minute)).append(',');
-        out.append(priceText(bar.price, decimals)).append(',');
-        out.append(priceText(bar.average, 3)).append(',');
-        out.append(QByteArray::number(bar.volume));
-    }
-    return out;
+    morlix::MinuteChart chart{quote.info.code, day, yuanOf(quote.prevClose), {}};
+    chart.bars.reserve(bars.size());
+    for (const MinuteBar& bar : bars)
+        chart.bars.push_back({bar.minute, yuanOf(bar.price), yuanOf(bar.average), bar.volume});
+    return writeMinuteChart(chart, quote.decimals());
 }
 
 QByteArray dayChartText(const SecurityQuote& quote, const QList<DayBar>& bars)
 {
-    const int decimals = quote.decimals();
-    QByteArray out;
-    out.reserve(32 + bars.size() * 48);
-    out.append(quote.info.code).append(',').append(QByteArray::number(bars.size()));
+    morlix::DayChart chart{quote.info.code, {}};
+    chart.bars.reserve(static_cast<std::size_t>(bars.size()));
     for (const DayBar& bar : bars) {
-        out.append(';').append(dateText(bar.day)).append(',');
-        out.append(priceText(bar.open, decimals)).append(',');
-        out.append(priceText(bar.high, decimals)).append(',');
-        out.append(priceText(bar.low, decimals)).append(',');
-        out.append(priceText(bar.close, decimals)).append(',');
-        out.append(QByteArray::number(bar.volume));
+        chart.bars.push_back(
+            {bar.day, yuanOf(bar.open), yuanOf(bar.high), yuanOf(bar.low), yuanOf(bar.close), bar.volume});
     }
-    return out;
+    return writeDayChart(chart, quote.decimals());
 }
 
 } // namespace morlix::server

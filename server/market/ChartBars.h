@@ -81,11 +81,9 @@ QList<DayBar> syntheticHistory(const SecurityInfo& info, Mils lastClose, const Q
 // The price a security closed at on the day before the market's first day: its listed price.
 Mils listedPrevClose(const QByteArray& code);
 
-// "chart.dll?kind=minute": the header "code,yyyyMMdd,previous close", then one record per minute
-// "HHmm,price,average,volume"; records joined by ";".
+// "chart.dll?kind=minute": the security's minute line of `day`.
 QByteArray minuteChartText(const SecurityQuote& quote, const QDate& day, const std::vector<MinuteBar>& bars);
-// "chart.dll?kind=day": the header "code,count", then one record per day, oldest first,
-// "yyyyMMdd,open,high,low,close,volume"; records joined by ";".
+// "chart.dll?kind=day": the security's daily bars, oldest first.
 QByteArray dayChartText(const SecurityQuote& quote, const QList<DayBar>& bars);
 
 } // namespace morlix::server

@@ -4,6 +4,7 @@
 #include "SecurityCatalog.h"
 
 #include "common/GbkCodec.h"
+#include "protocol/SessionHours.h"
 
 #include <algorithm>
 #include <random>
@@ -229,8 +230,7 @@ bool Market::matchingOpen() const
     const QDateTime now = m_clock.now();
     if (!isTradingDay(now.date()))
         return false;
-    const QTime t = now.time();
-    return (t >= QTime(9, 30) && t < QTime(11, 30)) || (t >= QTime(13, 0) && t < QTime(15, 0));
+    return isSessionMinute(now.time().hour() * 60 + now.time().minute());
 }
 
 QByteArray Market::quoteReply(const QList<QByteArrayView>& codes, const QByteArray& fields)

@@ -1,6 +1,5 @@
 #include "market/MarketElection.h"
 
-#include "common/Clock.h"
 #include "store/ConnectionRecovery.h"
 #include "store/Database.h"
 #include "store/DatabaseFailure.h"
@@ -10,9 +9,9 @@
 
 namespace morlix::server {
 
-MarketElection::MarketElection(DatabaseLocation location, const QSqlDatabase& serving,
+MarketElection::MarketElection(DatabaseLocation location, const QSqlDatabase& serving, const Clock& clock,
                                std::function<void(bool runs)> changed)
-    : m_location(std::move(location)), m_serving(serving), m_changed(std::move(changed))
+    : m_location(std::move(location)), m_serving(serving), m_clock(clock), m_changed(std::move(changed))
 {
     m_timer.setInterval(retryMs);
     connect(&m_timer, &QTimer::timeout, this, &MarketElection::poll);
@@ -48,12 +47,12 @@ void MarketElection::poll()
 bool MarketElection::holdsLock()
 {
     if (!m_connection || !m_connection->handle().isOpen()) {
-        const qint64 startedMs = SystemClock::instance().tickMs();
+        const qint64 startedMs = m_clock.tickMs();
         if (!m_pace.due(startedMs))
             return false;
-        Result<std::unique_ptr<Database>> connected = Database::connect(m_location);
+        Result<std::unique_ptr<Database>> connected = Database::connect(m_location, m_clock);
         if (!connected) {
-            m_pace.failed(startedMs, SystemClock::instance().tickMs());
+            m_pace.failed(startedMs, m_clock.tickMs());
             // Once per outage: the next poll comes every two seconds.
             if (!m_connectFailed)
                 static_cast<void>(databaseFailure(m_serving, connected.error()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "store/DatabaseLocation.h"
 #include "store/ReconnectPace.h"
 
@@ -32,12 +33,15 @@ class MarketElection final : public QObject
 public:
     // `changed` hears true when this process starts running the market, false when it loses the lock
     // (its connection to the database broke) and must stop. `serving` is the connection the market
-    // writes on.
-    MarketElection(DatabaseLocation location, const QSqlDatabase& serving,
+    // writes on. `clock` paces the attempts to connect again; it must outlive the election.
+    MarketElection(DatabaseLocation location, const QSqlDatabase& serving, const Clock& clock,
                    std::function<void(bool runs)> changed);
     ~MarketElection() override;
 
+    // Polls at once, then every retryMs.
     void start();
+    // One round of the election: connect when due, then take or keep the lock.
+    void poll();
     bool runsMarket() const { return m_runs; }
     // The PostgreSQL session (backend process id) that holds the lock while this process runs the
     // market; 0 on SQLite.
@@ -48,12 +52,12 @@ public:
     static constexpr qint64 lockKey = 0x4d6f726c69780002;
 
 private:
-    void poll();
     bool holdsLock();
     void setRuns(bool runs);
 
     DatabaseLocation m_location;
     QSqlDatabase m_serving;
+    const Clock& m_clock;
     std::function<void(bool)> m_changed;
     std::unique_ptr<Database> m_connection;
     QTimer m_timer;

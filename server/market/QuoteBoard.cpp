@@ -33,18 +33,7 @@ quint64 codeKey(QByteArrayView code)
     return key;
 }
 
-void appendVolume(QByteArray& out, qint64 volume)
-{
-    out.append(QByteArray::number(volume));
-}
-
 } // namespace
-
-QByteArray defaultQuoteFields()
-{
-    return QByteArrayLiteral("(zdf),zx,(rzd),bj1,sj1,cjl,cje,jkp,zsp,sj5,sl5,sj4,sl4,sj3,sl3,sj2,sl2,sj1,sl1,"
-                             "bj1,bl1,bj2,bl2,bj3,bl3,bj4,bl4,bj5,bl5");
-}
 
 void QuoteBoard::clear()
 {
@@ -178,61 +167,28 @@ void QuoteBoard::rollDay()
     }
 }
 
-QByteArray QuoteBoard::renderRecord(const SecurityQuote& quote, const QList<QByteArray>& fieldNames)
+QByteArray QuoteBoard::renderRecord(const SecurityQuote& quote, std::span<const RequestedQuoteField> fields)
 {
-    const int decimals = quote.decimals();
+    QuoteRecord record{quote.info.code, quote.info.name, quote.decimals(), quote.traded,
+                       quote.last,      quote.prevClose, quote.open,       quote.high,
+                       quote.low,       quote.volume,    quote.turnover};
     const Book book = bookOf(quote);
+    for (std::size_t level = 0; level < book.asks.size(); ++level) {
+        record.asks[level] = {book.asks[level].price, book.asks[level].volume};
+        record.bids[level] = {book.bids[level].price, book.bids[level].volume};
+    }
     QByteArray out;
     out.reserve(256);
-    out.append(quote.info.code);
-    out.append(',');
-    out.append(quote.info.name);
-    for (const QByteArray& field : fieldNames) {
-        out.append(',');
-        if (field == "zx") {
-            out.append(quote.traded ? priceText(quote.last, decimals) : QByteArrayLiteral("0.000"));
-        } else if (field == "zsp") {
-            out.append(priceText(quote.prevClose, decimals));
-        } else if (field == "jkp") {
-            out.append(priceText(quote.open, decimals));
-        } else if (field == "zgj") {
-            out.append(priceText(quote.high, decimals));
-        } else if (field == "zdj") {
-            out.append(priceText(quote.low, decimals));
-        } else if (field == "cjl") {
-            appendVolume(out, quote.volume);
-        } else if (field == "cje") {
-            out.append(amountText(quote.turnover));
-        } else if (field == "zdf") {
-            const double change = quote.traded && quote.prevClose > 0
-                                      ? static_cast<double>(quote.last - quote.prevClose) * 100.0 /
-                                            static_cast<double>(quote.prevClose)
-                                      : 0.0;
-            out.append(amountText(change));
-        } else if (field == "rzd") {
-            out.append(priceText(quote.traded ? quote.last - quote.prevClose : 0, decimals));
-        } else if (field.size() == 3 && (field[0] == 'b' || field[0] == 's') &&
-                   (field[1] == 'j' || field[1] == 'l') && field[2] >= '1' && field[2] <= '5') {
-            const BookLevel& level = (field[0] == 'b' ? book.bids : book.asks)[field[2] - '1'];
-            if (field[1] == 'j')
-                out.append(priceText(level.price, decimals));
-            else
-                appendVolume(out, level.volume);
-        }
-    }
+    appendQuoteRecord(out, record, fields);
     return out;
 }
 
 QByteArray QuoteBoard::reply(const QList<QByteArrayView>& codes, const QByteArray& fields)
 {
-    const QByteArray& fieldText = fields.isEmpty() ? defaultQuoteFields() : fields;
+    const QByteArray fieldText = fields.isEmpty() ? defaultQuoteFields() : fields;
     if (fieldText != m_parsedFieldsText) {
         m_parsedFieldsText = fieldText;
-        m_parsedFields.clear();
-        for (QByteArray name : fieldText.split(',')) {
-            name.replace('(', QByteArray()).replace(')', QByteArray());
-            m_parsedFields.append(name.trimmed().toLower());
-        }
+        m_parsedFields = readQuoteFieldList(fieldText);
     }
     QByteArray out;
     out.reserve(codes.size() * 200);
@@ -242,7 +198,7 @@ QByteArray QuoteBoard::reply(const QList<QByteArrayView>& codes, const QByteArra
         if (code.isEmpty())
             continue;
         if (!first)
-            out.append(';');
+            out.append(quoteRecordSeparator);
         first = false;
         SecurityQuote* quote = findRequested(code);
         if (!quote)

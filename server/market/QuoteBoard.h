@@ -3,12 +3,15 @@
 #include "Market.h"
 #include "SecurityRules.h"
 
+#include "protocol/QuoteRecord.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 
 #include <array>
 #include <random>
+#include <span>
 
 namespace morlix::server {
 
@@ -85,7 +88,7 @@ public:
     SecurityQuote* findRequested(QByteArrayView requested);
 
 private:
-    static QByteArray renderRecord(const SecurityQuote& quote, const QList<QByteArray>& fieldNames);
+    static QByteArray renderRecord(const SecurityQuote& quote, std::span<const RequestedQuoteField> fields);
     void move(SecurityQuote& quote, std::mt19937_64& random);
 
     QList<SecurityQuote> m_quotes;
@@ -94,10 +97,14 @@ private:
     QHash<quint64, qsizetype> m_index;
 
     QByteArray m_parsedFieldsText;
-    QList<QByteArray> m_parsedFields;
+    QList<RequestedQuoteField> m_parsedFields;
 };
 
-// The field list the client asks for.
-QByteArray defaultQuoteFields();
+// The field list of a request that names none: the client's.
+inline QByteArray defaultQuoteFields()
+{
+    const QByteArrayView list = quoteFieldList();
+    return QByteArray::fromRawData(list.data(), list.size());
+}
 
 } // namespace morlix::server

@@ -34,15 +34,35 @@ PriceLimits limitPricesOf(char kind, QByteArrayView gbkName, Mils prevClose)
     return limits;
 }
 
-QByteArray amountText(double value)
+Mils parsePrice(QByteArrayView text)
 {
-    const double rounded = roundCents(value);
-    return QByteArray::number(rounded == 0.0 ? 0.0 : rounded, 'f', 2);
-}
-
-double roundCents(double value)
-{
-    return std::round(value * 100.0) / 100.0;
+    const QByteArrayView t = text.trimmed();
+    const qsizetype dot = t.indexOf('.');
+    const QByteArrayView whole = dot < 0 ? t : t.first(dot);
+    const QByteArrayView fraction = dot < 0 ? QByteArrayView() : t.sliced(dot + 1);
+    if ((whole.isEmpty() && fraction.isEmpty()) || whole.size() > 6)
+        return -1;
+    Mils mils = 0;
+    for (char c : whole) {
+        if (c < '0' || c > '9')
+            return -1;
+        mils = mils * 10 + (c - '0');
+    }
+    mils *= 1000;
+    Mils scale = 100;
+    for (qsizetype i = 0; i < fraction.size(); ++i) {
+        const char c = fraction[i];
+        if (c < '0' || c > '9')
+            return -1;
+        if (scale == 0) {
+            if (c != '0')
+                return -1;
+            continue;
+        }
+        mils += (c - '0') * scale;
+        scale /= 10;
+    }
+    return mils > 0 ? mils : -1;
 }
 
 } // namespace morlix::server

@@ -5,13 +5,13 @@
 
 #include "protocol/CodeRules.h"
 #include "protocol/PriceRules.h"
+#include "protocol/PriceText.h"
 
 namespace morlix::server {
 
-// The market prices in the protocol's mils and writes and reads them with its price texts.
-using morlix::Mils;
-using morlix::parsePrice;
-using morlix::priceText;
+// Prices travel inside the market as whole thousandths of a yuan ("mils"), so that two-decimal and
+// three-decimal securities share one integer arithmetic and limit prices compare exactly.
+using Mils = qint64;
 
 // The kind letter of a code as the client derives it ('A', 'B', 'Z', 'I', 'F', 'C', 'E'), or 0 for a
 // code the client does not classify.
@@ -44,9 +44,7 @@ struct PriceLimits
 // The daily limits of the client's own rule; indices, which are not traded, have none either.
 PriceLimits limitPricesOf(char kind, QByteArrayView gbkName, Mils prevClose);
 
-// Two-decimal text of an amount, "-12.30"; no thousands separators.
-QByteArray amountText(double value);
-// Rounds an amount to the cent.
-double roundCents(double value);
+// Reads a decimal price text; -1 when it is not a positive number of at most three decimals.
+Mils parsePrice(QByteArrayView text);
 
 } // namespace morlix::server

@@ -13,6 +13,10 @@ namespace {
 
 // After an accept failure (out of file descriptors), accepting waits this long instead of spinning.
 constexpr int acceptRetryMs = 100;
+// After a restart every follower reconnects at once; with Qt's backlog of 50 the connections past it
+// wait for the client's SYN retries (seconds) although the server is idle. The kernel caps this at
+// net.core.somaxconn.
+constexpr int listenBacklog = 4096;
 
 // QSslServer, telling of each connection it starts a handshake for.
 class HandshakingServer final : public QSslServer
@@ -81,6 +85,7 @@ quint16 ConnectionAcceptor::listen(const QHostAddress& address, quint16 port)
                 m_server->resumeAccepting();
         });
     });
+    m_server->setListenBacklogSize(listenBacklog);
     if (!m_server->listen(address, port))
         return 0;
     return m_server->serverPort();

@@ -1,6 +1,5 @@
 #include "push/OrderFeed.h"
 
-#include "common/Clock.h"
 #include "store/Database.h"
 #include "store/DatabaseFailure.h"
 
@@ -19,8 +18,9 @@ const QString channel = QStringLiteral("morlix_orders");
 
 } // namespace
 
-OrderFeed::OrderFeed(QSqlDatabase db, DatabaseLocation location, TradeDay tradeDay, Deliver deliver)
-    : m_sql(std::move(db)), m_location(std::move(location)), m_tradeDay(std::move(tradeDay)),
+OrderFeed::OrderFeed(QSqlDatabase db, DatabaseLocation location, const Clock& clock, TradeDay tradeDay,
+                     Deliver deliver)
+    : m_sql(std::move(db)), m_location(std::move(location)), m_clock(clock), m_tradeDay(std::move(tradeDay)),
       m_deliver(std::move(deliver))
 {
     m_check.setInterval(checkMs);
@@ -30,11 +30,11 @@ OrderFeed::OrderFeed(QSqlDatabase db, DatabaseLocation location, TradeDay tradeD
 OrderFeed::~OrderFeed() = default;
 
 Result<std::unique_ptr<OrderFeed>> OrderFeed::open(QSqlDatabase db, const DatabaseLocation& location,
-                                                   TradeDay tradeDay, Deliver deliver)
+                                                   const Clock& clock, TradeDay tradeDay, Deliver deliver)
 {
     using Opened = Result<std::unique_ptr<OrderFeed>>;
     std::unique_ptr<OrderFeed> feed(
-        new OrderFeed(std::move(db), location, std::move(tradeDay), std::move(deliver)));
+        new OrderFeed(std::move(db), location, clock, std::move(tradeDay), std::move(deliver)));
     if (!location.isPostgres())
         return feed;
     const Result<SqlRows*> last =
@@ -52,7 +52,7 @@ Result<std::unique_ptr<OrderFeed>> OrderFeed::open(QSqlDatabase db, const Databa
 Status OrderFeed::listen()
 {
     m_listener.reset();
-    Result<std::unique_ptr<Database>> listener = Database::connect(m_location);
+    Result<std::unique_ptr<Database>> listener = Database::connect(m_location, m_clock);
     if (!listener)
         return Status::failure(listener.error());
     QSqlDriver* driver = (*listener)->handle().driver();
@@ -84,11 +84,11 @@ void OrderFeed::check()
                                                    "processes (database %1); listening again")
                                         .arg(m_location.displayText());
         m_outage = true;
-        const qint64 startedMs = SystemClock::instance().tickMs();
+        const qint64 startedMs = m_clock.tickMs();
         if (!m_pace.due(startedMs))
             return;
         if (Status listens = listen(); !listens) {
-            m_pace.failed(startedMs, SystemClock::instance().tickMs());
+            m_pace.failed(startedMs, m_clock.tickMs());
             if (!m_failureLogged)
                 qWarning().noquote() << QStringLiteral("Cannot listen for the orders of the other processes: "
                                                        "%1; trying again every %2 seconds or more")

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Clock.h"
 #include "common/Result.h"
 #include "store/DatabaseLocation.h"
 #include "store/PreparedQueries.h"
@@ -40,8 +41,9 @@ public:
     using TradeDay = std::function<QString()>;
 
     ~OrderFeed() override;
+    // `clock` paces the attempts to listen again; it must outlive the feed.
     static Result<std::unique_ptr<OrderFeed>> open(QSqlDatabase db, const DatabaseLocation& location,
-                                                   TradeDay tradeDay, Deliver deliver);
+                                                   const Clock& clock, TradeDay tradeDay, Deliver deliver);
 
     // Called once the order's change is committed.
     void publish(qint64 orderId);
@@ -51,7 +53,8 @@ public:
     static constexpr qsizetype maxUndelivered = 10'000;
 
 private:
-    OrderFeed(QSqlDatabase db, DatabaseLocation location, TradeDay tradeDay, Deliver deliver);
+    OrderFeed(QSqlDatabase db, DatabaseLocation location, const Clock& clock, TradeDay tradeDay,
+              Deliver deliver);
     [[nodiscard]] Status listen();
     bool listening();
     void check();
@@ -61,6 +64,7 @@ private:
 
     PreparedQueries m_sql;
     DatabaseLocation m_location;
+    const Clock& m_clock;
     TradeDay m_tradeDay;
     Deliver m_deliver;
     std::unique_ptr<Database> m_listener;

@@ -288,6 +288,9 @@ void TrackingServer::send(Link& link, const QByteArray& bytes)
         return;
     }
     link.socket->write(bytes);
+    // Hand the push to the kernel now: left to the event loop, every one of thousands of links would
+    // wait for a turn that polls them all, and then be served one event each.
+    link.socket->flush();
 }
 
 void TrackingServer::refuse(Link& link, quint8 type)

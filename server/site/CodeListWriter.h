@@ -7,11 +7,10 @@
 
 namespace morlix::server {
 
-// One directory entry in GBK: the code, three blanks, the name padded with blanks to exactly 8 bytes
-// (cut before a character that would not fit), then the name's pinyin initials.
+// The code list's entry of a security (the list's layout is the protocol's).
 QByteArray codeListEntry(const SecurityInfo& security);
 
-// The code list "ajax.xml": UTF-8, one "text:'<entry>'," value per security.
+// The code list "ajax.xml" of the market's securities.
 QByteArray writeCodeList(const QList<SecurityInfo>& securities);
 
 } // namespace morlix::server

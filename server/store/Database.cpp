@@ -280,7 +280,7 @@ Database::~Database()
     QSqlDatabase::removeDatabase(name);
 }
 
-Result<std::unique_ptr<Database>> Database::connect(const DatabaseLocation& location, const Clock& clock)
+Result<std::unique_ptr<Database>> Database::connectOnce(const DatabaseLocation& location)
 {
     using Opened = Result<std::unique_ptr<Database>>;
     const QString driver = location.isPostgres() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
@@ -294,21 +294,36 @@ Result<std::unique_ptr<Database>> Database::connect(const DatabaseLocation& loca
                                                     : configureSqlite(database->m_db, location);
     if (!configured)
         return Opened::failure(configured.error());
-    if (location.isPostgres())
-        database->m_recovery = std::make_unique<ConnectionRecovery>(
-            database->m_db, location.displayText(),
+    return database;
+}
+
+Result<std::unique_ptr<Database>> Database::connect(const DatabaseLocation& location, const Clock& clock)
+{
+    Result<std::unique_ptr<Database>> database = connectOnce(location);
+    if (database && location.isPostgres())
+        (*database)->m_recovery = std::make_unique<ConnectionRecovery>(
+            (*database)->m_db, location.displayText(),
             [location](QSqlDatabase& db) { return configurePostgres(db, location); }, clock);
     return database;
 }
 
-Result<std::unique_ptr<Database>> Database::open(const DatabaseLocation& location, const Clock& clock)
+Result<std::unique_ptr<Database>> Database::migrated(Result<std::unique_ptr<Database>> database)
 {
-    Result<std::unique_ptr<Database>> database = connect(location, clock);
     if (!database)
         return database;
     if (Status migrated = (*database)->migrate(); !migrated)
         return Result<std::unique_ptr<Database>>::failure(migrated.error());
     return database;
+}
+
+Result<std::unique_ptr<Database>> Database::open(const DatabaseLocation& location, const Clock& clock)
+{
+    return migrated(connect(location, clock));
+}
+
+Result<std::unique_ptr<Database>> Database::open(const QString& sqlitePath)
+{
+    return migrated(connectOnce(DatabaseLocation::sqliteFile(sqlitePath)));
 }
 
 void Database::endSetup()

@@ -27,16 +27,12 @@ public:
     // Opens (or creates) the file and upgrades every table of the service, the market's as well; a file
     // written by a newer server is refused. A PostgreSQL connection that breaks later is opened again
     // (ConnectionRecovery), at most once a second by `clock`.
-    static Result<std::unique_ptr<Database>> open(const DatabaseLocation& location,
-                                                  const Clock& clock = SystemClock::instance());
-    static Result<std::unique_ptr<Database>> open(const QString& sqlitePath)
-    {
-        return open(DatabaseLocation::sqliteFile(sqlitePath));
-    }
+    static Result<std::unique_ptr<Database>> open(const DatabaseLocation& location, const Clock& clock);
+    // An SQLite file has no connection to recover, so it reads no clock.
+    static Result<std::unique_ptr<Database>> open(const QString& sqlitePath);
     // Another connection to the same store, with the same settings and no schema work (PostgreSQL's
     // notifications and the market's election each need a connection of their own).
-    static Result<std::unique_ptr<Database>> connect(const DatabaseLocation& location,
-                                                     const Clock& clock = SystemClock::instance());
+    static Result<std::unique_ptr<Database>> connect(const DatabaseLocation& location, const Clock& clock);
 
     QSqlDatabase handle() const { return m_db; }
     SqlDialect dialect() const { return dialectOf(m_db); }
@@ -51,6 +47,9 @@ public:
 
 private:
     explicit Database(QSqlDatabase db);
+    // The connection without its recovery.
+    static Result<std::unique_ptr<Database>> connectOnce(const DatabaseLocation& location);
+    static Result<std::unique_ptr<Database>> migrated(Result<std::unique_ptr<Database>> database);
     Status migrate();
 
     QSqlDatabase m_db;

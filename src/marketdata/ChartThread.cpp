@@ -14,7 +14,7 @@ template <typename Chart>
 ChartFetchResult::Outcome takeChart(Result<Chart> chart, const QString& code,
                                     std::shared_ptr<const Chart>& slot)
 {
-    if (!chart || chart->code != code)
+    if (!chart || QLatin1StringView(chart->code) != code)
         return ChartFetchResult::Outcome::NotServed;
     slot = std::make_shared<const Chart>(std::move(chart).value());
     return ChartFetchResult::Outcome::Drawn;

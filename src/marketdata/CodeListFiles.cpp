@@ -1,8 +1,8 @@
 #include "marketdata/CodeListFiles.h"
 
 #include "common/IniFile.h"
-#include "marketdata/CodeListParser.h"
 #include "marketdata/StockSearchUnit.h"
+#include "protocol/CodeList.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 #include "marketdata/HQBuySale.h"
 
 #include "common/Formats.h"
-#include "marketdata/CommaFields.h"
+#include "protocol/CommaFields.h"
 
 #include <algorithm>
 

@@ -3,13 +3,13 @@
 #include "common/Formats.h"
 #include "common/GbkCodec.h"
 #include "common/StringGrid.h"
-#include "marketdata/CommaFields.h"
 #include "marketdata/QuoteTextCache.h"
+#include "protocol/CommaFields.h"
+#include "protocol/QuoteRecord.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <span>
 
 namespace morlix {
@@ -17,9 +17,8 @@ namespace morlix {
 namespace {
 
 constexpr qsizetype codeLength = 6;
-constexpr qsizetype quoteFields = quoteColumnCount;
-constexpr qsizetype bookFields = quoteFields + THQBuySale::slotCount;
-constexpr qsizetype bookFirstField = quoteFields;
+// A record's figures fill the grid's columns and its book slots the book record.
+static_assert(quoteColumnCount == quoteFigureFieldCount && THQBuySale::slotCount == quoteBookSlotCount);
 const QString noFigure = QStringLiteral("----");
 
 QString textOf(QByteArrayView bytes, GbkDecoder& gbk)
@@ -31,25 +30,6 @@ QString textOf(QByteArrayView bytes, GbkDecoder& gbk)
 double numberOf(QByteArrayView bytes)
 {
     return readDouble(QLatin1StringView(bytes));
-}
-
-// The first `c` in [from, end), or none.
-const char* find(char c, const char* from, const char* end)
-{
-    if (from == end)
-        return nullptr;
-    return static_cast<const char*>(std::memchr(from, c, static_cast<std::size_t>(end - from)));
-}
-
-QByteArrayView trimmed(QByteArrayView text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
-    return text.sliced(begin, end - begin);
 }
 
 // Shares to whole lots, rounded half up. A plain count of up to 15 digits is exact as a double and
@@ -79,8 +59,6 @@ QString lotsText(QByteArrayView shares)
     return QString::fromLatin1(text, length);
 }
 
-using Fields = std::array<QByteArrayView, bookFields>;
-
 // A row's quote and book records in one allocation, which the row's two pointers share.
 struct QuoteWithBook
 {
@@ -94,24 +72,22 @@ struct QuoteWithBook
     THQBuySale book;
 };
 
-// The book is the record's text from its 12th field on.
-void makeRecords(QuoteRow& row, QByteArrayView text, const Fields& fields, GbkDecoder& gbk)
+// The book is the record's text from its first book slot on.
+void makeRecords(QuoteRow& row, const QuoteRecordFields& record, GbkDecoder& gbk)
 {
-    const QByteArrayView bookText = text.sliced(fields[bookFirstField].data() - text.data());
+    const QByteArrayView bookText = record.bookText();
     // ASCII, as books are, is UTF-8 already.
-    auto records = isAscii(bookText)
-                       ? std::make_shared<QuoteWithBook>(
-                             bookText, std::span(fields).subspan<bookFirstField, THQBuySale::slotCount>())
-                       : std::make_shared<QuoteWithBook>(gbk.decode(bookText).toUtf8());
+    auto records = isAscii(bookText) ? std::make_shared<QuoteWithBook>(bookText, record.bookSlots())
+                                     : std::make_shared<QuoteWithBook>(gbk.decode(bookText).toUtf8());
     THQGridAttach* const quote = &records->quote;
     THQBuySale* const book = &records->book;
     row.quote = std::shared_ptr<THQGridAttach>(records, quote);
     row.book = std::shared_ptr<THQBuySale>(std::move(records), book);
 }
 
-QByteArrayView fieldOf(const Fields& fields, QuoteColumn column)
+QByteArrayView fieldOf(const QuoteRecordFields& record, QuoteColumn column)
 {
-    return fields[static_cast<std::size_t>(col(column))];
+    return record.fields[static_cast<std::size_t>(col(column))];
 }
 
 // False for a text not made yet.
@@ -122,7 +98,7 @@ bool sameText(const QString& text, QByteArrayView latin1)
 
 // The texts of a full record that stay the same all day: from the cache, brought up to date, or
 // made into `made` when there is no cache.
-const QuoteTextCache::Entry& dayTexts(const Fields& fields, GbkDecoder& gbk, QuoteTextCache* texts,
+const QuoteTextCache::Entry& dayTexts(const QuoteRecordFields& fields, GbkDecoder& gbk, QuoteTextCache* texts,
                                       QuoteTextCache::Entry& made)
 {
     const QByteArrayView code = fieldOf(fields, QuoteColumn::Code);
@@ -146,47 +122,34 @@ const QuoteTextCache::Entry& dayTexts(const Fields& fields, GbkDecoder& gbk, Quo
     return entry;
 }
 
-QuoteRow processRecord(QByteArrayView record, GbkDecoder& gbk, QuoteTextCache* texts)
+QuoteRow processRecord(QByteArrayView text, GbkDecoder& gbk, QuoteTextCache* texts)
 {
     QuoteRow row;
-    const QByteArrayView content = trimmed(record);
-    if (content.isEmpty())
+    QByteArray storage;
+    const QuoteRecordFields fields = splitQuoteRecord(text, storage);
+    if (fields.count == 0)
         return row;
-    QByteArray compact;
-    if (content.contains(' ')) {
-        compact.reserve(content.size());
-        for (char c : content) {
-            if (c != ' ')
-                compact.append(c);
-        }
-    }
-    const QByteArrayView text = compact.isNull() ? content : QByteArrayView(compact);
-    Fields fields;
-    const qsizetype count = splitAtCommas(text, fields);
-
-    const qsizetype cellCount = std::min(count, quoteFields);
+    const qsizetype cellCount = std::min(fields.count, quoteFigureFieldCount);
     row.cells.resize(cellCount);
     QString* const cells = row.cells.data();
-    if (count < quoteFields) {
+    if (!fields.hasFigures()) {
         row.quote = std::make_shared<THQGridAttach>();
         for (qsizetype i = 0; i < cellCount; ++i)
-            cells[i] = textOf(fields[static_cast<std::size_t>(i)], gbk);
+            cells[i] = textOf(fields.fields[static_cast<std::size_t>(i)], gbk);
         return row;
     }
-    if (count >= bookFields)
-        makeRecords(row, text, fields, gbk);
+    if (fields.hasBook())
+        makeRecords(row, fields, gbk);
     else
         row.quote = std::make_shared<THQGridAttach>();
 
-    const auto field = [&fields](QuoteColumn column) {
-        return fields[static_cast<std::size_t>(col(column))];
-    };
+    const auto field = [&fields](QuoteColumn column) { return fieldOf(fields, column); };
     const auto cell = [cells](QuoteColumn column) -> QString& { return cells[col(column)]; };
     QuoteTextCache::Entry made;
     const QuoteTextCache::Entry& day = dayTexts(fields, gbk, texts, made);
     row.quote->SetPrevClose(day.prevClose, day.prevCloseValue);
     const double prev = day.prevCloseValue;
-    const bool noTradeYet = field(QuoteColumn::Last) == "0.000";
+    const bool noTradeYet = field(QuoteColumn::Last) == notTradedLastPrice;
     const double last = noTradeYet ? prev : numberOf(field(QuoteColumn::Last));
     const double change = last - prev;
     row.quote->SetChange(change);
@@ -207,16 +170,6 @@ QuoteRow processRecord(QByteArrayView record, GbkDecoder& gbk, QuoteTextCache* t
     return row;
 }
 
-// The number of `c` in `text`.
-qsizetype countOf(char c, QByteArrayView text)
-{
-    qsizetype count = 0;
-    const char* const end = text.data() + text.size();
-    for (const char* at = text.data(); (at = find(c, at, end)); ++at)
-        ++count;
-    return count;
-}
-
 } // namespace
 
 Result<QList<QuoteRow>> ProcessQuoteReply(QByteArrayView reply, QByteArrayView codeText,
@@ -231,27 +184,15 @@ Result<QList<QuoteRow>> ProcessQuoteReply(QByteArrayView reply, QByteArrayView c
     if (firstCode.isEmpty() || !reply.startsWith(firstCode))
         return Rows::failure(QStringLiteral("the quote reply does not begin with the first requested stock"));
 
-    QByteArrayView text = reply;
-    if (text.endsWith(';'))
-        text.chop(1);
+    const QList<QByteArrayView> records = splitQuoteReply(reply);
     GbkDecoder gbk;
     std::unique_lock<std::mutex> textsLock;
     if (texts)
         textsLock = texts->lock();
     QList<QuoteRow> rows;
-    rows.reserve(countOf(';', text) + 1);
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype semicolon = text.indexOf(';', start);
-        if (semicolon < 0) {
-            // A piece left empty after a final ";" is not a record.
-            if (start < text.size())
-                rows.append(processRecord(text.sliced(start), gbk, texts));
-            break;
-        }
-        rows.append(processRecord(text.sliced(start, semicolon - start), gbk, texts));
-        start = semicolon + 1;
-    }
+    rows.reserve(records.size());
+    for (const QByteArrayView record : records)
+        rows.append(processRecord(record, gbk, texts));
     return rows;
 }
 

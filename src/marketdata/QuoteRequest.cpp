@@ -1,6 +1,7 @@
 #include "marketdata/QuoteRequest.h"
 
 #include "protocol/CodeRules.h"
+#include "protocol/QuoteRecord.h"
 
 namespace morlix {
 
@@ -35,8 +36,8 @@ QByteArray quoteRequestAddress(QByteArrayView serverUrl, QByteArrayView codeText
         address.append('/');
     address.append("BinStock.dll?stock=");
     address.append(codeText);
-    address.append("&field=(zdf),zx,(rzd),bj1,sj1,cjl,cje,jkp,zsp,sj5,sl5,sj4,sl4,sj3,sl3,sj2,sl2,sj1,sl1,"
-                   "bj1,bl1,bj2,bl2,bj3,bl3,bj4,bl4,bj5,bl5");
+    address.append("&field=");
+    address.append(quoteFieldList());
     return address;
 }
 

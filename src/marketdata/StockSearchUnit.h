@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/CodeList.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMutex>
@@ -18,8 +20,8 @@ namespace morlix {
 class TStockSearch
 {
 public:
-    // Longest a result line is.
-    static constexpr qsizetype ResultBytes = 17;
+    // Longest a result line is: the code and the name, without the initials.
+    static constexpr qsizetype ResultBytes = codeListInitialsOffset;
 
     explicit TStockSearch(int maxResults = 20);
     ~TStockSearch();

@@ -1,5 +1,5 @@
+#include "protocol/CodeList.h"
 #include "marketdata/CodeListFiles.h"
-#include "marketdata/CodeListParser.h"
 #include "marketdata/StockSearchUnit.h"
 
 #include "common/GbkCodec.h"

@@ -1,3 +1,5 @@
+#include "FakeClock.h"
+
 #include "http/HttpRequest.h"
 #include "ops/AddressAllowList.h"
 #include "ops/OperatorEndpoints.h"
@@ -94,8 +96,9 @@ TEST(OperatorEndpointsTest, HealthSaysWhyTheStoreDoesNotAnswer)
     request.peer = QHostAddress(QHostAddress::LocalHost);
     EXPECT_EQ(operations.health(request).status, 200);
 
+    const FakeClock clock;
     Result<std::unique_ptr<server::Database>> empty = server::Database::connect(
-        server::DatabaseLocation::sqliteFile(dir.filePath(QStringLiteral("empty.db"))));
+        server::DatabaseLocation::sqliteFile(dir.filePath(QStringLiteral("empty.db"))), clock);
     ASSERT_TRUE(empty.ok());
     server::StoreEvents::attach((*empty)->handle(), &metrics);
     server::OperatorEndpoints broken((*empty)->handle(), metrics, AddressAllowList(), nullptr);

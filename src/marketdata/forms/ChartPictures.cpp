@@ -35,10 +35,6 @@ double priceOnScale(const QRect& pane, double top, double bottom, int y)
 const std::array<QColor, 3> averageColours{QColor(60, 60, 60), QColor(230, 150, 0), QColor(170, 40, 200)};
 
 constexpr int mostPriceLines = 4; // grid lines above and below the middle line
-constexpr int sessionMorning = 9 * 60 + 30;
-constexpr int sessionMorningEnd = 11 * 60 + 30;
-constexpr int sessionAfternoon = 13 * 60;
-constexpr int sessionAfternoonEnd = 15 * 60;
 
 QColor changeColour(double now, double before)
 {
@@ -48,16 +44,6 @@ QColor changeColour(double now, double before)
 QString priceText(double price)
 {
     return QString::number(price, 'f', 2);
-}
-
-// Session slot of a minute (0 to 239), or -1 outside the exchange's hours.
-int sessionSlot(int minute)
-{
-    if (minute >= sessionMorning && minute <= sessionMorningEnd)
-        return std::min(minute - sessionMorning, 119);
-    if (minute >= sessionAfternoon && minute <= sessionAfternoonEnd)
-        return 120 + std::min(minute - sessionAfternoon, 119);
-    return -1;
 }
 
 QString minuteText(int minute)
@@ -133,10 +119,10 @@ MinuteChartPicture::MinuteChartPicture(const MinuteChart& chart, const QRect& ar
     : m_chart(chart), m_frame(area, font)
 {
     m_sessionSlots = std::all_of(chart.bars.begin(), chart.bars.end(),
-                                 [](const MinuteBar& bar) { return sessionSlot(bar.minute) >= 0; });
+                                 [](const MinuteBar& bar) { return sessionSlotOf(bar.minute) >= 0; });
     // Minutes one after the other fill whole hours, so that a line just begun is not lost at the left.
     const int hours = (static_cast<int>(chart.bars.size()) + 59) / 60;
-    m_slots = m_sessionSlots ? 240 : std::max(1, hours) * 60;
+    m_slots = m_sessionSlots ? sessionSlotCount : std::max(1, hours) * 60;
     const double base = chart.prevClose;
     double reach = base * 0.005;
     double low = base;
@@ -158,7 +144,7 @@ MinuteChartPicture::MinuteChartPicture(const MinuteChart& chart, const QRect& ar
 
 int MinuteChartPicture::slotOf(const MinuteBar& bar, size_t index) const
 {
-    return m_sessionSlots ? sessionSlot(bar.minute) : static_cast<int>(index);
+    return m_sessionSlots ? sessionSlotOf(bar.minute) : static_cast<int>(index);
 }
 
 double MinuteChartPicture::xOfSlot(int slot) const

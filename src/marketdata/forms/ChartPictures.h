@@ -1,6 +1,7 @@
 #pragma once
 
 #include "marketdata/ChartData.h"
+#include "protocol/SessionHours.h"
 
 #include <QFont>
 #include <QPoint>
@@ -52,7 +53,7 @@ private:
     const MinuteChart& m_chart;
     ChartFrame m_frame;
     bool m_sessionSlots = true;
-    int m_slots = 240;
+    int m_slots = sessionSlotCount;
     double m_top = 0.0;
     double m_bottom = 0.0;
     qint64 m_maxVolume = 1;

@@ -112,7 +112,7 @@ TEST_F(ChartBars, TheMinuteLineSurvivesARestart)
     // the minute in progress from its board.
     if (!location().isPostgres())
         return;
-    auto otherDatabase = server::Database::open(location());
+    auto otherDatabase = server::Database::open(location(), m_clock);
     ASSERT_TRUE(otherDatabase.ok()) << otherDatabase.error().toStdString();
     server::Market other(otherDatabase.value()->handle(), m_clock, seeded());
     const auto [otherHeader, otherBars] = parse(other.minuteChartReply("1600000").value());

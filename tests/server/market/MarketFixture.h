@@ -43,7 +43,7 @@ protected:
 
     void open(server::MarketOptions options = seeded())
     {
-        auto database = server::Database::open(location());
+        auto database = server::Database::open(location(), m_clock);
         ASSERT_TRUE(database.ok()) << database.error().toStdString();
         m_database = std::move(database).value();
         m_database->endSetup();

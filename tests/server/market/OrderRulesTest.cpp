@@ -161,7 +161,7 @@ TEST_F(OrderRules, AStepWritesNothingOnceAnotherSessionHoldsTheMarketsLock)
 {
     if (!TestStore::onPostgres())
         GTEST_SKIP() << "The market's lock is PostgreSQL's; test_market_postgres runs this";
-    auto election = server::Database::connect(location());
+    auto election = server::Database::connect(location(), m_clock);
     ASSERT_TRUE(election.ok()) << election.error().toStdString();
     QSqlQuery lock((*election)->handle());
     ASSERT_TRUE(lock.exec(QStringLiteral("SELECT pg_advisory_lock(%1), pg_backend_pid()")
@@ -227,7 +227,7 @@ TEST_F(OrderRules, AnotherProcessMovingTheDayIsSeen)
     placeOk(1, order("r", "600000", "9.50", "100"));
     {
         // The admin tool opens the same store with a market of its own.
-        auto database = server::Database::open(location());
+        auto database = server::Database::open(location(), m_clock);
         ASSERT_TRUE(database.ok()) << database.error().toStdString();
         server::Market admin((*database)->handle(), m_clock, seeded());
         ASSERT_TRUE(admin.advanceDay());
