@@ -1,7 +1,9 @@
-// The entrust.dll and deal.dll reply bodies: the first byte chooses the list. Every record becomes
-// one row; no cell keeps a blank or a record separator.
+// The entrust.dll and deal.dll reply bodies: the first byte chooses the list. The protocol's reader
+// keeps no blank or separator in an item, and a whole record reads back what it writes; every record
+// becomes one row, and no cell keeps a blank or a record separator.
 #include "common/GbkCodec.h"
 #include "common/StringGrid.h"
+#include "protocol/OrderListRecords.h"
 #include "trading/OrderLists.h"
 #include "trading/OrderSender.h"
 
@@ -15,8 +17,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const bool deals = data[0] % 2 == 1;
-    const QList<QStringList> records =
-        ParseListBody(fromGbk(QByteArrayView(data + 1, static_cast<qsizetype>(size - 1))));
+    const QByteArrayView body(data + 1, static_cast<qsizetype>(size - 1));
+    for (const QList<QByteArray>& items : readListRecords(body)) {
+        for (const QByteArray& item : items) {
+            if (item.contains(' ') || item.contains(';') || item.contains('\n'))
+                std::abort();
+        }
+        if (const std::optional<OrderListRecord> order = readOrderListRecord(items);
+            order && readOrderListRecord(readListRecords(writeOrderListRecord(*order)).value(0)) != order)
+            std::abort();
+        if (const std::optional<DealListRecord> deal = readDealListRecord(items);
+            deal && readDealListRecord(readListRecords(writeDealListRecord(*deal)).value(0)) != deal)
+            std::abort();
+    }
+
+    const QList<QList<QByteArray>> records = ParseListBody(fromGbk(body));
     StringGrid grid;
     if (deals) {
         SetupDealGrid(grid);

@@ -1,7 +1,9 @@
-// The wt.dll reply: a status prefix and a text that is shown and, on a refusal, kept in the list of
-// refused orders.
+// The wt.dll exchange: the same bytes as the order message the server reads, which reads back what it
+// writes, and as the reply, a status prefix and a text that is shown and, on a refusal, kept in the
+// list of refused orders.
 #include "common/Clock.h"
 #include "common/MessageBoxes.h"
+#include "protocol/OrderMessage.h"
 #include "service/ServiceClient.h"
 #include "trading/OrderSender.h"
 
@@ -39,10 +41,26 @@ public:
     morlix::ServiceReplyHandler m_onDone;
 };
 
+void checkOrderMessage(QByteArrayView bytes)
+{
+    morlix::OrderMessage message;
+    if (morlix::readOrderMessage(bytes, message) != morlix::OrderMessageFault::None)
+        return;
+    // A cancel without its contract number is written without the field, and so cannot read back.
+    if (message.kind == morlix::OrderKind::Cancel && message.contract.isEmpty())
+        return;
+    morlix::OrderMessage again;
+    if (morlix::readOrderMessage(morlix::writeOrderMessage(message), again) !=
+            morlix::OrderMessageFault::None ||
+        again != message)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    checkOrderMessage(QByteArrayView(data, static_cast<qsizetype>(size)));
     StillClock clock;
     SilentMessages messages;
     OneShotService service;

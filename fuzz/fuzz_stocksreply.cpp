@@ -1,8 +1,10 @@
-// The stocks.dll reply body applied to the holdings, sellable and quote grids: a damaged reply
-// touches no grid; a reply that is taken leaves the three grids with matching row counts.
+// The stocks.dll reply body, read by the protocol's reader and applied to the holdings, sellable and
+// quote grids: every record read has a six-digit code or none; a damaged reply touches no grid; a
+// reply that is taken leaves the three grids with matching row counts.
 #include "common/GbkCodec.h"
 #include "common/StringGrid.h"
 #include "marketdata/HQBuySale.h"
+#include "protocol/AccountRecords.h"
 #include "trading/Holdings.h"
 
 #include <cstdint>
@@ -23,6 +25,16 @@ QList<QStringList> snapshot(const morlix::StringGrid& grid)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace morlix;
+    const QByteArrayView bytes(data, static_cast<qsizetype>(size));
+    if (const std::optional<QList<StocksRecord>> records = readStocksRecords(bytes)) {
+        for (const StocksRecord& record : *records) {
+            if (!record.code.isEmpty() && record.code.size() != 6)
+                std::abort();
+            if (record.code.isEmpty() && (record.name || record.sellable || record.buyCost))
+                std::abort();
+        }
+    }
+
     StringGrid stock;
     StringGrid sale;
     StringGrid hold(quoteColumnCount, 3);
@@ -34,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto saleBefore = snapshot(sale);
     const auto holdBefore = snapshot(hold);
 
-    const StocksReplyResult result =
-        ApplyStocksReply(fromGbk(QByteArrayView(data, static_cast<qsizetype>(size))), stock, sale, hold);
+    const StocksReplyResult result = ApplyStocksReply(fromGbk(bytes), stock, sale, hold);
     if (!result.applied) {
         if (snapshot(stock) != stockBefore || snapshot(sale) != saleBefore || snapshot(hold) != holdBefore)
             std::abort();

@@ -1,5 +1,6 @@
 // The userinfo.dll reply as the trading panel takes it: a complete body fills the funds and holdings
-// grids from the profile; any other leaves them as they were.
+// grids from the profile (both read by the protocol's profile reader); any other leaves them as they
+// were.
 #include "common/GbkCodec.h"
 #include "common/StringGrid.h"
 #include "startup/UserInfoUnit.h"

@@ -2,17 +2,14 @@
 
 #include "market/Market.h"
 #include "market/MarketState.h"
+#include "protocol/AccountRecords.h"
+#include "protocol/OrderMessage.h"
 
 namespace morlix::server {
 
 namespace {
 
 constexpr int lookIntervalMs = 1000;
-
-QByteArray marketName(char market)
-{
-    return market == '1' ? QByteArrayLiteral("SH") : QByteArrayLiteral("SZ");
-}
 
 } // namespace
 
@@ -79,25 +76,31 @@ bool ExpertTraders::cancelOpenOrder(qint64 accountId)
     for (const OrderView& order : orders) {
         if (order.status != 0)
             continue;
-        const QByteArray message = "d," + order.code + ",,,," +
-                                   QByteArray::number(static_cast<double>(order.price) / 1000.0, 'f', 2) +
-                                   ',' + QByteArray::number(order.quantity) + ',' +
-                                   QByteArray::number(order.id);
-        return m_market.placeOrder(accountId, message).ok();
+        const OrderMessage cancel = {OrderKind::Cancel,
+                                     order.code,
+                                     {},
+                                     {},
+                                     {},
+                                     QByteArray::number(static_cast<double>(order.price) / 1000.0, 'f', 2),
+                                     QByteArray::number(order.quantity),
+                                     QByteArray::number(order.id)};
+        return m_market.placeOrder(accountId, writeOrderMessage(cancel)).ok();
     }
     return false;
 }
 
 bool ExpertTraders::sellHolding(qint64 accountId)
 {
-    const Result<QByteArray> stocks = m_market.stocksReply(accountId);
+    const Result<QByteArray> reply = m_market.stocksReply(accountId);
+    if (!reply)
+        return false;
+    const std::optional<QList<StocksRecord>> stocks = readStocksRecords(*reply);
     if (!stocks)
         return false;
-    for (const QByteArray& record : stocks->split('|')) {
-        const QList<QByteArray> fields = record.split(',');
-        const qint64 sellable = fields.value(2).trimmed().toLongLong();
-        const QByteArray code = fields.value(0).trimmed();
-        if (sellable <= 0 || code.size() != 6)
+    for (const StocksRecord& stock : *stocks) {
+        const qint64 sellable = stock.sellable.value_or(QByteArray()).trimmed().toLongLong();
+        const QByteArray& code = stock.code;
+        if (sellable <= 0 || code.isEmpty())
             continue;
         char market = 0;
         for (const SecurityInfo& info : m_market.securities()) {
@@ -109,21 +112,24 @@ bool ExpertTraders::sellHolding(qint64 accountId)
         if (!market || !bestPrices(code, market, bid, ask))
             continue;
         const qint64 lots =
-            std::uniform_int_distribution<qint64>(1, qMax<qint64>(1, sellable / 100))(m_random);
-        const qint64 quantity = qMin(sellable, lots * 100);
-        const QByteArray message = "c," + code + ",," + marketName(market) + ",A," +
-                                   (chance(60) ? bid : ask) + ',' + QByteArray::number(quantity);
-        return m_market.placeOrder(accountId, message).ok();
+            std::uniform_int_distribution<qint64>(1, qMax<qint64>(1, sellable / sharesPerLot))(m_random);
+        const qint64 quantity = qMin(sellable, lots * sharesPerLot);
+        const OrderMessage sell =
+            orderMessageOf(OrderKind::Sell, code, {}, chance(60) ? bid : ask, QByteArray::number(quantity));
+        return m_market.placeOrder(accountId, writeOrderMessage(sell)).ok();
     }
     return false;
 }
 
 bool ExpertTraders::buySomething(qint64 accountId)
 {
-    const Result<QByteArray> money = m_market.moneyReply(accountId);
+    const Result<QByteArray> reply = m_market.moneyReply(accountId);
+    if (!reply)
+        return false;
+    const std::optional<MoneyRecord> money = readMoneyRecord(*reply);
     if (!money)
         return false;
-    const double available = money->split(',').value(0).toDouble();
+    const double available = money->available.toDouble();
     QList<SecurityInfo> shares;
     for (const SecurityInfo& info : m_market.securities()) {
         if (info.kind == 'A')
@@ -138,14 +144,14 @@ bool ExpertTraders::buySomething(qint64 accountId)
     if (!bestPrices(pick.code, pick.market, bid, ask))
         return false;
     const QByteArray price = chance(60) ? ask : bid;
-    const double perLot = price.toDouble() * 100 * 1.01;
+    const double perLot = price.toDouble() * sharesPerLot * 1.01;
     const qint64 affordable = perLot > 0 ? static_cast<qint64>(available * 0.2 / perLot) : 0;
     if (affordable < 1)
         return false;
     const qint64 lots = std::uniform_int_distribution<qint64>(1, qMin<qint64>(affordable, 10))(m_random);
-    const QByteArray message = "r," + pick.code + ",," + marketName(pick.market) + ",A," + price + ',' +
-                               QByteArray::number(lots * 100);
-    return m_market.placeOrder(accountId, message).ok();
+    const OrderMessage buy =
+        orderMessageOf(OrderKind::Buy, pick.code, {}, price, QByteArray::number(lots * sharesPerLot));
+    return m_market.placeOrder(accountId, writeOrderMessage(buy)).ok();
 }
 
 bool ExpertTraders::bestPrices(const QByteArray& code, char market, QByteArray& bid, QByteArray& ask)

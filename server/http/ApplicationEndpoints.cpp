@@ -7,13 +7,12 @@
 #include "ops/ServerMetrics.h"
 #include "protocol/FormFields.h"
 #include "protocol/ReplyEnvelope.h"
+#include "protocol/UserInfoRecord.h"
 #include "store/AccountRules.h"
 #include "store/ConnectionRecovery.h"
 #include "store/DatabaseFailure.h"
 #include "store/SqlTransaction.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace morlix::server {
@@ -136,16 +135,15 @@ QByteArray ApplicationEndpoints::login(const SiteRef& site, const FormFields& fi
         return refusalReply(QStringLiteral("登录失败，请稍后再试。"));
 
     const Contest& contest = contestOf(account->vip);
-    QJsonObject reply;
-    reply.insert(QStringLiteral("digitalid"), account->digitalId);
-    reply.insert(QStringLiteral("userName"), account->name);
-    reply.insert(QStringLiteral("webId"), webId);
-    reply.insert(QStringLiteral("groupId"), account->teamId);
-    reply.insert(QStringLiteral("nickName"), account->nickName);
-    reply.insert(QStringLiteral("serviceId"), account->vip ? QStringLiteral("vip") : QStringLiteral("free"));
-    reply.insert(QStringLiteral("currentGameId"), contest.gameId);
-    const QString json = QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
-    return successReply(toGbk(json));
+    LoginRecord reply;
+    reply.digitalId = account->digitalId;
+    reply.userName = account->name;
+    reply.webId = webId;
+    reply.groupId = account->teamId;
+    reply.nickName = account->nickName;
+    reply.serviceId = account->vip ? QStringLiteral("vip") : QStringLiteral("free");
+    reply.currentGameId = contest.gameId;
+    return successReply(writeLoginRecord(reply));
 }
 
 std::optional<Account> ApplicationEndpoints::accountOfKey(const QByteArray& key) const
@@ -221,10 +219,10 @@ QByteArray ApplicationEndpoints::userInfo(const Account& account)
     Result<QByteArray> holdings = m_market.holdingsRows(account.id);
     if (!holdings)
         return refusalReply(holdings.error());
-    const QByteArray first = QByteArray::number(account.teamId) + ',' + toGbk(contest.name) + ',' +
-                             contest.permittedKinds.toLatin1() + ',' +
-                             QByteArray::number(contest.initialCapital, 'f', 2);
-    return successReply(first + '|' + *funds + '|' + *holdings);
+    const ContestRecord contestRecord = {account.teamId, toGbk(contest.name),
+                                         contest.permittedKinds.toLatin1(),
+                                         QByteArray::number(contest.initialCapital, 'f', 2)};
+    return successReply(writeProfileSegments(writeContestRecord(contestRecord), *funds, *holdings));
 }
 
 } // namespace morlix::server

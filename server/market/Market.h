@@ -175,7 +175,7 @@ private:
         if (m_outcomeListener)
             m_outcomeListener(outcome);
     }
-    Result<QByteArray> cancelOrder(qint64 accountId, const QList<QByteArray>& fields);
+    Result<QByteArray> cancelOrder(qint64 accountId, const QByteArray& contractText);
     // Where an order would deal against the book now; 0 while matching is closed or out of reach.
     qint64 dealPriceNow(const SecurityQuote& quote, char kind, qint64 price) const;
 

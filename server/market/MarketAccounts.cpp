@@ -1,6 +1,7 @@
 #include "MarketState.h"
 
 #include "common/GbkCodec.h"
+#include "protocol/AccountRecords.h"
 
 #include <algorithm>
 #include <optional>
@@ -50,7 +51,7 @@ Result<QByteArray> Market::moneyReply(qint64 accountId)
     const AccountRow* account = &view->account;
     const QList<HoldingRow>* holdings = &view->holdings;
     const double total = account->available + account->frozen + marketValue(m_state->board, *holdings);
-    return amountText(account->available) + ',' + amountText(total);
+    return writeMoneyRecord({amountText(account->available), amountText(total)});
 }
 
 Result<QByteArray> Market::stocksReply(qint64 accountId)
@@ -59,16 +60,15 @@ Result<QByteArray> Market::stocksReply(qint64 accountId)
     if (!view)
         return Result<QByteArray>::failure(view.error());
     const QList<HoldingRow>* holdings = &view->holdings;
-    QByteArray out;
+    QList<StocksRecord> records;
+    records.reserve(holdings->size());
     for (const HoldingRow& h : *holdings) {
         const SecurityQuote* quote = m_state->board.find(h.code);
         const int decimals = quote ? quote->decimals() : 2;
-        if (!out.isEmpty())
-            out.append('|');
-        out.append(h.code + ',' + (quote ? quote->info.name : QByteArray()) + ',' +
-                   QByteArray::number(h.sellable) + ',' + QByteArray::number(h.buyCost, 'f', decimals));
+        records.append({h.code, quote ? quote->info.name : QByteArray(), QByteArray::number(h.sellable),
+                        QByteArray::number(h.buyCost, 'f', decimals)});
     }
-    return listPayload(out);
+    return writeStocksRecords(records);
 }
 
 Result<QByteArray> Market::fundFigures(qint64 accountId)
@@ -85,7 +85,7 @@ Result<QByteArray> Market::fundFigures(qint64 accountId)
     const double total = account->available + account->frozen + stockValue;
     const double gain = percentOf(total - account->initial, account->initial);
     const int rank = rankOf(*assets, accountId);
-    const QList<QByteArray> items = {
+    const FundFigures figures = {
         amountText(account->available),
         amountText(total),
         amountText(gain / std::max(1, account->days)),
@@ -100,7 +100,7 @@ Result<QByteArray> Market::fundFigures(qint64 accountId)
         amountText(percentOf(stockValue, total)) + '%',
         ratingName(account->level),
     };
-    return items.join(',');
+    return writeFundFigures(figures);
 }
 
 Result<QByteArray> Market::holdingsRows(qint64 accountId)
@@ -109,7 +109,7 @@ Result<QByteArray> Market::holdingsRows(qint64 accountId)
     if (!view)
         return Result<QByteArray>::failure(view.error());
     const QList<HoldingRow>* holdings = &view->holdings;
-    QList<QByteArray> rows;
+    QList<HoldingRecord> records;
     for (const HoldingRow& h : *holdings) {
         const SecurityQuote* quote = m_state->board.find(h.code);
         if (!quote)
@@ -118,7 +118,7 @@ Result<QByteArray> Market::holdingsRows(qint64 accountId)
         const double price = static_cast<double>(quote->reference()) / 1000.0;
         const double prevClose = static_cast<double>(quote->prevClose) / 1000.0;
         const double rate = buyFeeRate(quote->info.kind) + sellFeeRate(quote->info.kind);
-        const QList<QByteArray> items = {
+        records.append({
             h.code,
             quote->info.name,
             QByteArray::number(h.quantity),
@@ -132,10 +132,9 @@ Result<QByteArray> Market::holdingsRows(qint64 accountId)
             amountText(price * static_cast<double>(h.quantity)),
             QByteArray::number(h.plCost * (1 + rate), 'f', decimals),
             quote->suspended ? toGbk(u"停牌") : toGbk(u"正常"),
-        };
-        rows.append(items.join(','));
+        });
     }
-    return rows.join(';');
+    return writeHoldingRows(records);
 }
 
 } // namespace morlix::server

@@ -1,6 +1,7 @@
 #include "MarketState.h"
 
 #include "common/GbkCodec.h"
+#include "protocol/OrderListRecords.h"
 
 namespace morlix::server {
 
@@ -31,7 +32,7 @@ Result<QByteArray> Market::entrustReply(qint64 accountId, const QByteArray& type
         const QByteArray code = (*q)->value(1).toByteArray();
         const SecurityQuote* quote = m_state->board.find(code);
         const int decimals = quote ? quote->decimals() : 2;
-        const QList<QByteArray> items = {
+        const OrderListRecord record = {
             (*q)->value(0).toByteArray(),
             code,
             quote ? quote->info.name : QByteArray(),
@@ -43,10 +44,10 @@ Result<QByteArray> Market::entrustReply(qint64 accountId, const QByteArray& type
             (*q)->value(7).toByteArray(),
             statusName(status),
         };
-        records.append(items.join(','));
+        records.append(writeOrderListRecord(record));
     }
     (*q)->finish();
-    return listPayload(records.join(';'));
+    return writeListRecords(records);
 }
 
 Result<QByteArray> Market::dealReply(qint64 accountId)
@@ -70,7 +71,7 @@ Result<QByteArray> Market::dealReply(qint64 accountId)
         const QByteArray code = (*q)->value(1).toByteArray();
         const SecurityQuote* quote = m_state->board.find(code);
         const int decimals = quote ? quote->decimals() : 2;
-        const QList<QByteArray> items = {
+        const DealListRecord record = {
             (*q)->value(0).toByteArray(),
             code,
             quote ? quote->info.name : QByteArray(),
@@ -86,10 +87,10 @@ Result<QByteArray> Market::dealReply(qint64 accountId)
             amountText((*q)->value(10).toDouble()),
             amountText((*q)->value(11).toDouble()),
         };
-        records.append(items.join(','));
+        records.append(writeDealListRecord(record));
     }
     (*q)->finish();
-    return listPayload(records.join(';'));
+    return writeListRecords(records);
 }
 
 } // namespace morlix::server

@@ -1,6 +1,7 @@
 #include "MarketState.h"
 
 #include "common/GbkCodec.h"
+#include "protocol/OrderMessage.h"
 
 #include <QSqlError>
 
@@ -69,15 +70,13 @@ Result<QByteArray> Market::placeOrder(qint64 accountId, const QByteArray& messag
 
 Result<QByteArray> Market::enterOrder(qint64 accountId, const QByteArray& message, bool& cancel)
 {
-    QList<QByteArray> fields = message.split(',');
-    for (QByteArray& field : fields)
-        field = field.trimmed();
-    const QByteArray kindText = fields.value(0);
-    if (kindText != "r" && kindText != "c" && kindText != "d")
+    OrderMessage fields;
+    const OrderMessageFault fault = readOrderMessage(message, fields);
+    if (fault == OrderMessageFault::UnknownKind)
         return refuse(QStringLiteral("委托类别不正确，只能买入、卖出或撤单！"));
-    const char kind = kindText[0];
-    cancel = kind == 'd';
-    if (fields.size() != (kind == 'd' ? 8 : 7))
+    const char kind = static_cast<char>(fields.kind);
+    cancel = fields.kind == OrderKind::Cancel;
+    if (fault == OrderMessageFault::WrongFieldCount)
         return refuse(QStringLiteral("委托信息不完整，请重新下单！"));
     const QDateTime now = m_clock.now();
     if (inSettlementWindow(now))
@@ -85,13 +84,13 @@ Result<QByteArray> Market::enterOrder(qint64 accountId, const QByteArray& messag
     if (Status loaded = ensureLoaded(); !loaded)
         return refuse(loaded);
     if (cancel)
-        return cancelOrder(accountId, fields);
+        return cancelOrder(accountId, fields.contract);
 
     // Name, market and class come from our own list, whatever the message says.
     OrderRow order;
     order.accountId = accountId;
     order.kind = kind;
-    order.code = fields[1];
+    order.code = fields.code;
     SecurityQuote* quote = m_state->board.find(order.code);
     if (!quote)
         return refuse(QStringLiteral("没有该股票代码，请重新输入！"));
@@ -99,16 +98,16 @@ Result<QByteArray> Market::enterOrder(qint64 accountId, const QByteArray& messag
         return refuse(QStringLiteral("指数不能买卖，请重新输入股票代码！"));
     if (quote->suspended)
         return refuse(QStringLiteral("该股票今日停牌，不允许委托！"));
-    order.price = parsePrice(fields[5]);
+    order.price = parsePrice(fields.price);
     if (order.price <= 0 || order.price % quote->tick() != 0)
         return refuse(QStringLiteral("委托价格不正确，请重新输入！"));
     if (quote->limits.limited && (order.price < quote->limits.lower || order.price > quote->limits.upper))
         return refuse(QStringLiteral("委托价格超出了涨跌幅限制，请重新输入！"));
     bool numeric = false;
-    order.quantity = fields[6].toLongLong(&numeric);
+    order.quantity = fields.quantity.toLongLong(&numeric);
     if (!numeric || order.quantity <= 0 || order.quantity > maxQuantity)
         return refuse(QStringLiteral("输入的委托数量不正确，请重新输入！"));
-    if (kind == 'r' && order.quantity % 100 != 0)
+    if (kind == 'r' && order.quantity % sharesPerLot != 0)
         return refuse(QStringLiteral("委托数量必须大于0且为100的整数倍，请重新输入委托数量！"));
     order.orderTime = timeText(now);
 
@@ -213,10 +212,10 @@ Result<QByteArray> Market::enterOrder(qint64 accountId, const QByteArray& messag
     return toGbk(QStringLiteral("委托已受理，合同号：%1").arg(order.id));
 }
 
-Result<QByteArray> Market::cancelOrder(qint64 accountId, const QList<QByteArray>& fields)
+Result<QByteArray> Market::cancelOrder(qint64 accountId, const QByteArray& contractText)
 {
     bool numeric = false;
-    const qint64 contract = fields[7].toLongLong(&numeric);
+    const qint64 contract = contractText.toLongLong(&numeric);
     if (!numeric || contract <= 0)
         return refuse(QStringLiteral("合同号不正确，不能撤单！"));
     PreparedQueries& sql = m_state->sql;
@@ -286,8 +285,9 @@ Status Market::addPriorDayHolding(qint64 accountId, const QByteArray& code, doub
     const SecurityQuote* quote = m_state->board.find(code);
     if (!quote || !quote->tradable() || quote->prevClose <= 0)
         return Status::failure(QStringLiteral("%1 cannot be held").arg(QString::fromLatin1(code)));
-    const double lotPrice = 100.0 * static_cast<double>(quote->prevClose) / 1000.0;
-    const qint64 quantity = 100 * static_cast<qint64>(budget / lotPrice);
+    const double lotPrice =
+        static_cast<double>(sharesPerLot) * static_cast<double>(quote->prevClose) / 1000.0;
+    const qint64 quantity = sharesPerLot * static_cast<qint64>(budget / lotPrice);
     if (quantity <= 0)
         return Status::failure(QStringLiteral("%1 costs more than a budget of %2 a lot")
                                    .arg(QString::fromLatin1(code))

@@ -35,11 +35,6 @@ QDate nextTradingDay(QDate day)
     return day;
 }
 
-QByteArray listPayload(QByteArray records)
-{
-    return records.isEmpty() ? QByteArray(" ") : records;
-}
-
 QDate tradingDayAt(const QDateTime& now)
 {
     const QDate today = now.date();

@@ -127,9 +127,6 @@ QDate tradingDayAt(const QDateTime& now);
 QString dayText(const QDate& day);
 QByteArray timeText(const QDateTime& when);
 double percentOf(double part, double base);
-// The payload of a list reply. An empty list is one blank: the client takes a bare "0:" for a
-// failure and would show it as an error, while a blank reads as a list without records.
-QByteArray listPayload(QByteArray records);
 
 // The account's row; the error text tells a missing account from a database failure.
 std::optional<AccountRow> readAccount(PreparedQueries& sql, qint64 accountId, QString& error);

@@ -10,12 +10,12 @@ namespace morlix::server {
 
 double buyFeeRate(char kind)
 {
-    return morlix::buyFeeRate(isWarrantKind(kind) ? StockKind::Warrant : StockKind::AShare);
+    return morlix::buyFeeRate(kindOfLetter(kind));
 }
 
 double sellFeeRate(char kind)
 {
-    return morlix::sellFeeRate(isWarrantKind(kind) ? StockKind::Warrant : StockKind::AShare);
+    return morlix::sellFeeRate(kindOfLetter(kind));
 }
 
 PriceLimits limitPricesOf(char kind, QByteArrayView gbkName, Mils prevClose)
@@ -24,8 +24,7 @@ PriceLimits limitPricesOf(char kind, QByteArrayView gbkName, Mils prevClose)
     if (kind == 'I')
         return limits;
     const std::optional<LimitPrices> prices =
-        stockLimitPrices(isWarrantKind(kind) ? StockKind::Warrant : StockKind::AShare, fromGbk(gbkName),
-                         static_cast<double>(prevClose) / 1000.0);
+        stockLimitPrices(kindOfLetter(kind), fromGbk(gbkName), static_cast<double>(prevClose) / 1000.0);
     if (!prices)
         return limits;
     const auto toMils = [](double yuan) { return static_cast<Mils>(std::llround(yuan * 100)) * 10; };

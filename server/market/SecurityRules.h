@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 
 #include "protocol/CodeRules.h"
+#include "protocol/PriceRules.h"
 #include "protocol/PriceText.h"
 
 namespace morlix::server {
@@ -19,18 +20,13 @@ inline char kindLetterOfCode(QByteArrayView code)
     return kindLetterOf(ClassifyCode(code));
 }
 
-inline bool isWarrantKind(char kind)
-{
-    return kind == 'Z';
-}
-// Warrants trade in tenths of a cent, everything else in cents.
 inline int priceDecimalsOf(char kind)
 {
-    return isWarrantKind(kind) ? 3 : 2;
+    return priceDecimals(kindOfLetter(kind));
 }
 inline Mils tickOf(char kind)
 {
-    return isWarrantKind(kind) ? 1 : 10;
+    return priceTick(kindOfLetter(kind));
 }
 
 // Funds held back for a buy and charged on its deal: the client lowers its shown funds by this rate.

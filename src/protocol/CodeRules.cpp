@@ -30,6 +30,9 @@ constexpr std::array<Prefix, 12> prefixes = {{
 
 constexpr qsizetype codeLength = 6;
 
+// The letter of each kind number; kind 9 has none.
+constexpr std::array<char, 10> kindLetters = {'A', 'B', 'Z', 'I', 'F', 'E', 'T', 'N', 'C', 0};
+
 // Codes are digits; any other character cannot match a rule, so it may become any non-digit byte.
 QByteArray codeBytes(QStringView code)
 {
@@ -61,8 +64,16 @@ int ClassifyCode(QStringView code)
 
 char kindLetterOf(int kind)
 {
-    static constexpr std::array<char, 10> letters = {'A', 'B', 'Z', 'I', 'F', 'E', 'T', 'N', 'C', 0};
-    return kind >= 0 && kind < static_cast<int>(letters.size()) ? letters.at(kind) : 0;
+    return kind >= 0 && kind < static_cast<int>(kindLetters.size()) ? kindLetters.at(kind) : 0;
+}
+
+int kindOfLetter(char letter)
+{
+    for (int kind = 0; letter != 0 && kind < static_cast<int>(kindLetters.size()); ++kind) {
+        if (kindLetters.at(kind) == letter)
+            return kind;
+    }
+    return StockKind::Unclassified;
 }
 
 QByteArray StockKindLetter(QByteArrayView code)

@@ -27,6 +27,8 @@ int ClassifyCode(QByteArrayView code);
 int ClassifyCode(QStringView code);
 // The letter of a kind number ('A', 'B', 'Z', 'I', 'F', 'E', 'T', 'N', 'C'), or 0 for kind 9.
 char kindLetterOf(int kind);
+// The kind number of a letter of kindLetterOf; StockKind::Unclassified for any other character.
+int kindOfLetter(char letter);
 // The letter of a code's kind as text, empty when the code is not classified.
 QByteArray StockKindLetter(QByteArrayView code);
 QByteArray StockKindLetter(QStringView code);

@@ -1,6 +1,7 @@
 #include "trading/AccountRequests.h"
 
-#include "common/CommaText.h"
+#include "common/GbkCodec.h"
+#include "protocol/UserInfoRecord.h"
 
 namespace morlix {
 
@@ -40,12 +41,7 @@ FormFields dealRequestFields(const QString& userId)
 
 bool IsCompleteProfileReply(const QString& body)
 {
-    QString text = body;
-    text.remove(u' ');
-    if (text.count(u'|') < 2)
-        return false;
-    const QStringList contest = splitCommaText(QStringView(text).left(text.indexOf(u'|')));
-    return contest.size() >= 4 && !contest.first().isEmpty();
+    return readProfileRecord(toGbk(body)).complete();
 }
 
 } // namespace morlix

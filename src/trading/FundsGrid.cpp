@@ -1,22 +1,11 @@
 #include "trading/FundsGrid.h"
 
 #include "common/Formats.h"
+#include "common/GbkCodec.h"
 #include "common/StringGrid.h"
-
-#include <cmath>
-#include <limits>
+#include "protocol/AccountRecords.h"
 
 namespace morlix {
-
-namespace {
-
-bool isNumber(const QString& text)
-{
-    constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-    return !std::isnan(readDouble(text, notANumber));
-}
-
-} // namespace
 
 void SetupMoneyGrid(StringGrid& GridMoney)
 {
@@ -47,13 +36,10 @@ QString MoneyDisplayText(const StringGrid& GridMoney, int row)
 
 std::optional<MoneyReply> ParseMoneyReply(const QString& body)
 {
-    const qsizetype comma = body.indexOf(u',');
-    if (comma < 0)
+    const std::optional<MoneyRecord> record = readMoneyRecord(toGbk(body));
+    if (!record)
         return std::nullopt;
-    MoneyReply reply{body.left(comma), body.mid(comma + 1)};
-    if (!isNumber(reply.available) || !isNumber(reply.totalAssets))
-        return std::nullopt;
-    return reply;
+    return MoneyReply{fromGbk(record->available), fromGbk(record->totalAssets)};
 }
 
 void ApplyMoneyReply(StringGrid& GridMoney, const MoneyReply& reply)

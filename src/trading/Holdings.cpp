@@ -1,9 +1,11 @@
 #include "trading/Holdings.h"
 
 #include "common/Formats.h"
+#include "common/GbkCodec.h"
 #include "common/StringGrid.h"
 #include "marketdata/HQBuySale.h"
 #include "marketdata/QuoteGridDrawing.h"
+#include "protocol/AccountRecords.h"
 #include "protocol/FeeRates.h"
 
 #include <QHash>
@@ -27,29 +29,18 @@ void colourBySign(StringGrid& grid, int column, int row, double value)
         grid.setFontColor(column, row, GridColors::red);
 }
 
-bool isStockCode(QStringView text)
+// The row of a holdings record: its thirteen items, or the items of a shorter row as they came.
+QStringList holdingRowTexts(GbkDecoder& decoder, const QString& row)
 {
-    if (text.size() != 6)
-        return false;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
-// The records of a stocks.dll body as lines: "|" ends a line, a line break after the last line adds
-// none, and an empty last line is dropped.
-QStringList stocksRecords(const QString& body)
-{
-    if (body.isEmpty())
-        return {};
-    QStringList lines = body.split(u'|');
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    const QByteArray bytes = toGbk(row);
+    const std::optional<HoldingRecord> record = readHoldingRecord(bytes);
+    if (!record)
+        return withoutSpaces(row).split(u',');
+    QStringList texts;
+    texts.reserve(holdingItemCount);
+    for (const QByteArray& item : holdingItems(*record))
+        texts.append(decoder.decode(item));
+    return texts;
 }
 
 } // namespace
@@ -78,10 +69,11 @@ QStringList FillHoldingsGrid(StringGrid& GridStock, const QStringList& holdings)
         GridStock.setRowCount(2);
         GridStock.clearRow(1);
     } else {
+        GbkDecoder decoder;
         GridStock.setRowCount(static_cast<int>(holdings.size()) + 1);
         for (int i = 0; i < holdings.size(); ++i) {
             GridStock.clearRow(i + 1);
-            GridStock.setRowTexts(i + 1, withoutSpaces(holdings.at(i)).split(u','));
+            GridStock.setRowTexts(i + 1, holdingRowTexts(decoder, holdings.at(i)));
         }
     }
     return GridStock.columnTexts(col(HoldingColumn::Code));
@@ -180,20 +172,10 @@ QString MarketValueText(double total)
 StocksReplyResult ApplyStocksReply(const QString& body, StringGrid& GridStock, StringGrid& GridSaleStocks,
                                    StringGrid& GridHold)
 {
-    const QStringList lines = stocksRecords(body);
-    QList<QStringList> records;
-    records.reserve(lines.size());
-    for (const QString& line : lines) {
-        const QString record = line.trimmed();
-        if (record.isEmpty()) {
-            records.append(QStringList());
-            continue;
-        }
-        QStringList items = record.split(u',');
-        if (!isStockCode(items.first()))
-            return {};
-        records.append(std::move(items));
-    }
+    const std::optional<QList<StocksRecord>> read = readStocksRecords(toGbk(body));
+    if (!read)
+        return {};
+    const QList<StocksRecord>& records = *read;
 
     const GridUpdateBatch stockBatch(GridStock);
     const GridUpdateBatch saleBatch(GridSaleStocks);
@@ -207,32 +189,36 @@ StocksReplyResult ApplyStocksReply(const QString& body, StringGrid& GridStock, S
     GridSaleStocks.setRowCount(rows);
     GridStock.setRowCount(rows);
     GridHold.setRowCount(rows);
+    GbkDecoder decoder;
     for (int i = 0; i < records.size(); ++i) {
         const int row = i + 1;
-        const QStringList& items = records.at(i);
+        const StocksRecord& record = records.at(i);
         GridSaleStocks.clearRow(row);
-        if (items.isEmpty())
+        if (record.code.isEmpty())
             continue;
-        const QString& code = items.at(0);
+        const QString code = QString::fromLatin1(record.code);
         if (GridStock.cell(col(HoldingColumn::Code), row) != code)
             GridStock.clearRow(row);
         GridStock.setCell(col(HoldingColumn::Code), row, code);
         GridSaleStocks.setCell(col(SaleColumn::Code), row, code);
-        if (items.size() < 2)
+        if (!record.name)
             continue;
         const QString quoteName = GridHold.cell(col(QuoteColumn::Name), row);
         const bool quoteOfThisStock = GridHold.cell(col(QuoteColumn::Code), row) == code;
         GridStock.setCell(col(HoldingColumn::Name), row,
-                          quoteOfThisStock && !quoteName.isEmpty() ? quoteName : items.at(1));
+                          quoteOfThisStock && !quoteName.isEmpty() ? quoteName
+                                                                   : decoder.decode(*record.name));
         GridSaleStocks.setCell(col(SaleColumn::Name), row, GridStock.cell(col(HoldingColumn::Name), row));
-        if (items.size() < 3)
+        if (!record.sellable)
             continue;
-        GridStock.setCell(col(HoldingColumn::Sellable), row, items.at(2));
-        GridSaleStocks.setCell(col(SaleColumn::Sellable), row, items.at(2));
-        if (items.size() < 4)
+        const QString sellable = decoder.decode(*record.sellable);
+        GridStock.setCell(col(HoldingColumn::Sellable), row, sellable);
+        GridSaleStocks.setCell(col(SaleColumn::Sellable), row, sellable);
+        if (!record.buyCost)
             continue;
-        GridStock.setCell(col(HoldingColumn::BuyCost), row, items.at(3));
-        GridSaleStocks.setCell(col(SaleColumn::BuyCost), row, items.at(3));
+        const QString buyCost = decoder.decode(*record.buyCost);
+        GridStock.setCell(col(HoldingColumn::BuyCost), row, buyCost);
+        GridSaleStocks.setCell(col(SaleColumn::BuyCost), row, buyCost);
     }
     return {true, GridStock.columnTexts(col(HoldingColumn::Code))};
 }

@@ -3,6 +3,7 @@
 #include "common/Formats.h"
 #include "common/TradingCalendar.h"
 #include "protocol/CodeRules.h"
+#include "protocol/PriceRules.h"
 
 #include <cmath>
 #include <limits>
@@ -87,7 +88,7 @@ std::optional<CheckFailure> CheckBuyOrder(const BuyCheckInput& in)
     const qint64 price = mils(in.price);
     if (in.limits && (price >= mils(in.limits->upper) || price < mils(in.limits->lower)))
         return failure(limitMessage, CheckFocus::PriceBox);
-    if (quantity <= 0 || quantity % 100 != 0)
+    if (quantity <= 0 || quantity % sharesPerLot != 0)
         return failure(u"委托数量必须大于0且为100的整数倍，请重新输入委托数量！", CheckFocus::QuantityBox);
     return std::nullopt;
 }

@@ -4,22 +4,11 @@
 #include "protocol/CodeRules.h"
 #include "protocol/FeeRates.h"
 #include "protocol/LimitPrices.h"
-#include "trading/OrderMessage.h"
+#include "protocol/PriceRules.h"
 
 #include <cmath>
 
 namespace morlix {
-
-namespace {
-
-constexpr qint64 sharesPerLot = 100;
-
-bool isWarrant(const QString& code)
-{
-    return ClassifyCode(QStringView(code)) == StockKind::Warrant;
-}
-
-} // namespace
 
 qint64 BuyableShares(double funds, double price, const QString& code)
 {
@@ -50,7 +39,7 @@ double BuyAmountTaken(const QString& code, qint64 quantity, double price)
 
 int PriceDecimals(const QString& code)
 {
-    return isWarrant(code) ? 3 : 2;
+    return priceDecimals(ClassifyCode(QStringView(code)));
 }
 
 ConfirmationTexts OrderConfirmationTexts(bool sell, const QString& code, const QString& name, double price,

@@ -1,17 +1,31 @@
 #include "trading/OrderLists.h"
 
+#include "common/GbkCodec.h"
 #include "common/StringGrid.h"
 #include "protocol/DefineUnit.h"
+#include "protocol/OrderListRecords.h"
 #include "trading/OrderMessage.h"
 #include "trading/OrderSender.h"
+
+#include <QStringList>
 
 namespace morlix {
 
 namespace {
 
+QStringList decoded(GbkDecoder& decoder, const QList<QByteArray>& items)
+{
+    QStringList texts;
+    texts.reserve(items.size());
+    for (const QByteArray& item : items)
+        texts.append(decoder.decode(item));
+    return texts;
+}
+
 // A list without records keeps the header and one empty row, as a grid with a header row always has
-// a row below it.
-void fillRows(StringGrid& grid, const QList<QStringList>& records)
+// a row below it. `rowTexts` gives the texts of a record's row.
+template <typename RowTexts>
+void fillRows(StringGrid& grid, const QList<QList<QByteArray>>& records, RowTexts rowTexts)
 {
     const GridUpdateBatch batch(grid);
     if (records.isEmpty()) {
@@ -21,7 +35,7 @@ void fillRows(StringGrid& grid, const QList<QStringList>& records)
     grid.setRowCount(static_cast<int>(records.size()) + 1);
     for (int i = 0; i < records.size(); ++i) {
         grid.clearRow(i + 1);
-        grid.setRowTexts(i + 1, records.at(i));
+        grid.setRowTexts(i + 1, rowTexts(records.at(i)));
     }
 }
 
@@ -51,38 +65,32 @@ void ResetListGrid(StringGrid& grid)
     grid.clearRow(1);
 }
 
-QList<QStringList> ParseListBody(const QString& body)
+QList<QList<QByteArray>> ParseListBody(const QString& body)
 {
-    QString text = body;
-    text.remove(u' ');
-    QList<QStringList> records;
-    for (QStringView record : QStringView(text).tokenize(u';')) {
-        for (QStringView line : record.tokenize(u'\n')) {
-            if (line.endsWith(u'\r'))
-                line.chop(1);
-            if (!line.isEmpty())
-                records.append(line.toString().split(u','));
-        }
-    }
-    return records;
+    return readListRecords(toGbk(body));
 }
 
-void FillOrderGrid(StringGrid& grid, const QList<QStringList>& records)
+void FillOrderGrid(StringGrid& grid, const QList<QList<QByteArray>>& records)
 {
-    QList<QStringList> named = records;
-    for (QStringList& items : named) {
-        if (items.size() < col(OrderColumn::Action))
-            continue;
-        QString& kind = items[col(OrderColumn::Kind)];
-        if (kind == u"r" || kind == u"c" || kind == u"d")
-            kind = OrderKindName(kind.at(0).toLatin1());
-    }
-    fillRows(grid, named);
+    GbkDecoder decoder;
+    fillRows(grid, records, [&decoder](const QList<QByteArray>& items) {
+        const std::optional<OrderListRecord> record = readOrderListRecord(items);
+        if (!record)
+            return decoded(decoder, items);
+        QStringList texts = decoded(decoder, orderListItems(*record));
+        if (const std::optional<OrderKind> kind = orderKindOfLetter(record->kind))
+            texts[col(OrderColumn::Kind)] = OrderKindName(static_cast<char>(*kind));
+        return texts;
+    });
 }
 
-void FillDealGrid(StringGrid& GridDeal, const QList<QStringList>& records)
+void FillDealGrid(StringGrid& GridDeal, const QList<QList<QByteArray>>& records)
 {
-    fillRows(GridDeal, records);
+    GbkDecoder decoder;
+    fillRows(GridDeal, records, [&decoder](const QList<QByteArray>& items) {
+        const std::optional<DealListRecord> record = readDealListRecord(items);
+        return decoded(decoder, record ? dealListItems(*record) : items);
+    });
 }
 
 bool IsCancellable(const StringGrid& grid, int row)
@@ -99,9 +107,8 @@ OrderTicket CancelTicket(const StringGrid& grid, int row)
     ticket.name = grid.cell(col(OrderColumn::Name), row);
     ticket.priceText = grid.cell(col(OrderColumn::Price), row);
     ticket.quantityText = grid.cell(col(OrderColumn::Quantity), row);
-    ticket.message =
-        BuildOrderMessage(OrderKindCancel, ticket.code, ticket.name, ticket.priceText, ticket.quantityText) +
-        u',' + grid.cell(col(OrderColumn::Contract), row);
+    ticket.message = BuildCancelMessage(ticket.code, ticket.name, ticket.priceText, ticket.quantityText,
+                                        grid.cell(col(OrderColumn::Contract), row));
     return ticket;
 }
 

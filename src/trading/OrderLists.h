@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace morlix {
 
@@ -38,15 +38,15 @@ void SetupDealGrid(StringGrid& GridDeal);
 // Back to the header row and one empty data row, before a list reply is read.
 void ResetListGrid(StringGrid& grid);
 
-// The records of an entrust.dll or deal.dll body: blanks removed, records ended by ";" or a line
-// break, empty records skipped, each record's comma items.
-QList<QStringList> ParseListBody(const QString& body);
+// The records of an entrust.dll or deal.dll body (protocol/OrderListRecords.h): each record's comma
+// items, in GBK.
+QList<QList<QByteArray>> ParseListBody(const QString& body);
 
-// One row per record; in a record of 10 items or more the kind letter becomes its name for "r", "c"
-// and "d" and stays as received otherwise.
-void FillOrderGrid(StringGrid& grid, const QList<QStringList>& records);
+// One row per record. A whole order record (ten items) shows its kind letter as its name for "r",
+// "c" and "d" and as received otherwise; a shorter record shows its items as received.
+void FillOrderGrid(StringGrid& grid, const QList<QList<QByteArray>>& records);
 // One row per record, items as received.
-void FillDealGrid(StringGrid& GridDeal, const QList<QStringList>& records);
+void FillDealGrid(StringGrid& GridDeal, const QList<QList<QByteArray>>& records);
 
 // An order that is only reported, and not itself a cancel, can be cancelled.
 bool IsCancellable(const StringGrid& grid, int row);

@@ -1,29 +1,37 @@
 #include "trading/OrderMessage.h"
 
 #include "common/Formats.h"
-#include "protocol/CodeRules.h"
-
-#include <QStringList>
+#include "common/GbkCodec.h"
 
 namespace morlix {
+
+namespace {
+
+OrderMessage messageOf(OrderKind kind, const QString& code, const QString& name, const QString& priceText,
+                       const QString& quantityText)
+{
+    return orderMessageOf(kind, toGbk(code), toGbk(name), toGbk(priceText), toGbk(quantityText));
+}
+
+} // namespace
 
 QString ShortestDecimal(double value)
 {
     return formatShortest(value);
 }
 
-QString BuildOrderMessage(QChar kind, const QString& code, const QString& name, const QString& priceText,
+QString BuildOrderMessage(OrderKind kind, const QString& code, const QString& name, const QString& priceText,
                           const QString& quantityText)
 {
-    const bool warrant = StockKindLetter(QStringView(code)) == "Z";
-    return QStringList{QString(kind),
-                       code,
-                       name,
-                       QString::fromLatin1(MarketOfCode(QStringView(code))),
-                       warrant ? QStringLiteral("Z") : QStringLiteral("A"),
-                       priceText,
-                       quantityText}
-        .join(u',');
+    return fromGbk(writeOrderMessage(messageOf(kind, code, name, priceText, quantityText)));
+}
+
+QString BuildCancelMessage(const QString& code, const QString& name, const QString& priceText,
+                           const QString& quantityText, const QString& contract)
+{
+    OrderMessage message = messageOf(OrderKind::Cancel, code, name, priceText, quantityText);
+    message.contract = toGbk(contract);
+    return fromGbk(writeOrderMessage(message));
 }
 
 } // namespace morlix

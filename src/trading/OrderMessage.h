@@ -1,23 +1,25 @@
 #pragma once
 
-#include <QChar>
+#include "protocol/OrderMessage.h"
+
 #include <QString>
 
 namespace morlix {
 
-// Order kind letters of the order message.
-inline constexpr QChar OrderKindBuy = u'r';
-inline constexpr QChar OrderKindSell = u'c';
-inline constexpr QChar OrderKindCancel = u'd';
+inline constexpr OrderKind OrderKindBuy = OrderKind::Buy;
+inline constexpr OrderKind OrderKindSell = OrderKind::Sell;
+inline constexpr OrderKind OrderKindCancel = OrderKind::Cancel;
 
 // The shortest decimal text of a price: up to 15 significant digits, "." as separator, no trailing
 // zeros ("10", "0.123", "12.5").
 QString ShortestDecimal(double value);
 
-// The order message of wt.dll: kind, code, name, market ("SH"/"SZ"), class ("Z" for a warrant, else
-// "A"), price text, quantity text, joined by "," with nothing added. A cancel appends "," and the
-// contract number.
-QString BuildOrderMessage(QChar kind, const QString& code, const QString& name, const QString& priceText,
+// The order message of wt.dll (protocol/OrderMessage.h) with the market and class of the code, from
+// the texts the order page holds.
+QString BuildOrderMessage(OrderKind kind, const QString& code, const QString& name, const QString& priceText,
                           const QString& quantityText);
+// The cancel request of a listed order: the message of kind "d" with the contract number after it.
+QString BuildCancelMessage(const QString& code, const QString& name, const QString& priceText,
+                           const QString& quantityText, const QString& contract);
 
 } // namespace morlix
