@@ -157,7 +157,7 @@ public:
                     .arg(n)
                     .arg(QString::fromLatin1(orderNo))
                     .arg(waitMs / 1000);
-            const morlix::TrackHeader header = morlix::TrackHeader::fromBytes(packet);
+            const morlix::TrackHeader header = morlix::TrackHeader::fromBytes(packet).value();
             if (!morlix::IsValidTrackHeader(packet) || header.Type != morlix::ptMatchData ||
                 header.Length != morlix::TrackOrderRecordSize)
                 return QStringLiteral(
@@ -190,7 +190,7 @@ public:
         for (std::size_t n = 0; n < m_links.size(); ++n) {
             const QByteArray answer = readExactly(*m_links[n], morlix::TrackHeaderSize);
             if (answer.size() != morlix::TrackHeaderSize ||
-                morlix::TrackHeader::fromBytes(answer).Type != morlix::ptHeartbeat)
+                morlix::TrackHeader::fromBytes(answer)->Type != morlix::ptHeartbeat)
                 return QStringLiteral("subscriber %1 got no answer to its heartbeat").arg(n);
         }
         return {};
@@ -252,9 +252,9 @@ private:
             return QStringLiteral("tracking link %1 did not connect: %2").arg(n).arg(link.errorString());
         const QByteArray greeting = readExactly(link, morlix::TrackHeaderSize);
         if (greeting.size() != morlix::TrackHeaderSize ||
-            morlix::TrackHeader::fromBytes(greeting).Type != morlix::ptConnected)
+            morlix::TrackHeader::fromBytes(greeting)->Type != morlix::ptConnected)
             return QStringLiteral("tracking link %1 got no greeting").arg(n);
-        link.write(morlix::BuildTrackLogin(morlix::TrackHeader::fromBytes(greeting), m_keys[n],
+        link.write(morlix::BuildTrackLogin(morlix::TrackHeader::fromBytes(greeting).value(), m_keys[n],
                                            morlix::bench::pushSiteId));
         link.flush();
         return {};
@@ -265,7 +265,7 @@ private:
         QTcpSocket& link = *m_links[static_cast<std::size_t>(n)];
         const QByteArray answer = readExactly(link, morlix::TrackHeaderSize);
         const morlix::TrackHeader header = answer.size() == morlix::TrackHeaderSize
-                                               ? morlix::TrackHeader::fromBytes(answer)
+                                               ? morlix::TrackHeader::fromBytes(answer).value()
                                                : morlix::TrackHeader{};
         if (header.Type != morlix::ptLoginOk)
             return QStringLiteral("the tracking login of subscriber %1 was refused (answer type %2)")

@@ -2,11 +2,11 @@
 
 #include "Contests.h"
 #include "common/GbkCodec.h"
-#include "http/Envelope.h"
-#include "http/FormFields.h"
 #include "http/ServedEndpoint.h"
 #include "market/Market.h"
 #include "ops/ServerMetrics.h"
+#include "protocol/FormFields.h"
+#include "protocol/ReplyEnvelope.h"
 #include "protocol/UserInfoRecord.h"
 #include "store/AccountRules.h"
 #include "store/ConnectionRecovery.h"

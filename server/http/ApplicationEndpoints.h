@@ -13,9 +13,12 @@
 
 #include <optional>
 
+namespace morlix {
+class FormFields;
+}
+
 namespace morlix::server {
 
-class FormFields;
 class Market;
 class ServerMetrics;
 

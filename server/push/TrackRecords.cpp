@@ -20,13 +20,6 @@ double oleTime(const QString& day, const QByteArray& time, const QDate& today)
     return dateTimeToOleDate(QDateTime(date, clock));
 }
 
-QByteArray marketPrefix(const QByteArray& code)
-{
-    const char first = code.isEmpty() ? '0' : code[0];
-    return first == '5' || first == '6' || first == '9' ? QByteArrayLiteral("SH  ")
-                                                        : QByteArrayLiteral("SZ  ");
-}
-
 } // namespace
 
 QByteArray gbkPrefix(const QByteArray& gbk, int width)
@@ -49,7 +42,7 @@ TrackOrderRecord trackRecordOf(const OrderView& order, const Account& expert, in
     record.ServerId = serverId;
     record.ExpertId = accountKey(expert);
     record.ExpertName = gbkPrefix(toGbk(shownName(expert)), ExpertNameWidth);
-    record.StockCode = marketPrefix(order.code) + order.code;
+    record.StockCode = trackStockCodeField(order.code);
     record.StockName = gbkPrefix(order.stockName, StockNameWidth);
     record.OrderType = order.kind;
     record.OrderPrice = order.price;

@@ -105,7 +105,7 @@ void TrackingServer::read(Link& link)
             offset += TrackHeaderSize;
             continue;
         }
-        const TrackHeader parsed = TrackHeader::fromBytes(header);
+        const TrackHeader parsed = TrackHeader::fromBytes(header).value();
         // A client sends only its three packets, each with a request body; anything else is a broken
         // or hostile peer, and its length is not trusted.
         const bool clientPacket =
@@ -223,11 +223,11 @@ QByteArray TrackingServer::matchData(const QList<OrderView>& orders, const Accou
 {
     const int serverId = serverIdOf(expert);
     const QDate today = m_clock.now().date();
-    QByteArray body;
-    body.reserve(orders.size() * TrackOrderRecordSize);
+    std::vector<TrackOrderRecord> records;
+    records.reserve(static_cast<size_t>(orders.size()));
     for (const OrderView& order : orders)
-        body += encodeTrackOrderRecord(trackRecordOf(order, expert, serverId, today));
-    return buildTrackPacket(ptMatchData, body);
+        records.push_back(trackRecordOf(order, expert, serverId, today));
+    return buildTrackMatchData(records);
 }
 
 bool TrackingServer::orderChanged(qint64 orderId)

@@ -81,6 +81,13 @@ quint8 byteAt(QByteArrayView bytes, int offset)
     return static_cast<quint8>(bytes[offset]);
 }
 
+// The caller has made sure that bytes hold the whole field.
+QByteArray countedStringAt(QByteArrayView bytes, int offset, int width)
+{
+    const int length = std::min<int>(byteAt(bytes, offset), width);
+    return bytes.sliced(offset + 1, length).toByteArray();
+}
+
 bool holdsLineBreak(QByteArrayView text)
 {
     return text.contains('\r') || text.contains('\n');
@@ -99,9 +106,12 @@ QByteArray TrackHeader::toBytes() const
     return out;
 }
 
-TrackHeader TrackHeader::fromBytes(QByteArrayView bytes)
+Result<TrackHeader> TrackHeader::fromBytes(QByteArrayView bytes)
 {
-    Q_ASSERT(bytes.size() >= TrackHeaderSize);
+    if (bytes.size() < TrackHeaderSize) {
+        return Result<TrackHeader>::failure(
+            QStringLiteral("tracking header of %1 bytes, 32 expected").arg(bytes.size()));
+    }
     TrackHeader header;
     std::memcpy(header.Magic.data(), bytes.data(), header.Magic.size());
     header.Version = byteAt(bytes, HeaderVersion);
@@ -130,16 +140,19 @@ bool IsValidTrackHeader(QByteArrayView bytes)
     return byteAt(bytes, HeaderType) <= MaxTrackPacketType && readLe<qint32>(bytes, HeaderLength) >= 0;
 }
 
-QByteArray readCountedString(QByteArrayView field, int width)
+Result<QByteArray> readCountedString(QByteArrayView field, int width)
 {
-    Q_ASSERT(field.size() > width);
-    const int length = std::min<int>(byteAt(field, 0), width);
-    return field.sliced(1, length).toByteArray();
+    if (field.size() <= width) {
+        return Result<QByteArray>::failure(
+            QStringLiteral("counted string of %1 bytes, %2 expected").arg(field.size()).arg(width + 1));
+    }
+    return countedStringAt(field, 0, width);
 }
 
 void writeCountedString(QByteArray& out, qsizetype offset, int width, QByteArrayView text)
 {
-    Q_ASSERT(offset + width + 1 <= out.size());
+    if (out.size() < offset + width + 1)
+        out.resize(offset + width + 1, '\0');
     const qsizetype length = std::min<qsizetype>(text.size(), width);
     out[offset] = static_cast<char>(length);
     std::memcpy(out.data() + offset + 1, text.data(), static_cast<size_t>(length));
@@ -161,7 +174,7 @@ Result<TrackRequestBody> decodeTrackRequestBody(QByteArrayView bytes)
             QStringLiteral("tracking request body of %1 bytes, 160 expected").arg(bytes.size()));
     }
     TrackRequestBody body;
-    body.UserId = readCountedString(bytes.sliced(RequestUserId), UserIdWidth);
+    body.UserId = countedStringAt(bytes, RequestUserId, UserIdWidth);
     body.ServerId = readLe<qint32>(bytes, RequestServerId);
     return body;
 }
@@ -199,13 +212,13 @@ Result<TrackOrderRecord> decodeTrackOrderRecord(QByteArrayView bytes)
             QStringLiteral("tracking order record of %1 bytes, 160 expected").arg(bytes.size()));
     }
     TrackOrderRecord r;
-    r.OrderNo = readCountedString(bytes.sliced(RecOrderNo), OrderNoWidth);
+    r.OrderNo = countedStringAt(bytes, RecOrderNo, OrderNoWidth);
     r.ServerId = readLe<qint32>(bytes, RecServerId);
     r.AuxInt1 = readLe<qint32>(bytes, RecAuxInt1);
-    r.ExpertId = readCountedString(bytes.sliced(RecExpertId), ExpertIdWidth);
-    r.ExpertName = readCountedString(bytes.sliced(RecExpertName), ExpertNameWidth);
-    r.StockCode = readCountedString(bytes.sliced(RecStockCode), StockCodeWidth);
-    r.StockName = readCountedString(bytes.sliced(RecStockName), StockNameWidth);
+    r.ExpertId = countedStringAt(bytes, RecExpertId, ExpertIdWidth);
+    r.ExpertName = countedStringAt(bytes, RecExpertName, ExpertNameWidth);
+    r.StockCode = countedStringAt(bytes, RecStockCode, StockCodeWidth);
+    r.StockName = countedStringAt(bytes, RecStockName, StockNameWidth);
     r.AuxByte1 = byteAt(bytes, RecAuxByte1);
     r.OrderType = bytes[RecOrderType];
     r.OrderPrice = readLe<qint64>(bytes, RecOrderPrice);
@@ -242,6 +255,29 @@ QByteArray encodeTrackOrderRecord(const TrackOrderRecord& r)
     out[RecAuxByte2] = static_cast<char>(r.AuxByte2);
     out[RecAuxByte3] = static_cast<char>(r.AuxByte3);
     return out;
+}
+
+QByteArray trackStockCodeField(QByteArrayView code)
+{
+    const char first = code.isEmpty() ? '0' : code.front();
+    QByteArray field =
+        first == '5' || first == '6' || first == '9' ? QByteArrayLiteral("SH  ") : QByteArrayLiteral("SZ  ");
+    field.append(code);
+    return field;
+}
+
+QByteArray trackStockCode(const TrackOrderRecord& record)
+{
+    return record.StockCode.mid(4, 6);
+}
+
+QByteArray buildTrackMatchData(std::span<const TrackOrderRecord> records)
+{
+    QByteArray body;
+    body.reserve(static_cast<qsizetype>(records.size()) * TrackOrderRecordSize);
+    for (const TrackOrderRecord& record : records)
+        body += encodeTrackOrderRecord(record);
+    return buildTrackPacket(ptMatchData, body);
 }
 
 QDateTime oleDateToDateTime(double oleDate, Qt::TimeSpec spec)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <span>
 #include <vector>
 
 namespace morlix {
@@ -21,8 +22,8 @@ namespace morlix {
 // - the tracking server feeds what it reads from a client into its own TrackStreamDecoder (client
 //   packets arrive as TrackPacket with their 160-byte body, read back by decodeTrackRequestBody), and
 //   sends buildTrackPacket(ptConnected), buildTrackPacket(ptLoginOk, buildExpertListText(...)), the
-//   rejections and heartbeat answers with an empty body, and buildTrackPacket(ptMatchData, ...) over
-//   the concatenated encodeTrackOrderRecord of the pushed orders.
+//   rejections and heartbeat answers with an empty body, and buildTrackMatchData over the pushed
+//   orders.
 
 inline constexpr int TrackHeaderSize = 32;
 inline constexpr int TrackRequestBodySize = 160;
@@ -61,8 +62,8 @@ struct TrackHeader
 
     // The 32 bytes as they go on the wire.
     QByteArray toBytes() const;
-    // The fields of the first 32 bytes as they stand, valid or not; bytes must hold at least 32.
-    static TrackHeader fromBytes(QByteArrayView bytes);
+    // The fields of the first 32 bytes as they stand, valid or not; fails on fewer than 32 bytes.
+    static Result<TrackHeader> fromBytes(QByteArrayView bytes);
     bool operator==(const TrackHeader&) const = default;
 };
 
@@ -95,10 +96,11 @@ QByteArray BuildTrackLogin(const TrackHeader& greeting, QByteArrayView userId, q
 QByteArray buildTrackPacket(quint8 type, QByteArrayView body = {});
 
 // Counted strings: one length byte, then `width` bytes of room for the text. Reading takes at most
-// `width` bytes whatever the length byte says, so a damaged length never reads past its field.
-// `field` must hold width + 1 bytes.
-QByteArray readCountedString(QByteArrayView field, int width);
-// Writes the text cut to its first `width` bytes, and zeros behind it, at `offset` of `out`.
+// `width` bytes whatever the length byte says, so a damaged length never reads past its field; it
+// fails when `field` holds fewer than width + 1 bytes.
+Result<QByteArray> readCountedString(QByteArrayView field, int width);
+// Writes the text cut to its first `width` bytes, and zeros behind it, at `offset` of `out`; `out`
+// grows with zeros to hold the field when it is shorter.
 void writeCountedString(QByteArray& out, qsizetype offset, int width, QByteArrayView text);
 
 // One pushed order. Texts are GBK bytes as received (at most their field's width). The Aux fields
@@ -131,6 +133,13 @@ struct TrackOrderRecord
 Result<TrackOrderRecord> decodeTrackOrderRecord(QByteArrayView bytes);
 // The 160 bytes of a record: texts cut to their widths, gaps and the room behind texts zero.
 QByteArray encodeTrackOrderRecord(const TrackOrderRecord& record);
+// The StockCode field of a record: the market in four characters ("SH  " for codes that begin with 5, 6
+// or 9, "SZ  " for the others), then the code.
+QByteArray trackStockCodeField(QByteArrayView code);
+// The six-digit code: characters 5 to 10 of the stock code field.
+QByteArray trackStockCode(const TrackOrderRecord& record);
+// A ptMatchData packet: the records encoded one behind the other.
+QByteArray buildTrackMatchData(std::span<const TrackOrderRecord> records);
 
 // OLE Automation dates: days since 1899-12-30 with the time of day as the fraction (for days before
 // that, the fraction still counts forward from midnight: -1.25 is 1899-12-29 06:00). Converted on

@@ -41,7 +41,7 @@ std::vector<TrackStreamItem> TrackStreamDecoder::feed(QByteArrayView in)
             }
             const bool valid = IsValidTrackHeader(header);
             if (valid) {
-                m_header = TrackHeader::fromBytes(header);
+                m_header = TrackHeader::fromBytes(header).value();
             }
             m_pending.clear();
             if (valid) {

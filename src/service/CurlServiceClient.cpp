@@ -118,7 +118,7 @@ void CurlServiceClient::PostServiceRequest(const ServiceRequestContext& ctx, con
 
     ServiceTransport::Post post;
     post.url = url.toUtf8();
-    post.body = encodeFormFields(fields) + "&time=" + timeText;
+    post.body = fields.encode() + "&time=" + timeText;
     post.cookie = std::move(cookie).value();
     post.complete = [guard](ServiceReply reply) { ServiceReplyRelay::post(guard, std::move(reply)); };
     m_transport->start(std::move(post));

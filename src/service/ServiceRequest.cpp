@@ -1,6 +1,7 @@
 #include "service/ServiceRequest.h"
 
 #include "common/GbkCodec.h"
+#include "protocol/ReplyEnvelope.h"
 #include "service/TlsTrust.h"
 
 namespace morlix {
@@ -62,11 +63,9 @@ QString StreamToText(const ServiceReply& reply)
 
 bool SplitReplyStatus(QString& text)
 {
-    if (text.size() <= 2)
-        return false;
-    const bool success = text.startsWith(QStringLiteral("0:"));
-    text.remove(0, 2);
-    return success;
+    ReplyEnvelope reply = readReplyText(text);
+    text = std::move(reply.text);
+    return reply.ok();
 }
 
 } // namespace morlix

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/FormFields.h"
+#include "protocol/FormFields.h"
 #include "service/TransferFailure.h"
 
 #include <QByteArray>

@@ -64,15 +64,7 @@ FormFields profileRequestFields(const QString& userId)
 
 LoginReply splitLoginReply(const QString& replyText)
 {
-    if (replyText.size() <= 2)
-        return {LoginReply::Kind::Other, replyText};
-    const QStringView prefix = QStringView(replyText).left(2);
-    LoginReply reply{LoginReply::Kind::Other, replyText.mid(2)};
-    if (prefix == u"0:")
-        reply.kind = LoginReply::Kind::Success;
-    else if (prefix == u"1:")
-        reply.kind = LoginReply::Kind::Refused;
-    return reply;
+    return readReplyText(replyText);
 }
 
 QString accountKey(qint32 currentGameId, qint64 digitalId)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "service/FormFields.h"
+#include "protocol/FormFields.h"
+#include "protocol/ReplyEnvelope.h"
 
 #include <QString>
 
@@ -30,18 +31,9 @@ QString loginInputMessage(LoginInputCheck check);
 FormFields loginRequestFields(const QString& userId, const QString& passwordToken, int webId, bool prize);
 FormFields profileRequestFields(const QString& userId);
 
-// The reply of "login.dll" split at its two-character prefix.
-struct LoginReply
-{
-    enum class Kind {
-        Success, // "0:"
-        Refused, // "1:": shown with the error icon
-        Other    // any other prefix, or a reply of two characters or fewer: the information icon
-    };
-    Kind kind = Kind::Other;
-    // The payload on success; otherwise the text to show.
-    QString text;
-};
+// The reply of "login.dll" split at its two-character prefix: a refusal ("1:") is shown with the
+// error icon, any other failure with the information icon.
+using LoginReply = ReplyEnvelope;
 LoginReply splitLoginReply(const QString& replyText);
 
 // The contest account key that replaces the typed name after a successful login reply.

@@ -70,11 +70,6 @@ QString ShownTextCache::shown(QByteArrayView serverText)
     return *m_texts.insert(serverText.toByteArray(), escaped(serverText));
 }
 
-QByteArray trackStockCode(const TrackOrderRecord& record)
-{
-    return record.StockCode.mid(4, 6);
-}
-
 QStringList trackOrderRow(const TrackOrderRecord& record, const QString& serverName,
                           const QString& serverAddress, const QString& expertPageUrl, ShownTextCache& texts)
 {

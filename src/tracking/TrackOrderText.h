@@ -26,9 +26,6 @@ private:
     QHash<QByteArray, QString> m_texts;
 };
 
-// The six-digit code: characters 5 to 10 of the stock code field.
-QByteArray trackStockCode(const TrackOrderRecord& record);
-
 // The 11 cells of an order row. serverName is the server's short name ("未知" when unknown),
 // serverAddress the Ip of its server entry (empty when none), expertPageUrl the expert home page
 // address up to "?userid=". Every non-empty cell is wrapped in a red font tag for a filled order and

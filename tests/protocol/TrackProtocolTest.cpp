@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace morlix::test {
 namespace {
@@ -36,7 +39,7 @@ TEST(TrackHeader, BuiltHeaderLayout)
     EXPECT_EQ(bytes[6], 3) << "version 0 means 3";
     EXPECT_EQ(bytes.sliced(7), QByteArray(25, '\0'));
     EXPECT_EQ(BuildTrackHeader(7).Version, 7);
-    const TrackHeader back = TrackHeader::fromBytes(bytes);
+    const TrackHeader back = TrackHeader::fromBytes(bytes).value();
     EXPECT_EQ(back, BuildTrackHeader(3));
 }
 
@@ -102,7 +105,7 @@ TEST(TrackRequest, LoginEchoesTheGreetingHeader)
     QByteArray greeting = headerBytes("morLIX", 7, ptConnected, 0);
     for (int i = 12; i < 32; ++i)
         greeting[i] = static_cast<char>(i);
-    const QByteArray login = BuildTrackLogin(TrackHeader::fromBytes(greeting), "user", 4);
+    const QByteArray login = BuildTrackLogin(TrackHeader::fromBytes(greeting).value(), "user", 4);
     ASSERT_EQ(login.size(), 192);
     EXPECT_EQ(login.first(6), QByteArray("morLIX"));
     EXPECT_EQ(login[6], 7);
@@ -129,7 +132,7 @@ TEST(CountedString, LengthByteNeverReadsPastTheField)
     const std::pair<quint8, int> cases[] = {{0, 0}, {5, 5}, {30, 30}, {31, 30}, {255, 30}};
     for (const auto& [lengthByte, expected] : cases) {
         field[0] = static_cast<char>(lengthByte);
-        EXPECT_EQ(readCountedString(field, 30), QByteArray(expected, 'x')) << int(lengthByte);
+        EXPECT_EQ(readCountedString(field, 30).value(), QByteArray(expected, 'x')) << int(lengthByte);
     }
 }
 
@@ -206,6 +209,177 @@ TEST(TrackOrderRecord, EncoderCutsTextsToTheirWidths)
     EXPECT_EQ(back->OrderNo, QByteArray(12, '9'));
     EXPECT_EQ(back->ExpertName, QByteArray(30, 'n'));
     EXPECT_EQ(back->ExpertId, r.ExpertId);
+}
+
+// Every decoder refuses bytes shorter than its fixed part, in every build, instead of reading past them.
+TEST(TrackDecoders, RefuseInputShorterThanTheirFixedPart)
+{
+    const QByteArray packet = BuildTrackRequest(ptLogin, "1001X5678", 3);
+    const QByteArray record = encodeTrackOrderRecord(sampleRecord());
+    const struct
+    {
+        const char* name;
+        std::function<bool(QByteArrayView)> decodes;
+        QByteArray whole;
+    } cases[] = {
+        {"header", [](QByteArrayView b) { return TrackHeader::fromBytes(b).ok(); }, packet.first(32)},
+        {"request body", [](QByteArrayView b) { return decodeTrackRequestBody(b).ok(); }, packet.sliced(32)},
+        {"order record", [](QByteArrayView b) { return decodeTrackOrderRecord(b).ok(); }, record},
+        {"counted string", [](QByteArrayView b) { return readCountedString(b, 30).ok(); },
+         packet.sliced(32, 31)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.decodes(c.whole)) << c.name;
+        for (const qsizetype size : {qsizetype(0), qsizetype(1), c.whole.size() - 1})
+            EXPECT_FALSE(c.decodes(c.whole.first(size))) << c.name << " of " << size << " bytes";
+    }
+}
+
+TEST(CountedString, WriteGrowsAShortBuffer)
+{
+    QByteArray out("\x01", 1);
+    writeCountedString(out, 2, 3, "abcd");
+    EXPECT_EQ(out, QByteArray("\x01\0\x03"
+                              "abc",
+                              6));
+}
+
+TEST(TrackRoundTrip, HeaderFieldsComeBack)
+{
+    TrackHeader odd = BuildTrackHeader(0xFF);
+    odd.Magic = {'m', 'o', 'r', 'L', 'I', 'X'};
+    odd.Type = ptRequestOrders;
+    odd.Length = std::numeric_limits<qint32>::max();
+    for (size_t i = 0; i < odd.Reserved.size(); ++i)
+        odd.Reserved.at(i) = static_cast<char>(0xE0 + i);
+    TrackHeader negative = BuildTrackHeader(1);
+    negative.Length = -1;
+    for (const TrackHeader& header : {BuildTrackHeader(0), odd, negative})
+        EXPECT_EQ(TrackHeader::fromBytes(header.toBytes()).value(), header)
+            << header.toBytes().toHex().constData();
+}
+
+TEST(TrackRoundTrip, RequestBodyValuesComeBack)
+{
+    const TrackRequestBody bodies[] = {
+        {"", 0},
+        {"1001X5678", 12},
+        {QByteArray(30, 'z'), std::numeric_limits<qint32>::min()},
+        {toGbk(u"专家一号"), std::numeric_limits<qint32>::max()},
+        {QByteArray("\0\xff\x01", 3), -1},
+    };
+    for (const TrackRequestBody& body : bodies) {
+        EXPECT_EQ(decodeTrackRequestBody(encodeTrackRequestBody(body)).value(), body)
+            << body.UserId.toHex().constData();
+        const QByteArray login = BuildTrackLogin(BuildTrackHeader(0), body.UserId, body.ServerId);
+        EXPECT_EQ(decodeTrackRequestBody(QByteArrayView(login).sliced(TrackHeaderSize)).value(), body);
+    }
+}
+
+TEST(TrackRoundTrip, OrderRecordValuesComeBack)
+{
+    TrackOrderRecord full = sampleRecord(QByteArray(12, '7'), 1, QByteArray(30, 'e'), -5);
+    full.ExpertName = toGbk(u"十五个汉字的名字正好三十字节长");
+    full.StockName = toGbk(u"四个汉字");
+    full.OrderPrice = std::numeric_limits<qint64>::max();
+    full.OrderVolume = std::numeric_limits<qint64>::min();
+    full.AuxInt1 = std::numeric_limits<qint32>::min();
+    full.AuxInt2 = std::numeric_limits<qint32>::max();
+    full.OrderTime = -657434.0;
+    full.DealTime = 2958465.999;
+    full.OrderType = '\xff';
+    full.Status = 0xFF;
+    const TrackOrderRecord records[] = {TrackOrderRecord{}, sampleRecord(), sampleRecord("B7", 1), full};
+    for (const TrackOrderRecord& record : records)
+        EXPECT_EQ(decodeTrackOrderRecord(encodeTrackOrderRecord(record)).value(), record)
+            << record.OrderNo.constData();
+}
+
+TEST(TrackRoundTrip, StockCodeComesBackBehindItsMarket)
+{
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"600000", "SH  600000"}, {"510050", "SH  510050"}, {"900901", "SH  900901"},
+        {"000001", "SZ  000001"}, {"300750", "SZ  300750"}, {"", "SZ  "},
+    };
+    for (const auto& [code, field] : cases) {
+        EXPECT_EQ(trackStockCodeField(code), field) << code.constData();
+        TrackOrderRecord record;
+        record.StockCode = field;
+        EXPECT_EQ(trackStockCode(decodeTrackOrderRecord(encodeTrackOrderRecord(record)).value()), code);
+    }
+}
+
+TEST(TrackRoundTrip, ExpertListEntriesComeBack)
+{
+    const std::vector<std::vector<TrackExpertEntry>> lists = {
+        {},
+        {{"1", 1, "1001X5678", toGbk(u"股神老王")}},
+        {{"-3", -3, "a", ""}, {"x", -1, "b", "with, commas"}, {"0007", 7, "", "n"}},
+    };
+    for (const auto& entries : lists) {
+        const Result<QByteArray> text = buildExpertListText(entries);
+        ASSERT_TRUE(text.ok());
+        EXPECT_EQ(parseExpertListText(*text), entries) << text->constData();
+    }
+}
+
+// Every packet either end writes, read back through the stream decoder the other end runs.
+TEST(TrackRoundTrip, EveryPacketThroughTheStreamDecoder)
+{
+    const std::vector<TrackExpertEntry> experts = {{"1", 1, "1001X5678", toGbk(u"老王")},
+                                                   {"2", 2, "9X9", ""}};
+    const std::vector<TrackOrderRecord> records = {sampleRecord("A1", 0), sampleRecord("A2", 1, "other", 7)};
+    const std::optional<TrackRequestBody> request = TrackRequestBody{"1001X5678", 4};
+    const struct
+    {
+        const char* name;
+        QByteArray packet;
+        quint8 type;
+        std::optional<TrackRequestBody> body;
+        std::vector<TrackExpertEntry> experts;
+        std::vector<TrackOrderRecord> records;
+    } cases[] = {
+        {"greeting", buildTrackPacket(ptConnected), ptConnected, {}, {}, {}},
+        {"login", BuildTrackLogin(BuildTrackHeader(0), "1001X5678", 4), ptLogin, request, {}, {}},
+        {"heartbeat", BuildTrackRequest(ptHeartbeat, "1001X5678", 4), ptHeartbeat, request, {}, {}},
+        {"order request",
+         BuildTrackRequest(ptRequestOrders, "1001X5678", 4),
+         ptRequestOrders,
+         request,
+         {},
+         {}},
+        {"login accepted",
+         buildTrackPacket(ptLoginOk, buildExpertListText(experts).value()),
+         ptLoginOk,
+         {},
+         experts,
+         {}},
+        {"blacklisted", buildTrackPacket(ptBlacklisted), ptBlacklisted, {}, {}, {}},
+        {"not a subscriber", buildTrackPacket(ptNotSubscriber), ptNotSubscriber, {}, {}, {}},
+        {"logged in elsewhere", buildTrackPacket(ptLoggedInElsewhere), ptLoggedInElsewhere, {}, {}, {}},
+        {"heartbeat answer", buildTrackPacket(ptHeartbeat), ptHeartbeat, {}, {}, {}},
+        {"match data", buildTrackMatchData(records), ptMatchData, {}, {}, records},
+        {"empty match data", buildTrackMatchData({}), ptMatchData, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        TrackStreamDecoder decoder;
+        const std::vector<TrackStreamItem> items = decoder.feed(c.packet);
+        ASSERT_EQ(items.size(), 1 + c.records.size()) << c.name;
+        const auto& packet = std::get<TrackPacket>(items.front());
+        EXPECT_EQ(packet.header.Type, c.type) << c.name;
+        EXPECT_EQ(packet.header.toBytes(), c.packet.first(TrackHeaderSize)) << c.name;
+        if (c.body) {
+            EXPECT_EQ(decodeTrackRequestBody(packet.body).value(), *c.body) << c.name;
+        } else if (c.type == ptLoginOk) {
+            EXPECT_EQ(parseExpertListText(packet.body), c.experts) << c.name;
+        } else {
+            EXPECT_TRUE(packet.body.isEmpty()) << c.name;
+        }
+        for (size_t i = 0; i < c.records.size(); ++i)
+            EXPECT_EQ(std::get<TrackOrderRecord>(items.at(i + 1)), c.records.at(i))
+                << c.name << " record " << i;
+        EXPECT_EQ(decoder.droppedHeaders(), 0) << c.name;
+    }
 }
 
 TEST(OleDate, KnownValues)

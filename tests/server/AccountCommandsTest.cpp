@@ -142,7 +142,7 @@ TEST_F(AccountCommandServerTest, ADisabledAccountCannotSignInOrTradeAndComesBack
     ASSERT_TRUE(order.body.startsWith("0:")) << fromGbk(order.body).toStdString();
     const QByteArray contract = ContestClient::contractOf(order.body);
     TrackClient link(server().trackPort());
-    ASSERT_EQ(TrackHeader::fromBytes(link.login(key, 1)).Type, ptLoginOk);
+    ASSERT_EQ(TrackHeader::fromBytes(link.login(key, 1))->Type, ptLoginOk);
 
     ASSERT_EQ(server().admin({QStringLiteral("disable"), QStringLiteral("dis1")}), 0);
     EXPECT_EQ(fromGbk(request("money.dll", key).body), disabledText);
@@ -158,7 +158,7 @@ TEST_F(AccountCommandServerTest, ADisabledAccountCannotSignInOrTradeAndComesBack
     QByteArray refusal;
     while (refusal.isEmpty() && !deadline.hasExpired())
         refusal = link.packet();
-    EXPECT_EQ(TrackHeader::fromBytes(refusal).Type, ptBlacklisted);
+    EXPECT_EQ(TrackHeader::fromBytes(refusal)->Type, ptBlacklisted);
     EXPECT_TRUE(link.closedByServer());
     const QString rank = fromGbk(client().get(QStringLiteral("site1/rank.html?group=0")).body);
     EXPECT_TRUE(rank.contains(QStringLiteral("停用"))) << "the ranking marks it";

@@ -1,5 +1,4 @@
 #include "http/HttpRequest.h"
-#include "http/FormFields.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -150,14 +149,6 @@ TEST(RequestTargetReading, AgreesWithQUrlInStrictMode)
                       query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).toLatin1())
                 << text.constData() << ' ' << key.constData();
     }
-}
-
-TEST(FormFieldLimit, CountsNonEmptyFields)
-{
-    EXPECT_TRUE(FormFields::withinLimit("", 0));
-    EXPECT_TRUE(FormFields::withinLimit("a=1&&b=2&", 2));
-    EXPECT_FALSE(FormFields::withinLimit("a=1&b=2&c", 2));
-    EXPECT_TRUE(FormFields::withinLimit(QByteArray(100000, '&'), 0));
 }
 
 } // namespace

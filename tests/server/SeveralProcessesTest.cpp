@@ -94,7 +94,7 @@ protected:
         m_expertKey = signIn(*m_atFirst, "expert");
         const QByteArray fanKey = signIn(*m_atSecond, "fan");
         m_link = std::make_unique<TrackClient>(m_second->trackPort());
-        ASSERT_EQ(TrackHeader::fromBytes(m_link->login(fanKey, 1)).Type, ptLoginOk);
+        ASSERT_EQ(TrackHeader::fromBytes(m_link->login(fanKey, 1))->Type, ptLoginOk);
     }
 
     // A request that may meet a connection to the database that broke: it fails with the database's

@@ -162,7 +162,7 @@ TEST_F(TlsServerTest, HangupServesARenewedCertificateToNewConnectionsAndKeepsOpe
     const HttpReply login = client->login(QStringLiteral("site1"), "demo", "demo123", 1, false);
     const QByteArray key = ContestClient::accountKeyOf(login.body.mid(2));
     TrackClient link(server.trackPort(), QHostAddress::LocalHost, s_certificates->caFile());
-    ASSERT_EQ(TrackHeader::fromBytes(link.login(key, 1).left(TrackHeaderSize)).Type, ptLoginOk);
+    ASSERT_EQ(TrackHeader::fromBytes(link.login(key, 1).left(TrackHeaderSize))->Type, ptLoginOk);
     const QSslCertificate first = link.socket().peerCertificate();
 
     ASSERT_TRUE(replaceFile(renewed.chainFile, live.chainFile) && replaceFile(renewed.keyFile, live.keyFile));

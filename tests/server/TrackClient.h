@@ -50,7 +50,7 @@ public:
         const QByteArray header = read(TrackHeaderSize);
         if (header.size() < TrackHeaderSize)
             return header;
-        return header + read(TrackHeader::fromBytes(header).Length);
+        return header + read(TrackHeader::fromBytes(header)->Length);
     }
 
     void send(const QByteArray& bytes)
@@ -80,8 +80,10 @@ public:
     // Greeting, then the login built from it; returns the answer.
     QByteArray login(const QByteArray& key, qint32 serverId)
     {
-        const QByteArray greeting = read(TrackHeaderSize);
-        send(BuildTrackLogin(TrackHeader::fromBytes(greeting), key, serverId));
+        const Result<TrackHeader> greeting = TrackHeader::fromBytes(read(TrackHeaderSize));
+        if (!greeting)
+            return {};
+        send(BuildTrackLogin(*greeting, key, serverId));
         return packet();
     }
 

@@ -64,7 +64,7 @@ TEST_F(TrackingServerTest, GreetsAndAnswersLoginsAndHeartbeats)
     const QByteArray greeting = link.read(TrackHeaderSize);
     EXPECT_EQ(greeting, buildTrackPacket(ptConnected));
     const QByteArray key = keyOf("tsub1");
-    link.send(BuildTrackLogin(TrackHeader::fromBytes(greeting), key, 1));
+    link.send(BuildTrackLogin(TrackHeader::fromBytes(greeting).value(), key, 1));
     const QByteArray expected = "1," + m_expertKey + "," + toGbk(u"股市高手");
     EXPECT_EQ(link.packet(), buildTrackPacket(ptLoginOk, expected));
 
@@ -92,9 +92,9 @@ TEST_F(TrackingServerTest, ASecondLoginPushesTheFirstLinkOut)
 {
     const QByteArray key = keyOf("tsub2");
     TrackClient first(server().trackPort());
-    ASSERT_EQ(TrackHeader::fromBytes(first.login(key, 1)).Type, ptLoginOk);
+    ASSERT_EQ(TrackHeader::fromBytes(first.login(key, 1))->Type, ptLoginOk);
     TrackClient second(server().trackPort());
-    ASSERT_EQ(TrackHeader::fromBytes(second.login(key, 1)).Type, ptLoginOk);
+    ASSERT_EQ(TrackHeader::fromBytes(second.login(key, 1))->Type, ptLoginOk);
     EXPECT_EQ(first.packet(), buildTrackPacket(ptLoggedInElsewhere));
     EXPECT_TRUE(first.closedByServer());
     second.send(BuildTrackRequest(ptHeartbeat, key, 1));
@@ -105,7 +105,7 @@ TEST_F(TrackingServerTest, ALoginFromAnotherAddressThanTheSignInIsClosedAndPushe
 {
     const QByteArray key = keyOf("tsub2");
     TrackClient signedIn(server().trackPort());
-    ASSERT_EQ(TrackHeader::fromBytes(signedIn.login(key, 1)).Type, ptLoginOk);
+    ASSERT_EQ(TrackHeader::fromBytes(signedIn.login(key, 1))->Type, ptLoginOk);
     TrackClient elsewhere(server().trackPort(), QHostAddress(QStringLiteral("127.0.0.2")));
     EXPECT_TRUE(elsewhere.login(key, 1).isEmpty());
     EXPECT_TRUE(elsewhere.closedByServer());
@@ -117,7 +117,7 @@ TEST_F(TrackingServerTest, PushesPlacedAndCancelledOrdersAndResendsTheDay)
 {
     const QByteArray key = keyOf("tsub3");
     TrackClient link(server().trackPort());
-    ASSERT_EQ(TrackHeader::fromBytes(link.login(key, 1)).Type, ptLoginOk);
+    ASSERT_EQ(TrackHeader::fromBytes(link.login(key, 1))->Type, ptLoginOk);
 
     const QByteArray buy = restingBuy();
     const qint64 contract = expertOrder(buy);
@@ -148,8 +148,8 @@ TEST_F(TrackingServerTest, PushesPlacedAndCancelledOrdersAndResendsTheDay)
 
     link.send(BuildTrackRequest(ptRequestOrders, key, 1));
     const QByteArray resent = link.packet();
-    const qint32 length = TrackHeader::fromBytes(resent).Length;
-    ASSERT_EQ(TrackHeader::fromBytes(resent).Type, ptMatchData);
+    const qint32 length = TrackHeader::fromBytes(resent)->Length;
+    ASSERT_EQ(TrackHeader::fromBytes(resent)->Type, ptMatchData);
     ASSERT_GT(length, 0);
     ASSERT_EQ(length % TrackOrderRecordSize, 0);
     bool found = false;
@@ -169,9 +169,9 @@ TEST_F(TrackingServerTest, ALinkSignedInAgainUnderAnotherAccountGetsEachPushOnce
 {
     const QByteArray second = keyOf("tsub3");
     TrackClient link(server().trackPort());
-    ASSERT_EQ(TrackHeader::fromBytes(link.login(keyOf("tsub1"), 1)).Type, ptLoginOk);
+    ASSERT_EQ(TrackHeader::fromBytes(link.login(keyOf("tsub1"), 1))->Type, ptLoginOk);
     link.send(BuildTrackRequest(ptLogin, second, 1));
-    ASSERT_EQ(TrackHeader::fromBytes(link.packet()).Type, ptLoginOk);
+    ASSERT_EQ(TrackHeader::fromBytes(link.packet())->Type, ptLoginOk);
 
     const qint64 contract = expertOrder(restingBuy());
     EXPECT_EQ(recordOf(link.packet()).OrderNo, QByteArray::number(contract));
@@ -188,8 +188,8 @@ TEST_F(TrackingServerTest, GarbageAndSingleBytesDoNotDisturbTheLink)
     const QByteArray greeting = link.read(TrackHeaderSize);
     // Three headers' worth of garbage is read past, 32 bytes at a time.
     link.send(QByteArray(TrackHeaderSize * 3, '\xA5'));
-    link.sendBytewise(BuildTrackLogin(TrackHeader::fromBytes(greeting), key, 1));
-    EXPECT_EQ(TrackHeader::fromBytes(link.packet()).Type, ptLoginOk);
+    link.sendBytewise(BuildTrackLogin(TrackHeader::fromBytes(greeting).value(), key, 1));
+    EXPECT_EQ(TrackHeader::fromBytes(link.packet())->Type, ptLoginOk);
     link.sendBytewise(BuildTrackRequest(ptHeartbeat, key, 1));
     EXPECT_EQ(link.packet(), buildTrackPacket(ptHeartbeat));
 }
@@ -232,7 +232,7 @@ TEST_F(TrackingServerTest, AClientThatNeverReadsDoesNotHoldUpTheOthers)
 
     const QByteArray key = keyOf("tsub3");
     TrackClient reader(server().trackPort());
-    ASSERT_EQ(TrackHeader::fromBytes(reader.login(key, 1)).Type, ptLoginOk);
+    ASSERT_EQ(TrackHeader::fromBytes(reader.login(key, 1))->Type, ptLoginOk);
     const QByteArray buy = restingBuy();
     for (int i = 0; i < 20; ++i) {
         const qint64 contract = expertOrder(buy);

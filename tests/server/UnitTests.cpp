@@ -2,7 +2,6 @@
 #include "common/GbkCodec.h"
 #include "common/IniFile.h"
 #include "community/EquityCurve.h"
-#include "http/FormFields.h"
 #include "site/CodeListWriter.h"
 #include "site/ConfigIniWriter.h"
 #include "store/DatabaseLocation.h"
@@ -12,8 +11,6 @@
 
 namespace morlix::test {
 namespace {
-
-using server::FormFields;
 
 // A client that reads [HQ] AlwaysOpen=1 polls quotes at every hour; only a market that never closes
 // says so.
@@ -62,30 +59,6 @@ TEST(ConfigIniWriterTest, EveryListedProcessServesEverySiteAndTheQuotes)
     EXPECT_EQ(both.readInteger(QStringLiteral("HQ"), QStringLiteral("count"), 0), 4);
     EXPECT_EQ(text("HQ", QStringLiteral("ip3")), QStringLiteral("http://b.example:8960/hq1/"));
     EXPECT_EQ(text("HQ", QStringLiteral("ip4")), QStringLiteral("http://b.example:8960/hq2/"));
-}
-
-TEST(FormFieldsTest, DecodesEscapesAndKeepsRawBytes)
-{
-    const QByteArray rawName = toGbk(u"浦发银行");
-    const struct
-    {
-        const char* name;
-        QByteArray body;
-        QByteArray field;
-        std::optional<QByteArray> expected;
-    } cases[] = {
-        {"plain", "a=1&b=2", "b", QByteArray("2")},
-        {"escaped GBK", "msg=%C6%D6%B7%A2", "msg", toGbk(u"浦发")},
-        {"raw GBK", "msg=" + rawName + ",SH", "msg", rawName + ",SH"},
-        {"plus is a blank", "n=a+b", "n", QByteArray("a b")},
-        {"escaped ampersand stays in the value", "n=a%26b&m=1", "n", QByteArray("a&b")},
-        {"broken escape kept", "n=100%&m=%G1", "n", QByteArray("100%")},
-        {"first of two wins", "n=1&n=2", "n", QByteArray("1")},
-        {"field without value", "flag&n=1", "flag", QByteArray()},
-        {"absent field", "n=1", "m", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(FormFields::parse(c.body).value(c.field), c.expected) << c.name;
 }
 
 TEST(CodeListEntryTest, NameFieldIsEightBytesCutOnACharacterBoundary)

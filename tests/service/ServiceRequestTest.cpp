@@ -370,15 +370,5 @@ TEST(ServiceTimeText, HoursAndMinutesPaddedSecondsNot)
     EXPECT_EQ(ServiceTimeText(QTime(23, 59, 59)), "235959");
 }
 
-TEST(FormEncoding, EveryByteOutsideTheSafeSetIsEscaped)
-{
-    EXPECT_EQ(percentEncode("AZaz09-._~"), "AZaz09-._~");
-    EXPECT_EQ(percentEncode(" +&=%/?\x7f\xff"), "%20%2B%26%3D%25%2F%3F%7F%FF");
-    EXPECT_EQ(
-        encodeFormFields({{QStringLiteral("a&x=1"), QStringLiteral("中文")}, {QStringLiteral("b"), {}}}),
-        "a%26x%3D1=%D6%D0%CE%C4&b=");
-    EXPECT_EQ(encodeFormFields({}), "");
-}
-
 } // namespace
 } // namespace morlix::test

@@ -42,12 +42,11 @@ TEST(LoginFlow, InputChecksInOrderWithBlanksCountingAsText)
 
 TEST(LoginFlow, RequestFields)
 {
-    EXPECT_EQ(encodeFormFields(loginRequestFields(QStringLiteral("demo"), QStringLiteral("3ABC"), 7, false)),
+    EXPECT_EQ(loginRequestFields(QStringLiteral("demo"), QStringLiteral("3ABC"), 7, false).encode(),
               QByteArray("userid=demo&pass=3ABC&webid=7"));
-    EXPECT_EQ(encodeFormFields(loginRequestFields(QStringLiteral("a&b"), QStringLiteral("3ABC"), 7, true)),
+    EXPECT_EQ(loginRequestFields(QStringLiteral("a&b"), QStringLiteral("3ABC"), 7, true).encode(),
               QByteArray("userid=a%26b&pass=3ABC&webid=7&vip=1"));
-    EXPECT_EQ(encodeFormFields(profileRequestFields(QStringLiteral("12X345"))),
-              QByteArray("userid=12X345&login=1"));
+    EXPECT_EQ(profileRequestFields(QStringLiteral("12X345")).encode(), QByteArray("userid=12X345&login=1"));
 }
 
 TEST(LoginFlow, LoginReplyPrefixes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/GbkCodec.h"
 #include "service/ServiceClient.h"
 
 #include <QList>
@@ -32,11 +33,7 @@ public:
     // The value of field `name` of post `index`; empty when it has none.
     QString field(qsizetype index, const QString& name) const
     {
-        for (const FormField& f : m_posts.at(index).fields) {
-            if (f.name == name)
-                return f.value;
-        }
-        return {};
+        return fromGbk(m_posts.at(index).fields.value(toGbk(name)).value_or(QByteArray()));
     }
 
     // Completes post `index` once: its handler runs now unless its owner is gone.

@@ -1,4 +1,5 @@
 #include "trading/AccountRequests.h"
+#include "common/GbkCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ TEST(AccountRequests, FieldsGoInWireOrder)
     const auto pairs = [](const FormFields& fields) {
         QStringList texts;
         for (const FormField& f : fields)
-            texts.append(f.name + u'=' + f.value);
+            texts.append(fromGbk(f.name) + u'=' + fromGbk(f.value));
         return texts.join(u'&');
     };
     EXPECT_EQ(pairs(userInfoRequestFields(QStringLiteral("7X1"))), QStringLiteral("userid=7X1&login=0"));

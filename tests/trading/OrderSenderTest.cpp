@@ -71,7 +71,7 @@ TEST_F(OrderSenderTest, PostsTheFieldsInOrderOnceASecondHasPassed)
     EXPECT_EQ(post.userId, s("7X42"));
     QStringList names;
     for (const FormField& f : post.fields)
-        names << f.name;
+        names << fromGbk(f.name);
     EXPECT_EQ(names, (QStringList{s("userid"), s("username"), s("teamid"), s("msg")}));
     EXPECT_EQ(service.field(0, s("userid")), s("7X42"));
     EXPECT_EQ(service.field(0, s("username")), s("张三&李四"));

@@ -2,7 +2,7 @@
 
 #include "common/Platform.h"
 #include "common/StringGrid.h"
-#include "service/FormFields.h"
+#include "protocol/FormFields.h"
 
 #include <QString>
 #include <QWidget>
