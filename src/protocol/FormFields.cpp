@@ -1,6 +1,7 @@
 #include "protocol/FormFields.h"
 
 #include "common/GbkCodec.h"
+#include "protocol/HexDigits.h"
 
 namespace morlix {
 
@@ -10,17 +11,6 @@ bool isUnreserved(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -56,9 +46,9 @@ QByteArray percentDecode(QByteArrayView text)
         const char c = text[i];
         if (c == '+') {
             out.append(' ');
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-                   hexValue(text[i + 2]) >= 0) {
-            out.append(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+        } else if (c == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) &&
+                   hexDigitValue(text[i + 2])) {
+            out.append(static_cast<char>(*hexDigitValue(text[i + 1]) * 16 + *hexDigitValue(text[i + 2])));
             i += 2;
         } else {
             out.append(c);

@@ -44,7 +44,7 @@ QByteArray writeOrderMessage(const OrderMessage& message)
     text.append(message.securityClass).append(',');
     text.append(message.price).append(',');
     text.append(message.quantity);
-    if (!message.contract.isEmpty())
+    if (message.kind == OrderKind::Cancel)
         text.append(',').append(message.contract);
     return text;
 }

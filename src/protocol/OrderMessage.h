@@ -24,7 +24,7 @@ struct OrderMessage
     QByteArray securityClass;
     QByteArray price;
     QByteArray quantity;
-    QByteArray contract; // a cancel's; written only when not empty
+    QByteArray contract; // a cancel's; a cancel always has the field, even empty
 
     friend bool operator==(const OrderMessage&, const OrderMessage&) = default;
 };

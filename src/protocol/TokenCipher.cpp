@@ -1,6 +1,7 @@
 #include "protocol/TokenCipher.h"
 
 #include "common/IniFile.h"
+#include "protocol/HexDigits.h"
 
 #include <QRandomGenerator>
 
@@ -42,17 +43,6 @@ QByteArray padToBlocks(QByteArrayView bytes)
     return padded;
 }
 
-std::optional<int> hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return std::nullopt;
-}
-
 bool isBlankOrControl(char c)
 {
     return static_cast<unsigned char>(c) <= 32;
@@ -76,14 +66,14 @@ QByteArray DesDecryptHex(QByteArrayView hex, QByteArrayView keyText)
     QByteArray cipher;
     cipher.reserve((hex.size() + 1) / 2);
     for (qsizetype i = 0; i < hex.size(); i += 2) {
-        const auto high = hexDigit(hex[i]);
+        const auto high = hexDigitValue(hex[i]);
         if (!high)
             return {};
         if (i + 1 == hex.size()) {
             cipher.append(static_cast<char>(*high));
             break;
         }
-        const auto low = hexDigit(hex[i + 1]);
+        const auto low = hexDigitValue(hex[i + 1]);
         if (!low)
             return {};
         cipher.append(static_cast<char>(*high * 16 + *low));

@@ -16,6 +16,9 @@ TEST(OrderMessage, ReadsBackWhatItWrites)
 {
     OrderMessage cancel = orderMessageOf(OrderKind::Cancel, "031001", gbk(u"某认沽"), "1.000", "100");
     cancel.contract = "88";
+    // The server refuses it, but the request still has the cancel's eight fields.
+    const OrderMessage cancelWithoutContract =
+        orderMessageOf(OrderKind::Cancel, "600000", gbk(u"浦发银行"), "10.50", "100");
     const struct
     {
         OrderMessage message;
@@ -28,6 +31,7 @@ TEST(OrderMessage, ReadsBackWhatItWrites)
         {orderMessageOf(OrderKind::Buy, "580001", gbk(u"某认购"), "0.123", "1000"),
          u"r,580001,某认购,SH,Z,0.123,1000"},
         {cancel, u"d,031001,某认沽,SZ,Z,1.000,100,88"},
+        {cancelWithoutContract, u"d,600000,浦发银行,SH,A,10.50,100,"},
         // The second byte of "亅" is "|"; a name may be empty.
         {orderMessageOf(OrderKind::Sell, "600000", gbk(u"亅亅"), "1", "100"), u"c,600000,亅亅,SH,A,1,100"},
         {orderMessageOf(OrderKind::Buy, "600000", {}, "1", "100"), u"r,600000,,SH,A,1,100"},
