@@ -33,10 +33,10 @@ OrderMessage orderMessageOf(OrderKind kind, const QByteArray& code, const QByteA
             price, quantity, {}};
 }
 
-QByteArray writeOrderMessage(const OrderMessage& message)
+QByteArray writeOrderFields(const OrderMessage& message)
 {
     QByteArray text;
-    text.reserve(32 + message.name.size());
+    text.reserve(32 + message.name.size() + message.contract.size());
     text.append(static_cast<char>(message.kind)).append(',');
     text.append(message.code).append(',');
     text.append(message.name).append(',');
@@ -44,6 +44,12 @@ QByteArray writeOrderMessage(const OrderMessage& message)
     text.append(message.securityClass).append(',');
     text.append(message.price).append(',');
     text.append(message.quantity);
+    return text;
+}
+
+QByteArray writeOrderMessage(const OrderMessage& message)
+{
+    QByteArray text = writeOrderFields(message);
     if (message.kind == OrderKind::Cancel)
         text.append(',').append(message.contract);
     return text;

@@ -34,6 +34,8 @@ OrderMessage orderMessageOf(OrderKind kind, const QByteArray& code, const QByteA
                             const QByteArray& price, const QByteArray& quantity);
 
 QByteArray writeOrderMessage(const OrderMessage& message);
+// The seven fields alone, whatever the kind: the part of a cancel before its contract number.
+QByteArray writeOrderFields(const OrderMessage& message);
 
 enum class OrderMessageFault {
     None,

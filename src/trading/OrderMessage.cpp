@@ -23,7 +23,7 @@ QString ShortestDecimal(double value)
 QString BuildOrderMessage(OrderKind kind, const QString& code, const QString& name, const QString& priceText,
                           const QString& quantityText)
 {
-    return fromGbk(writeOrderMessage(messageOf(kind, code, name, priceText, quantityText)));
+    return fromGbk(writeOrderFields(messageOf(kind, code, name, priceText, quantityText)));
 }
 
 QString BuildCancelMessage(const QString& code, const QString& name, const QString& priceText,

@@ -14,8 +14,8 @@ inline constexpr OrderKind OrderKindCancel = OrderKind::Cancel;
 // zeros ("10", "0.123", "12.5").
 QString ShortestDecimal(double value);
 
-// The order message of wt.dll (protocol/OrderMessage.h) with the market and class of the code, from
-// the texts the order page holds.
+// The seven fields of the order message of wt.dll (protocol/OrderMessage.h) with the market and
+// class of the code, from the texts the order page holds.
 QString BuildOrderMessage(OrderKind kind, const QString& code, const QString& name, const QString& priceText,
                           const QString& quantityText);
 // The cancel request of a listed order: the message of kind "d" with the contract number after it.
