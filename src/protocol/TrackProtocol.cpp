@@ -155,8 +155,8 @@ void writeCountedString(QByteArray& out, qsizetype offset, int width, QByteArray
         out.resize(offset + width + 1, '\0');
     const qsizetype length = std::min<qsizetype>(text.size(), width);
     out[offset] = static_cast<char>(length);
-    std::memcpy(out.data() + offset + 1, text.data(), static_cast<size_t>(length));
-    std::memset(out.data() + offset + 1 + length, 0, static_cast<size_t>(width - length));
+    std::copy_n(text.data(), length, out.data() + offset + 1);
+    std::fill_n(out.data() + offset + 1 + length, width - length, '\0');
 }
 
 QByteArray encodeTrackRequestBody(const TrackRequestBody& body)
